@@ -1,0 +1,146 @@
+#include "app/cli.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "app/game_registry.h"
+#include "platform/backend/headless/headless.h"
+#include "platform/log.h"
+#include "platform/scene_loader.h"
+
+#ifndef LATCHKEY_SOURCE_SCENES
+#define LATCHKEY_SOURCE_SCENES "scenes"
+#endif
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitUsage = 2;
+constexpr int kExitBadScene = 3;
+
+std::string default_scene_dir() {
+    for (const char* name : {"demo", "sample"}) {
+        for (const std::string& base : {std::string("scenes"), std::string(LATCHKEY_SOURCE_SCENES)}) {
+            const std::string dir = base + "/" + name;
+            if (std::filesystem::exists(dir + "/scene.json")) return dir;
+        }
+    }
+    return "scenes/demo";
+}
+
+int usage_error(const std::string& message) {
+    std::fprintf(stderr, "latchkey: %s\n\n%s", message.c_str(), usage_text().c_str());
+    return kExitUsage;
+}
+
+bool parse_long(const std::string& s, long& out) {
+    try {
+        std::size_t used = 0;
+        out = std::stol(s, &used);
+        return used == s.size() && out >= 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+std::string usage_text() {
+    return "usage: latchkey play [SCENE_DIR] [options]\n"
+           "       latchkey --help\n"
+           "\n"
+           "Plays the scene in SCENE_DIR (a folder with scene.json, its pictures and sounds);\n"
+           "without SCENE_DIR, the bundled demo scene.\n"
+           "\n"
+           "options:\n"
+           "  --platform desktop|phone|browser  run the code paths of that build (default desktop)\n"
+           "  --headless          no window: a virtual clock at 60 frames a second\n"
+           "  --frames N          stop after N frames\n"
+           "  --data-dir DIR      folder for the save file (default: the user's data folder)\n"
+           "  --settings FILE     settings of the build (JSON)\n"
+           "  --shots DIR         folder for screenshots\n"
+           "  --script FILE       play a script of taps, drags, waits and expectations\n"
+           "  --seed N            seed of the random source (default: random)\n"
+           "\n"
+           "exit codes: 0 done, 1 a failed run or expectation, 2 bad arguments, 3 a bad scene\n";
+}
+
+int run_cli(const std::vector<std::string>& args) {
+    if (args.empty()) return usage_error("no command given");
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        std::printf("%s", usage_text().c_str());
+        return kExitOk;
+    }
+    if (args[0] != "play") return usage_error("unknown command '" + args[0] + "'");
+
+    PlayOptions o;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* what) -> const std::string* {
+            if (i + 1 >= args.size()) return nullptr;
+            (void)what;
+            return &args[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            std::printf("%s", usage_text().c_str());
+            return kExitOk;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--platform") {
+            const std::string* v = value("platform");
+            if (!v || !lk::parse_platform(*v)) return usage_error("--platform takes desktop, phone or browser");
+            o.platform = *v;
+        } else if (a == "--frames") {
+            const std::string* v = value("frames");
+            if (!v || !parse_long(*v, o.frames)) return usage_error("--frames takes a whole number");
+        } else if (a == "--seed") {
+            long s = 0;
+            const std::string* v = value("seed");
+            if (!v || !parse_long(*v, s)) return usage_error("--seed takes a whole number");
+            o.seed = static_cast<unsigned long long>(s);
+            o.seed_given = true;
+        } else if (a == "--data-dir" || a == "--settings" || a == "--shots" || a == "--script") {
+            const std::string* v = value(a.c_str());
+            if (!v) return usage_error(a + " takes a value");
+            if (a == "--data-dir") o.data_dir = *v;
+            else if (a == "--settings") o.settings_file = *v;
+            else if (a == "--shots") o.shots_dir = *v;
+            else o.script_file = *v;
+        } else if (!a.empty() && a[0] == '-') {
+            return usage_error("unknown option '" + a + "'");
+        } else if (o.scene_dir.empty()) {
+            o.scene_dir = a;
+        } else {
+            return usage_error("more than one scene folder given");
+        }
+    }
+    if (o.scene_dir.empty()) o.scene_dir = default_scene_dir();
+    if (!o.headless) {
+        return usage_error("this build has no window backend yet; run with --headless");
+    }
+
+    register_all_components(lk::component_registry());
+    lk::HeadlessRunner runner(*lk::parse_platform(o.platform),
+                              o.seed_given ? o.seed : std::random_device{}());
+    if (!o.settings_file.empty()) {
+        std::string why;
+        if (!runner.world().settings().load_file(o.settings_file, &why)) {
+            std::fprintf(stderr, "latchkey: %s\n", why.c_str());
+            return kExitUsage;
+        }
+    }
+    try {
+        runner.load_folder(o.scene_dir);
+    } catch (const lk::SceneError& e) {
+        std::fprintf(stderr, "latchkey: bad scene in %s\n  %s\n", o.scene_dir.c_str(), e.what());
+        return kExitBadScene;
+    }
+    lk::log_info("playing " + o.scene_dir + " (" + o.platform + ", headless)");
+    if (o.frames >= 0) {
+        runner.frames(static_cast<int>(o.frames));
+    } else {
+        while (!runner.world().quit_requested()) runner.frames(1);
+    }
+    lk::log_info("stopped after " + std::to_string(runner.world().frame()) + " frames");
+    return kExitOk;
+}

@@ -1,0 +1,8 @@
+#include "app/game_registry.h"
+
+#include "platform/builtin_components.h"
+#include "platform/scene_loader.h"
+
+void register_all_components(lk::ComponentRegistry& registry) {
+    lk::register_platform_components(registry);
+}

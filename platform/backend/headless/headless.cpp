@@ -1,0 +1,33 @@
+#include "platform/backend/headless/headless.h"
+
+#include "platform/scene_loader.h"
+
+namespace lk {
+
+HeadlessRunner::HeadlessRunner(PlatformKind platform, std::uint64_t seed) {
+    world_.set_platform(platform);
+    world_.random().seed(seed);
+}
+
+void HeadlessRunner::load_folder(const std::string& folder) {
+    load_scene_folder(world_, folder, component_registry());
+}
+
+void HeadlessRunner::load_text(const std::string& json_text, const std::string& asset_folder) {
+    load_scene_text(world_, json_text, component_registry(), asset_folder);
+}
+
+void HeadlessRunner::frames(int n) {
+    for (int i = 0; i < n && !world_.quit_requested(); ++i) world_.step(kFrameStep);
+}
+
+void HeadlessRunner::advance(double seconds) {
+    // Carry the remainder so that many small advances add up exactly.
+    owed_ += seconds;
+    while (owed_ > kFrameStep * 0.5 && !world_.quit_requested()) {
+        world_.step(kFrameStep);
+        owed_ -= kFrameStep;
+    }
+}
+
+}  // namespace lk

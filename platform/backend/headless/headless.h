@@ -1,0 +1,40 @@
+// Headless backend: a virtual clock and fixed frame steps, no window, no
+// devices. Implements: deterministic frames for tests and scripted runs.
+// Lacks: pixels, sound output, real input devices (input is scripted).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/platform_kind.h"
+#include "platform/world.h"
+
+namespace lk {
+
+class ComponentRegistry;
+
+class HeadlessRunner {
+public:
+    static constexpr float kFrameStep = 1.0f / 60.0f;
+
+    explicit HeadlessRunner(PlatformKind platform = PlatformKind::desktop, std::uint64_t seed = 1);
+
+    World& world() { return world_; }
+    // Throw SceneError on a bad scene.
+    void load_folder(const std::string& folder);
+    void load_text(const std::string& json_text, const std::string& asset_folder = ".");
+
+    void frames(int n);
+    // Steps whole frames until at least `seconds` of virtual time have passed.
+    void advance(double seconds);
+    double time() const { return world_.time(); }
+
+    // Node by path from the scene root ("inventory/Boxes"), or null.
+    Node* find(const std::string& path) { return world_.root().find(path); }
+
+private:
+    World world_;
+    double owed_ = 0;
+};
+
+}  // namespace lk

@@ -1,0 +1,46 @@
+// What a renderer needs to draw one frame: textured quads in drawing order,
+// clip rectangles and the camera's view. Text arrives already laid out as
+// glyph quads on a font atlas picture, so a renderer only draws quads.
+#pragma once
+
+#include <vector>
+
+#include "platform/assets.h"
+#include "platform/math.h"
+
+namespace lk {
+
+// Axis-aligned rectangle in world units.
+struct ClipRect {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+struct DrawItem {
+    Picture picture;  // null: a solid quad of `color`
+    // World-space corners: bottom-left, bottom-right, top-right, top-left.
+    Vec2 corners[4];
+    // Texture coordinates of the picture (0,0 top-left of the image).
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    Color color;    // tint, alpha is the opacity
+    int clip = -1;  // index into DrawList::clips, -1 for none
+};
+
+// The world rectangle the camera shows.
+struct CameraView {
+    Vec2 center{0, 0};
+    float half_height = 3.6f;
+    float aspect = 16.0f / 9.0f;  // width / height of the screen
+};
+
+struct DrawList {
+    std::vector<DrawItem> items;  // in drawing order, first is bottom
+    std::vector<ClipRect> clips;
+    CameraView view;
+    Color clear_color{0, 0, 0, 1};
+    void clear() {
+        items.clear();
+        clips.clear();
+    }
+};
+
+}  // namespace lk
