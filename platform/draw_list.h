@@ -44,3 +44,17 @@ struct DrawList {
 };
 
 }  // namespace lk
+
+namespace lk {
+
+// A component that draws. The draw-list builder collects the live ones,
+// orders them by RenderKey (sorting order, then z, then tree order) and
+// lets each append its quads.
+class Drawable {
+public:
+    virtual ~Drawable() = default;
+    virtual int sorting_order() const = 0;
+    virtual void append_draw_items(std::vector<DrawItem>& out) const = 0;
+};
+
+}  // namespace lk

@@ -1,5 +1,6 @@
 #include "platform/backend/headless/headless.h"
 
+#include "platform/engine.h"
 #include "platform/scene_loader.h"
 
 namespace lk {
@@ -7,6 +8,7 @@ namespace lk {
 HeadlessRunner::HeadlessRunner(PlatformKind platform, std::uint64_t seed) {
     world_.set_platform(platform);
     world_.random().seed(seed);
+    install_engine(world_);
 }
 
 void HeadlessRunner::load_folder(const std::string& folder) {
