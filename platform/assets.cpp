@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #define STB_IMAGE_IMPLEMENTATION
-#define STBI_NO_STDIO_FAILURE_STRINGS_DISABLED
 #include <stb/stb_image.h>
 
 namespace lk {
@@ -33,12 +32,14 @@ bool stays_inside(const std::string& rel) {
 
 bool decode_image_file(const std::string& file, Image& out, std::string* error) {
     int w = 0, h = 0, n = 0;
-    return take_pixels(stbi_load(file.c_str(), &w, &h, &n, 4), w, h, out, error);
+    unsigned char* pixels = stbi_load(file.c_str(), &w, &h, &n, 4);
+    return take_pixels(pixels, w, h, out, error);
 }
 
 bool decode_image_memory(const std::uint8_t* data, std::size_t size, Image& out, std::string* error) {
     int w = 0, h = 0, n = 0;
-    return take_pixels(stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &n, 4), w, h, out, error);
+    unsigned char* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &n, 4);
+    return take_pixels(pixels, w, h, out, error);
 }
 
 Picture make_picture(std::string name, Image image) {

@@ -113,8 +113,10 @@ private:
         if (parent) {
             node->parent_ = parent;
             parent->children_.push_back(node);
+            path_.back() = name_segment(*node, parent);
+        } else {
+            path_.push_back(node->name());
         }
-        path_.back() = name_segment(*node, parent);
         for (const auto& key : j.keys())
             if (!members.count(key)) {
                 push(key);

@@ -1,6 +1,7 @@
 #include "platform/scheduler.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/component.h"
 #include "platform/log.h"
@@ -54,7 +55,8 @@ bool Scheduler::owner_alive(const std::weak_ptr<Component>& owner) const {
 }
 
 void Scheduler::start_routine(Component& owner, Routine routine, double now, std::uint64_t frame) {
-    auto r = std::make_unique<RunningRoutine>(RunningRoutine{owner.weak_from_this(), &owner, std::move(routine), 0});
+    auto r = std::make_unique<RunningRoutine>(
+        RunningRoutine{owner.weak_from_this(), &owner, std::move(routine), std::numeric_limits<std::uint64_t>::max()});
     RunningRoutine& ref = *r;
     routines_.push_back(std::move(r));
     // Runs at once up to its first wait, as a call would.
