@@ -85,6 +85,7 @@ private:
     bool destroyed_ = false;
     bool start_queued_ = false;
     bool in_update_list_ = false;
+    std::size_t live_index_ = 0;  // place in the world's update list
 };
 
 template <class T>

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <stdexcept>
 
 #include "platform/component.h"
 #include "platform/log.h"
@@ -23,16 +25,11 @@ Node::Node(std::string name) : name_(std::move(name)) {}
 Node::~Node() = default;
 
 Node& Node::create(std::string name, Node* parent) {
+    if (!parent) throw std::invalid_argument("Node::create needs a parent for '" + name + "'");
     auto n = std::make_shared<Node>(std::move(name));
     Node& ref = *n;
-    if (parent) parent->attach_child(std::move(n));
-    else {
-        // A parentless node lives until its creator attaches it; keep it alive
-        // by attaching to nothing is impossible, so callers must pass a parent.
-        log_error("Node::create without a parent");
-        static std::vector<std::shared_ptr<Node>> orphans;
-        orphans.push_back(std::move(n));
-    }
+    parent->attach_child(std::move(n));
+    ref.update_active_in_hierarchy();
     return ref;
 }
 
@@ -237,22 +234,14 @@ std::shared_ptr<Component> Node::shared_component(const Component* c) const {
     return nullptr;
 }
 
-namespace {
-std::shared_ptr<Node> copy_structure(const Node& src, CloneMap& map,
-                                     std::vector<std::pair<const Component*, Component*>>& comps) {
-    auto dst = std::make_shared<Node>(src.name());
-    map.nodes[&src] = dst.get();
-    dst->set_tag(src.tag());
-    return dst;
-}
-}  // namespace
-
 Node& Node::clone(Node* parent) const {
     CloneMap map;
     std::vector<std::pair<const Component*, Component*>> comps;
     // Build the node tree first, so references can be remapped afterwards.
     std::function<std::shared_ptr<Node>(const Node&)> build = [&](const Node& src) {
-        auto dst = copy_structure(src, map, comps);
+        auto dst = std::make_shared<Node>(src.name());
+        map.nodes[&src] = dst.get();
+        dst->tag_ = src.tag_;
         dst->active_self_ = src.active_self_;
         dst->local_position_ = src.local_position_;
         dst->local_scale_ = src.local_scale_;
@@ -288,12 +277,7 @@ Node& Node::clone(Node* parent) const {
     }
     Node* target = parent ? parent : (world_ ? &world_->root() : nullptr);
     Node& ref = *top;
-    if (!target) {
-        log_error("Node::clone of '" + name_ + "' has nowhere to go");
-        static std::vector<std::shared_ptr<Node>> orphans;
-        orphans.push_back(std::move(top));
-        return ref;
-    }
+    if (!target) throw std::invalid_argument("Node::clone of '" + name_ + "' needs a parent");
     target->attach_child(std::move(top));
     ref.update_active_in_hierarchy();
     if (world_) world_->mark_visible_change();

@@ -38,7 +38,7 @@ public:
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 
-    // Creates a node (active by default) and attaches it under `parent`, if any.
+    // Creates a node (active by default) under `parent` (required).
     static Node& create(std::string name, Node* parent);
 
     const std::string& name() const { return name_; }

@@ -72,6 +72,7 @@ void World::run_pending_starts() {
 void World::add_live(Component& c) {
     if (c.in_update_list_) return;
     c.in_update_list_ = true;
+    c.live_index_ = live_.size();
     live_.push_back(&c);
 }
 
@@ -79,9 +80,8 @@ void World::remove_live(Component& c) {
     if (!c.in_update_list_) return;
     c.in_update_list_ = false;
     // Leave a hole; the list is compacted after the update pass.
-    auto it = std::find(live_.begin(), live_.end(), &c);
-    if (it != live_.end()) {
-        *it = nullptr;
+    if (c.live_index_ < live_.size() && live_[c.live_index_] == &c) {
+        live_[c.live_index_] = nullptr;
         ++live_holes_;
     }
 }
@@ -141,6 +141,7 @@ void World::step(float dt) {
     }
     if (live_holes_ > 0) {
         live_.erase(std::remove(live_.begin(), live_.end(), nullptr), live_.end());
+        for (std::size_t i = 0; i < live_.size(); ++i) live_[i]->live_index_ = i;
         live_holes_ = 0;
     }
 
