@@ -1,11 +1,15 @@
 #include "platform/builtin_components.h"
 
+#include "platform/animation.h"
+#include "platform/particles.h"
 #include "platform/scene_loader.h"
 
 namespace lk {
 
 void register_platform_components(ComponentRegistry& registry) {
     (void)registry;
+    registry.add<ParticleEmitter>();
+    registry.add<Animation>();
 }
 
 }  // namespace lk
