@@ -1,0 +1,171 @@
+#include "platform/backend/curl/curl_http.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+#include <utility>
+
+namespace lk {
+
+struct CurlHttpClient::Request {
+    CURL* easy = nullptr;
+    Async<HttpResponse> async;
+    std::string url;
+    std::string body;
+    std::size_t cap = 0;
+    bool over_cap = false;
+    char error_buffer[CURL_ERROR_SIZE] = {};
+};
+
+namespace {
+
+CURLM* as_multi(void* p) { return static_cast<CURLM*>(p); }
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+    auto& req = *static_cast<CurlHttpClient::Request*>(user);
+    const size_t n = size * count;
+    if (req.body.size() + n > req.cap) {
+        req.over_cap = true;
+        return 0;  // makes libcurl end the transfer with a write error
+    }
+    req.body.append(data, n);
+    return n;
+}
+
+long millis(double seconds) { return seconds > 0 ? static_cast<long>(seconds * 1000.0 + 0.5) : 0L; }
+
+HttpResponse network_error(const std::string& url, std::string message) {
+    HttpResponse r;
+    r.url = url;
+    r.error = HttpError::network;
+    r.message = std::move(message);
+    return r;
+}
+
+void init_curl_once() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+CurlHttpClient::CurlHttpClient(HttpOptions options) {
+    options_ = std::move(options);
+    init_curl_once();
+    multi_ = curl_multi_init();
+}
+
+CurlHttpClient::~CurlHttpClient() {
+    for (auto& [easy, req] : requests_) {
+        curl_multi_remove_handle(as_multi(multi_), req->easy);
+        curl_easy_cleanup(req->easy);
+    }
+    requests_.clear();
+    if (multi_) curl_multi_cleanup(as_multi(multi_));
+}
+
+Async<HttpResponse> CurlHttpClient::get_text(const std::string& url) {
+    Async<HttpResponse> async;
+    if (!is_http_url(url)) {
+        settled_.emplace_back(async, network_error(url, "refused address '" + url + "': only http and https are fetched"));
+        return async;
+    }
+    CURL* easy = multi_ ? curl_easy_init() : nullptr;
+    if (!easy) {
+        settled_.emplace_back(async, network_error(url, "cannot start a request for " + url));
+        return async;
+    }
+    auto req = std::make_unique<Request>();
+    req->easy = easy;
+    req->async = async;
+    req->url = url;
+    req->cap = options_.max_body_bytes;
+
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+#if LIBCURL_VERSION_NUM >= 0x075500
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+#else
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+#endif
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(options_.max_redirects));
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, options_.user_agent.c_str());
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, millis(options_.connect_timeout_seconds));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, millis(options_.total_timeout_seconds));
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.max_body_bytes));
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");  // whatever this libcurl can decode
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, req.get());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, req->error_buffer);
+
+    if (curl_multi_add_handle(as_multi(multi_), easy) != CURLM_OK) {
+        curl_easy_cleanup(easy);
+        settled_.emplace_back(async, network_error(url, "cannot queue a request for " + url));
+        return async;
+    }
+    requests_.emplace(easy, std::move(req));
+    return async;
+}
+
+void CurlHttpClient::poll() {
+    std::vector<std::pair<Async<HttpResponse>, HttpResponse>> done = std::move(settled_);
+    settled_.clear();
+
+    if (!requests_.empty()) {
+        int running = 0;
+        curl_multi_perform(as_multi(multi_), &running);
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(as_multi(multi_), &left)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            auto it = requests_.find(msg->easy_handle);
+            if (it == requests_.end()) continue;
+            std::unique_ptr<Request> req = std::move(it->second);
+            requests_.erase(it);
+            const CURLcode code = msg->data.result;  // read before the handle goes
+            curl_multi_remove_handle(as_multi(multi_), req->easy);
+            done.emplace_back(req->async, finish(*req, code));
+            curl_easy_cleanup(req->easy);
+        }
+    }
+    // Resolved last: a listener may start new requests.
+    for (auto& [async, response] : done) async.resolve(std::move(response));
+}
+
+HttpResponse CurlHttpClient::finish(Request& req, int curl_code) {
+    HttpResponse r;
+    r.url = req.url;
+    long status = 0;
+    curl_easy_getinfo(req.easy, CURLINFO_RESPONSE_CODE, &status);
+    r.status = static_cast<int>(status);
+    const auto code = static_cast<CURLcode>(curl_code);
+    if (code == CURLE_OK) {
+        r.body = std::move(req.body);
+        return classify_status(std::move(r));
+    }
+    r.error = HttpError::network;
+    if (req.over_cap || code == CURLE_FILESIZE_EXCEEDED) {
+        r.message = "response from " + req.url + " is larger than " + std::to_string(req.cap) + " bytes";
+    } else {
+        r.message = std::string(curl_easy_strerror(code));
+        if (req.error_buffer[0]) r.message += std::string(": ") + req.error_buffer;
+        r.message += " (" + req.url + ")";
+    }
+    return r;
+}
+
+std::size_t CurlHttpClient::pending() const { return requests_.size() + settled_.size(); }
+
+void CurlHttpClient::cancel_all() {
+    for (auto& [easy, req] : requests_) {
+        curl_multi_remove_handle(as_multi(multi_), req->easy);
+        curl_easy_cleanup(req->easy);
+        settled_.emplace_back(req->async, network_error(req->url, "cancelled (" + req->url + ")"));
+    }
+    requests_.clear();
+}
+
+}  // namespace lk

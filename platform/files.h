@@ -1,0 +1,92 @@
+// The application's persistent data folder (saves, screenshots).
+//
+// Names are plain file names inside the folder; anything that could reach
+// outside it ("a/b", "..", an absolute path) is refused. Writes are atomic:
+// the content goes to a temporary file in the same folder, is flushed to disk
+// and then renamed over the target, so a reader (or the next program start
+// after a crash) sees either the old file or the new one, never a part.
+//
+// Works on every build: on the browser build the folder is a mounted
+// persistent file system and the page flushes it separately.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lk {
+
+// The outcome of a file operation: `error` is empty on success.
+struct FileStatus {
+    std::string error;
+    bool missing = false;  // failed because the file does not exist
+    bool ok() const { return error.empty(); }
+};
+
+template <class T>
+struct FileResult : FileStatus {
+    std::optional<T> value;
+};
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Receives the content of a streamed atomic write.
+class FileSink {
+public:
+    virtual ~FileSink() = default;
+    // False once a write failed; later writes are ignored.
+    virtual bool write(const void* data, std::size_t size) = 0;
+    bool write(std::string_view text) { return write(text.data(), text.size()); }
+};
+
+class DataFolder {
+public:
+    explicit DataFolder(std::string root);
+
+    const std::string& root() const { return root_; }
+
+    // Creates the folder (and its parents) if needed and removes temporary
+    // files left by a write that was interrupted.
+    FileStatus prepare() const;
+
+    // Empty when `name` is a usable file name, else the reason it is not.
+    static std::string check_name(std::string_view name);
+    // Full path of `name`; empty when the name is refused.
+    std::string path_of(std::string_view name) const;
+
+    bool exists(std::string_view name) const;
+    FileResult<Bytes> read(std::string_view name) const;
+    FileResult<std::string> read_text(std::string_view name) const;
+
+    // Replaces (or creates) `name` atomically. On failure the old file is
+    // left as it was and no temporary file remains.
+    FileStatus atomic_write(std::string_view name, const void* data, std::size_t size) const;
+    FileStatus atomic_write(std::string_view name, std::string_view text) const {
+        return atomic_write(name, text.data(), text.size());
+    }
+    FileStatus atomic_write(std::string_view name, const Bytes& bytes) const {
+        return atomic_write(name, bytes.data(), bytes.size());
+    }
+    // The same, with the content produced piece by piece. The producer
+    // returns false (or throws) to abandon the write; the target is then
+    // untouched.
+    FileStatus atomic_write_with(std::string_view name, const std::function<bool(FileSink&)>& producer) const;
+
+    // Missing files are reported with `missing` set.
+    FileStatus remove(std::string_view name) const;
+    // Names of the regular files in the folder, sorted; temporary files of
+    // writes in progress are not listed.
+    std::vector<std::string> list() const;
+
+    // Prefix of the temporary files of atomic writes (refused as a name).
+    static constexpr std::string_view temp_prefix = ".lk-tmp-";
+
+private:
+    std::string root_;
+};
+
+}  // namespace lk
