@@ -1,6 +1,7 @@
 #include "platform/engine.h"
 
 #include "platform/animation.h"
+#include "platform/input.h"
 #include "platform/particles.h"
 #include "platform/world.h"
 
@@ -8,6 +9,7 @@ namespace lk {
 
 void install_engine(World& world) {
     (void)world;
+    install_input(world);
     // Animations before particles, so an animated emitter emits where it is this frame.
     install_animation(world);
     install_particles(world);
