@@ -68,6 +68,8 @@ public:
     virtual Node* resolve_node(std::string_view path, Node* from) = 0;
     virtual Picture picture(const std::string& relative_path) = 0;
     virtual SoundClip sound(const std::string& relative_path) = 0;
+    // The folder that relative asset paths (fonts, ...) resolve in.
+    virtual std::string asset_root() const { return "."; }
 };
 
 // Maps the originals of a copied subtree to their copies.

@@ -67,6 +67,8 @@ public:
         return p;
     }
 
+    std::string asset_root() const override { return assets_.root(); }
+
     SoundClip sound(const std::string& relative_path) override {
         std::string why;
         SoundClip s = assets_.sound(relative_path, &why);
