@@ -73,6 +73,17 @@ TEST(ParticlesTest, ParticlesFlyFromTheNodeAlongDirectionAndFall) {
     }
 }
 
+TEST(ParticlesTest, AnEffectStartedThenMovedInTheSameFrameIsBornWhereItWasMoved) {
+    lk::HeadlessRunner run;
+    run.load_text(scene_with(R"("burst_count": 2, "lifetime": 1, "start_speed": 0)"));
+    lk::ParticleEmitter& e = emitter_at(run, "fx");
+    e.play();
+    run.find("fx")->set_position({4, -2, 0});
+    run.frames(1);
+    ASSERT_EQ(e.particle_count(), 2u);
+    EXPECT_EQ(e.particles()[1].position, (lk::Vec2{4, -2}));
+}
+
 TEST(ParticlesTest, SpeedAndSizeFollowTheNodesWorldScale) {
     lk::HeadlessRunner run;
     run.load_text(R"({"nodes": {"name": "Root", "scale": [0.01, 0.01, 1], "children": [
