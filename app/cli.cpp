@@ -1,7 +1,9 @@
 #include "app/cli.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <random>
 
 #include "app/game_registry.h"
 #include "platform/backend/headless/headless.h"
@@ -26,6 +28,13 @@ std::string default_scene_dir() {
         }
     }
     return "scenes/demo";
+}
+
+// The user's data folder for saves when no --data-dir is given.
+std::string default_data_dir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/latchkey";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/latchkey";
+    return "latchkey-data";
 }
 
 int usage_error(const std::string& message) {
@@ -120,8 +129,11 @@ int run_cli(const std::vector<std::string>& args) {
     }
 
     register_all_components(lk::component_registry());
-    lk::HeadlessRunner runner(*lk::parse_platform(o.platform),
-                              o.seed_given ? o.seed : std::random_device{}());
+    lk::HeadlessOptions ho;
+    ho.platform = *lk::parse_platform(o.platform);
+    ho.seed = o.seed_given ? o.seed : std::random_device{}();
+    ho.data_dir = o.data_dir.empty() ? default_data_dir() : o.data_dir;
+    lk::HeadlessRunner runner(ho);
     if (!o.settings_file.empty()) {
         std::string why;
         if (!runner.world().settings().load_file(o.settings_file, &why)) {

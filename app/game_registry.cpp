@@ -1,8 +1,10 @@
 #include "app/game_registry.h"
 
+#include "core/core_components.h"
 #include "platform/builtin_components.h"
 #include "platform/scene_loader.h"
 
 void register_all_components(lk::ComponentRegistry& registry) {
     lk::register_platform_components(registry);
+    register_core_components(registry);
 }

@@ -1,15 +1,27 @@
 #include "platform/backend/headless/headless.h"
 
+#include "platform/backend/headless/headless_device_services.h"
+#include "platform/backend/headless/headless_services.h"
 #include "platform/engine.h"
 #include "platform/scene_loader.h"
 
 namespace lk {
 
-HeadlessRunner::HeadlessRunner(PlatformKind platform, std::uint64_t seed) {
-    world_.set_platform(platform);
-    world_.random().seed(seed);
+HeadlessRunner::HeadlessRunner(PlatformKind platform, std::uint64_t seed)
+    : HeadlessRunner(HeadlessOptions{platform, seed, "", true}) {}
+
+HeadlessRunner::HeadlessRunner(const HeadlessOptions& options) {
+    world_.set_platform(options.platform);
+    world_.random().seed(options.seed);
     install_engine(world_);
+    HeadlessServiceOptions svc;
+    svc.data_folder = options.data_dir;
+    svc.http = options.http;
+    services_ = std::make_unique<HeadlessServices>(install_headless_services(world_, svc));
+    device_services_ = &install_headless_device_services(world_);
 }
+
+HeadlessRunner::~HeadlessRunner() = default;
 
 void HeadlessRunner::load_folder(const std::string& folder) {
     load_scene_folder(world_, folder, component_registry());

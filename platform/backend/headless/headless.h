@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/platform_kind.h"
@@ -12,12 +13,27 @@
 namespace lk {
 
 class ComponentRegistry;
+struct HeadlessServices;
+struct HeadlessDeviceServices;
+
+struct HeadlessOptions {
+    PlatformKind platform = PlatformKind::desktop;
+    std::uint64_t seed = 1;
+    std::string data_dir;  // empty: no persistent data folder
+    bool http = true;
+};
 
 class HeadlessRunner {
 public:
     static constexpr float kFrameStep = 1.0f / 60.0f;
 
     explicit HeadlessRunner(PlatformKind platform = PlatformKind::desktop, std::uint64_t seed = 1);
+    explicit HeadlessRunner(const HeadlessOptions& options);
+    ~HeadlessRunner();
+
+    // The recording services (audio, files, HTTP; ads, dialogs, page, device).
+    HeadlessServices& services() { return *services_; }
+    HeadlessDeviceServices& device_services() { return *device_services_; }
 
     World& world() { return world_; }
     // Throw SceneError on a bad scene.
@@ -34,6 +50,8 @@ public:
 
 private:
     World world_;
+    std::unique_ptr<HeadlessServices> services_;
+    HeadlessDeviceServices* device_services_ = nullptr;
     double owed_ = 0;
 };
 

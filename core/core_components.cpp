@@ -1,0 +1,14 @@
+#include "core/core_components.h"
+
+#include "core/audio_manager.h"
+#include "core/custom_script.h"
+#include "core/global.h"
+#include "core/title.h"
+#include "platform/scene_loader.h"
+
+void register_core_components(lk::ComponentRegistry& registry) {
+    registry.add<Global>();
+    registry.add<Title>();
+    registry.add<AudioManager>();
+    registry.add<Custom_Script>();
+}

@@ -1,0 +1,29 @@
+#include "core/custom_script.h"
+
+#include "platform/world.h"
+
+void Custom_Script::describe(lk::Fields<Custom_Script>& f) {
+    f.field("box_sprite1", &Custom_Script::box_sprite1);
+    f.field("box_sprite2", &Custom_Script::box_sprite2);
+    f.field("box_sprite3", &Custom_Script::box_sprite3);
+    f.field("box_sprite4", &Custom_Script::box_sprite4);
+    f.field("box_sprite5", &Custom_Script::box_sprite5);
+    f.field("box_sprite6", &Custom_Script::box_sprite6);
+    f.field("cursor_arr", &Custom_Script::cursor_arr);
+    f.enum_field("cursorMode", &Custom_Script::cursorMode,
+                 {{"Auto", lk::CursorMode::automatic}, {"ForceSoftware", lk::CursorMode::force_software}});
+    f.field("hotSpot", &Custom_Script::hotSpot);
+    f.field("hit_eff", &Custom_Script::hit_eff);
+    f.field("open_eff", &Custom_Script::open_eff);
+    f.field("obj_col_eff", &Custom_Script::obj_col_eff);
+}
+
+lk::Picture Custom_Script::box_sprite(int n) const {
+    const lk::Picture* all[] = {&box_sprite1, &box_sprite2, &box_sprite3, &box_sprite4, &box_sprite5, &box_sprite6};
+    return (n >= 1 && n <= 6) ? *all[n - 1] : nullptr;
+}
+
+void Custom_Script::set_cursor(int index) {
+    lk::Picture pic = (index >= 0 && index < static_cast<int>(cursor_arr.size())) ? cursor_arr[index] : nullptr;
+    if (auto* c = lk::cursor_service(*world())) c->set_cursor(pic, hotSpot, cursorMode);
+}

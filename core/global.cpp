@@ -1,0 +1,386 @@
+#include "core/global.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+#include "core/audio_manager.h"
+#include "core/class_state.h"
+#include "core/conditions.h"
+#include "core/custom_script.h"
+#include "core/save_data.h"
+#include "platform/canvas_scaler.h"
+#include "platform/device.h"
+#include "platform/files.h"
+#include "platform/host_page.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/sprite.h"
+#include "platform/text.h"
+#include "platform/tween.h"
+#include "platform/world.h"
+
+Global* find_global(const lk::Node& from) {
+    const lk::Node* n = &from;
+    while (n->parent()) n = n->parent();
+    return n->get<Global>();
+}
+
+Global::Global() { run_program_start_resets(); }
+
+void Global::reset_class_state() {
+    current_bg = 1;
+    left_bg_num = right_bg_num = 0;
+    current_zoom = 1;
+    zoom = inner_open = false;
+    current_inner_num = 0;
+    current_inner_box = lk::NodeRef();
+    mouse_enabled = true;
+    menu_open = false;
+    tween_val = remove_iobj = 0;
+    i_box_move = true;
+    ibox_pos = {};
+    vfx_sound = true;
+    Score = 500;
+    resume = false;
+    ss_scale = 1.0f;
+    screen_fit = 0.01f;
+    Bg_Entered = popup_loaded = false;
+    game_name = "Tavlo_template_v33";
+    current_version = "Current version 0.0.33";
+    for (FlagTable* t : {&hit_arr, &obj_arr, &obj_eff_arr1, &seen_arr, &code_arr, &door_arr}) *t = empty_table();
+    inv_arr = {0, 0, 0, 0};
+    for (int k = 1; k <= 10; ++k) inner_arr(k)->clear();
+    website_name.clear();
+    web_package = "TVL_Tavlo";
+    ad_json = ad_alert_val = false;
+    popup_current_level = 2;
+    my_ads_approved = my_Ita_ads_loaded = my_Bta_ads_loaded = false;
+    myad_json_url.clear();
+    popup_json_url.clear();
+}
+
+namespace {
+const ProgramStartReset global_reset(&Global::reset_class_state);
+}
+
+std::vector<std::string>* Global::inner_arr(int k) {
+    static std::vector<std::string>* const lists[] = {nullptr, &inner1, &inner2, &inner3, &inner4, &inner5,
+                                                      &inner6,  &inner7, &inner8, &inner9, &inner10};
+    return (k >= 1 && k <= 10) ? lists[k] : nullptr;
+}
+
+void Global::describe(lk::Fields<Global>& f) {
+    f.field("Canvas", &Global::Canvas);
+    f.field("zoom_container", &Global::zoom_container);
+    f.field("Boxes", &Global::Boxes);
+    f.field("iBox", &Global::iBox);
+    f.field("tween_mc", &Global::tween_mc);
+    f.field("testing_mc", &Global::testing_mc);
+    f.field("obj_coll_eff", &Global::obj_coll_eff);
+    f.field("BlueStar_eff", &Global::BlueStar_eff);
+    f.field("Move_effect_template", &Global::Move_effect_template);
+    f.field("Custom_Script", &Global::Custom_Script);
+    f.field("inst_txt", &Global::inst_txt);
+    f.field("instruction", &Global::instruction);
+    f.field("walkthrough", &Global::walkthrough);
+    f.field("youtube", &Global::youtube);
+    f.field("android", &Global::android);
+    f.field("testing", &Global::testing);
+    f.field("game_type", &Global::game_type);
+    f.method("SaveGame", &Global::SaveGame);
+    f.method("LoadGame", &Global::LoadGame);
+    f.method("ResetData", &Global::ResetData);
+    f.method("box_change_fun", &Global::box_change_fun);
+    f.method("testing_disable", &Global::testing_disable);
+    f.method("iobj_remove_global", &Global::iobj_remove_global);
+    f.method("shake_effect", &Global::shake_effect);
+    f.method("mouse_enab_fun", &Global::mouse_enab_fun);
+}
+
+// ---- the save file -------------------------------------------------------
+
+lk::DataFolder* Global::data_folder() {
+    lk::World* w = world();
+    lk::DataFolder* folder = w ? w->service<lk::DataFolder>() : nullptr;
+    if (!folder) lk::log_error("no persistent data folder: progress is not saved");
+    return folder;
+}
+
+void Global::SaveGame() {
+    lk::DataFolder* folder = data_folder();
+    if (!folder) return;
+    SaveData d;
+    d.hit_arr = hit_arr;
+    d.obj_eff_arr1 = obj_eff_arr1;
+    d.obj_arr = obj_arr;
+    d.seen_arr = seen_arr;
+    d.code_arr = code_arr;
+    d.door_arr = door_arr;
+    d.inv_arr.assign(inv_arr.begin(), inv_arr.end());
+    d.resume = resume;
+    const lk::FileStatus st = folder->atomic_write(save_file_name(), encode_save_data(d));
+    if (!st.ok()) {
+        // The game goes on; the next save point tries again.
+        lk::log_error("save failed: " + st.error);
+        return;
+    }
+    if (world()->platform() == lk::PlatformKind::browser) {
+        if (auto* page = world()->service<lk::HostPage>()) page->call("SyncFiles");
+    }
+}
+
+bool Global::keep_unreadable_file_aside(const std::string& why) {
+    lk::DataFolder* folder = data_folder();
+    const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+    const std::string aside = game_name + ".unreadable-" + std::to_string(stamp) + ".txt";
+    std::error_code ec;
+    std::filesystem::rename(folder->path_of(save_file_name()), folder->path_of(aside), ec);
+    lk::FileStatus st;
+    if (ec) st.error = ec.message();
+    if (st.ok()) {
+        lk::log_warning("save file unreadable (" + why + "); kept as " + aside + ", starting a new game");
+    } else {
+        lk::log_warning("save file unreadable (" + why + ") and could not be kept aside (" + st.error +
+                        "); starting a new game");
+    }
+    return st.ok();
+}
+
+void Global::LoadGame() {
+    load_failed_ = false;
+    lk::DataFolder* folder = data_folder();
+    if (!folder || !folder->exists(save_file_name())) {
+        lk::log_info("There is no save data!");
+        return;
+    }
+    const lk::FileResult<lk::Bytes> bytes = folder->read(save_file_name());
+    SaveData d;
+    std::string why = bytes.error;
+    if (!bytes.ok() || !bytes.value || !decode_save_data(*bytes.value, d, &why)) {
+        load_failed_ = true;
+        keep_unreadable_file_aside(why);
+        return;
+    }
+    inv_arr.assign(d.inv_arr.begin(), d.inv_arr.end());
+    hit_arr = d.hit_arr;
+    code_arr = d.code_arr;
+    door_arr = d.door_arr;
+    seen_arr = d.seen_arr;
+    obj_arr = d.obj_arr;
+    resume = d.resume;
+    obj_eff_arr1 = d.obj_eff_arr1;
+}
+
+void Global::ResetData() {
+    lk::DataFolder* folder = data_folder();
+    // A new game starts from nothing even when the file has gone missing
+    // since start-up; only deleting and the log line depend on the file.
+    const bool had_file = folder && folder->exists(save_file_name());
+    if (had_file) folder->remove(save_file_name());
+    for (FlagTable* t : {&hit_arr, &obj_arr, &obj_eff_arr1, &seen_arr, &code_arr, &door_arr}) *t = empty_table();
+    inv_arr = {0, 0, 0, 0};
+    resume = false;
+    if (had_file) lk::log_info("Data reset complete!");
+}
+
+// ---- start-up and every frame ---------------------------------------------
+
+void Global::set_active(const char* path, bool active) {
+    if (lk::Node* n = node().find(path)) n->set_active(active);
+    else lk::log_warning(std::string("Global: no node '") + path + "'");
+}
+
+void Global::start() {
+    lk::World& w = *world();
+    const bool phone = w.platform() == lk::PlatformKind::phone;
+    if (auto* scaler = node().get<lk::CanvasScaler>()) scaler->set_match(phone ? 1.0f : 0.0f);
+
+    if (lk::Node* box = node().find_child("Box")) {
+        ibox_pos = box->local_position();
+        box->set_active(false);
+    }
+    set_active("inventory", false);
+    if (lk::TextLabel* t = inst_txt.get()) t->set_text(instruction);
+
+    lk::DataFolder* folder = data_folder();
+    if (folder && folder->exists(save_file_name())) {
+        LoadGame();
+        lk::log_info("load game");
+        if (load_failed_) SaveGame();  // as on a first start
+    } else {
+        lk::log_info("save file not exist");
+        SaveGame();
+    }
+    if (testing) set_active("Title/Test_Btn", true);
+    if (lk::Node* v = node().find("Title/version"))
+        if (auto* label = v->get<lk::TextLabel>()) label->set_text(current_version);
+    set_active("black", false);
+    set_active("Title", true);
+    box_change_fun();
+
+    if (w.platform() == lk::PlatformKind::browser) {
+        lk::log_info("web portal check: not part of this build yet");
+        return;
+    }
+    if (phone) {
+        set_active("inventory/Web_logo", false);
+        set_active("inventory/Android_link", false);
+        if (lk::Node* banner = node().find("Title/Android_Title Banner")) banner->set_active(false);
+    }
+}
+
+void Global::update(float) {
+    lk::Node* container = zoom_container.get();
+    lk::Node* close = container ? container->find_child("zoom_close") : nullptr;
+    lk::Node* popup_btn = node().find("inventory/pop_up_btn");
+    if (zoom || inner_open) {
+        if (popup_btn) popup_btn->set_active(false);
+        if (close) {
+            close->set_local_scale({100, 100, 1});
+            close->set_active(true);
+        }
+    } else {
+        if (popup_btn) popup_btn->set_active(Bg_Entered && popup_loaded && !testing);
+        if (close) close->set_active(false);
+    }
+    if (auto* input = world()->service<lk::Input>(); input && input->back_key_went_down_this_frame()) {
+        lk::log_info("back key: the exit dialog is not part of this build yet");
+    }
+}
+
+void Global::box_change_fun() {
+    ::Custom_Script* art = Custom_Script.get();
+    if (!art) {
+        lk::log_warning("box_change_fun: no art set");
+        return;
+    }
+    const int n = world()->random().range(1, 7);
+    const lk::Picture pic = art->box_sprite(n);
+    for (lk::Node* target : {node().find_child("Box"), iBox.get()}) {
+        if (!target) continue;
+        if (auto* s = target->get<lk::Sprite>()) s->set_picture(pic);
+    }
+}
+
+// ---- testing overlay ------------------------------------------------------
+
+void Global::test_fun(const std::string& zoomnum, bool clue, const std::string& remove, int hint) {
+    lk::Node* overlay = testing_mc.get();
+    if (!overlay) return;
+    if (!testing) {
+        overlay->set_active(false);
+        return;
+    }
+    auto label = [overlay](const char* name, const std::string& text) {
+        if (lk::Node* n = overlay->find_child(name))
+            if (auto* t = n->get<lk::TextLabel>()) t->set_text(text);
+    };
+    lk::Node* view = overlay->find_child("view");
+    if (zoom) {
+        if (view) view->set_active(true);
+        label("zoom", "Zoom-" + zoomnum);
+        label("clue", std::string("Clue-") + lk::bool_text(clue));
+        label("i_remove", "Remove-" + remove);
+        label("hint", "Hint-" + std::to_string(hint));
+    } else {
+        label("zoom", "");
+        label("clue", "Hint Showing-" + zoomnum);
+        label("i_remove", "");
+        label("hint", "");
+        if (view) view->set_active(false);
+    }
+    overlay->set_active(true);
+}
+
+void Global::testing_disable() {
+    set_active("Title/Test_Btn", false);
+    testing = false;
+    if (lk::Node* overlay = testing_mc.get()) overlay->set_active(false);
+}
+
+// ---- sound ----------------------------------------------------------------
+
+namespace {
+AudioManager* scene_audio_manager(lk::Node& root) { return root.get_in_children<AudioManager>(); }
+}  // namespace
+
+void Global::Play_Sound(const std::string& snd_name) {
+    if (snd_name != "Bg_snd" && !vfx_sound) return;
+    if (AudioManager* am = scene_audio_manager(node().root())) am->Play_Sound(snd_name);
+    else lk::log_warning("Play_Sound: the scene has no AudioManager");
+}
+
+void Global::Stop_Sound(const std::string& snd_name) {
+    if (AudioManager* am = scene_audio_manager(node().root())) am->Stop_Sound(snd_name);
+    else lk::log_warning("Stop_Sound: the scene has no AudioManager");
+}
+
+// ---- conditions and item removal --------------------------------------------
+
+bool Global::conditions_hold(const std::string& text) {
+    return condition_list_holds(text, ProgressTables{obj_arr, seen_arr, code_arr, door_arr});
+}
+
+bool Global::condition_check(int val1, int val2) {
+    int count = 0;
+    for (int i = val1; i < val1 + val2; ++i)
+        if (valid_flag_index(i) && hit_arr[i]) ++count;
+    return count >= val2;
+}
+
+void Global::iobj_remove_conditions(const std::string& cond_str, const std::string& iobj_str) {
+    if (list_absent(iobj_str)) return;
+    const std::vector<int> items = parse_removal_list(iobj_str);
+    if (items.empty()) return;
+    if (!list_absent(cond_str) && !conditions_hold(cond_str)) return;
+    remove_iobj = items[0];
+    if (items.size() > 1) iobj_remove_fun(items[1]);
+    invoke("iobj_remove_global", 0.5);
+}
+
+void Global::iobj_remove_fun(int remove_val) {
+    auto it = std::find(inv_arr.begin(), inv_arr.end(), remove_val);
+    if (it == inv_arr.end()) {
+        lk::log_error("inventry obj remove problem...." + std::to_string(remove_val));
+        return;
+    }
+    Play_Sound("iobj_remove_snd");
+    const auto i = static_cast<std::size_t>(it - inv_arr.begin());
+    lk::Node* boxes = Boxes.get();
+    lk::Node* box = boxes ? boxes->child(i) : nullptr;
+    if (!box) lk::log_warning("iobj_remove_fun: no slot box " + std::to_string(i));
+    else lk::log_info("iobj_remove_fun: the scene has no inventory bar; box left as is");
+    inv_arr.erase(it);
+    SaveGame();
+}
+
+void Global::iobj_remove_global() { iobj_remove_fun(remove_iobj); }
+
+// ---- effects and the input gate --------------------------------------------
+
+void Global::shake_effect() {
+    lk::shake_position(node(), 0.5f, {0.1f, 0.1f, 0}, 10, 90, false, true);
+    if (auto* device = world()->service<lk::Device>()) device->vibrate();
+}
+
+void Global::play_effect(lk::Node& at, bool opening) {
+    ::Custom_Script* art = Custom_Script.get();
+    lk::ParticleEmitter* eff = art ? (opening ? art->open_eff.get() : art->obj_col_eff.get()) : nullptr;
+    if (!eff) {
+        lk::log_warning(opening ? "open_eff_fun: no open_eff in the art set" : "obj_col_eff_fun: no obj_col_eff in the art set");
+        return;
+    }
+    eff->play();
+    eff->node().set_position(at.position());
+}
+
+void Global::open_eff_fun(lk::Node& at) { play_effect(at, true); }
+void Global::obj_col_eff_fun(lk::Node& at) { play_effect(at, false); }
+
+void Global::mouse_enab_fun() {
+    if (lk::Node* cover = node().find_child("blur_mc")) cover->set_active(false);
+    mouse_enabled = true;
+}

@@ -1,0 +1,161 @@
+// The save file: first start, reset, resume, the record's shape and bad files.
+#include <random>
+
+#include "core/save_data.h"
+#include "tests/core/core_fixture.h"
+
+namespace core_test {
+namespace {
+
+std::vector<std::string> files_in(const std::filesystem::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+SaveData read_save(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    SaveData d;
+    std::string why;
+    EXPECT_TRUE(decode_save_data(bytes, d, &why)) << why;
+    return d;
+}
+
+using SaveTest = CoreTest;
+
+TEST_F(SaveTest, FirstStartWritesTheInitialStateAndHidesResume) {
+    start();
+    EXPECT_TRUE(lk::log().contains("save file not exist"));
+    ASSERT_TRUE(std::filesystem::exists(save_path()));
+    EXPECT_EQ(read_save(save_path()), SaveData{});
+    EXPECT_FALSE(active("Title/Play_Page/Resume"));
+    EXPECT_TRUE(active("Title"));
+}
+
+TEST_F(SaveTest, ResumeRestoresTablesAndAnInventoryOfAnyLengthAndOrder) {
+    start();
+    Global::hit_arr[104] = Global::obj_arr[104] = Global::obj_eff_arr1[104] = true;
+    Global::seen_arr[104] = Global::code_arr[104] = Global::door_arr[0] = true;
+    Global::inv_arr = {9, 0, 3, 9, 104, -1, 7};
+    Global::resume = true;
+    global().SaveGame();
+
+    start();  // a new program start on the same data folder
+    EXPECT_TRUE(lk::log().contains("load game"));
+    EXPECT_TRUE(Global::hit_arr[104] && Global::obj_arr[104] && Global::obj_eff_arr1[104]);
+    EXPECT_TRUE(Global::seen_arr[104] && Global::code_arr[104] && Global::door_arr[0]);
+    EXPECT_FALSE(Global::door_arr[104]);
+    EXPECT_EQ(Global::inv_arr, (std::vector<int>{9, 0, 3, 9, 104, -1, 7}));
+    EXPECT_TRUE(active("Title/Play_Page/Resume"));
+    EXPECT_EQ(Global::current_bg, 1);
+}
+
+TEST_F(SaveTest, ResetDataDeletesTheFileAndClearsTheState) {
+    start();
+    Global::code_arr[3] = true;
+    Global::inv_arr = {5};
+    Global::resume = true;
+    global().ResetData();
+    EXPECT_FALSE(std::filesystem::exists(save_path()));
+    EXPECT_TRUE(lk::log().contains("Data reset complete!"));
+    EXPECT_FALSE(Global::code_arr[3]);
+    EXPECT_EQ(Global::inv_arr, (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_FALSE(Global::resume);
+
+    // A file gone since start-up: a new game still starts from nothing, silently.
+    lk::log().clear();
+    Global::code_arr[4] = true;
+    global().ResetData();
+    EXPECT_FALSE(Global::code_arr[4]);
+    EXPECT_FALSE(lk::log().contains("Data reset complete!"));
+}
+
+TEST_F(SaveTest, LoadWithoutAFileChangesNothing) {
+    start();
+    std::filesystem::remove(save_path());
+    Global::obj_arr[2] = true;
+    global().LoadGame();
+    EXPECT_TRUE(lk::log().contains("There is no save data!"));
+    EXPECT_TRUE(Global::obj_arr[2]);
+}
+
+TEST_F(SaveTest, BadFilesAreKeptAsideAndTheGameStartsFresh) {
+    SaveData other;
+    other.resume = true;
+    std::vector<std::uint8_t> good = encode_save_data(other);
+    std::mt19937 rng(7);
+    std::string random_bytes;
+    for (int i = 0; i < 300; ++i) random_bytes += static_cast<char>(rng() & 0xff);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"truncated", std::string(good.begin(), good.begin() + good.size() / 2)},
+        {"another record shape", std::string("\x83\x68OtherRec\x80\x80", 12)},
+        {"random bytes", random_bytes},
+        {"empty", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(data_dir);
+        std::filesystem::create_directories(data_dir);
+        write_save(c.bytes);
+        start();
+        EXPECT_TRUE(lk::log().mentions("save file unreadable")) << c.name;
+        EXPECT_FALSE(Global::resume);
+        EXPECT_FALSE(active("Title/Play_Page/Resume"));
+        // The bad file is still there under another name, and a fresh save was written.
+        const auto names = files_in(data_dir);
+        ASSERT_EQ(names.size(), 2u);
+        EXPECT_NE(names[1].find(".unreadable-"), std::string::npos);
+        EXPECT_EQ(read_save(save_path()), SaveData{});
+    }
+}
+
+TEST_F(SaveTest, TheRecordNamesItsClassMembersAndTypes) {
+    SaveData d;
+    d.inv_arr = {1, -2, 300000};
+    d.door_arr[104] = true;
+    const auto bytes = encode_save_data(d);
+    const std::string text(bytes.begin(), bytes.end());
+    for (const char* name : {"SaveData", "hit_arr", "obj_eff_arr1", "obj_arr", "seen_arr", "code_arr", "door_arr",
+                             "inv_arr", "resume", "bool[105]", "int32[]"})
+        EXPECT_NE(text.find(name), std::string::npos) << name;
+    SaveData back;
+    std::string why;
+    ASSERT_TRUE(decode_save_data(bytes, back, &why)) << why;
+    EXPECT_EQ(back, d);
+
+    // Same bytes with one member renamed: refused.
+    std::string renamed = text;
+    renamed.replace(renamed.find("seen_arr"), 8, "seen_xyz");
+    EXPECT_FALSE(decode_save_data(std::vector<std::uint8_t>(renamed.begin(), renamed.end()), back, &why));
+    EXPECT_NE(why.find("seen_arr"), std::string::npos);
+}
+
+TEST_F(SaveTest, AnInterruptedWriteLeavesTheOldSaveIntact) {
+    start();
+    Global::code_arr[1] = true;
+    global().SaveGame();
+    // A crash between the temp write and the rename leaves a temp file beside
+    // the old save; the next start reads the old save and clears the temp.
+    std::ofstream(data_dir / ".lk-tmp-Tavlo_template_v33.txt.crash", std::ios::binary) << "half";
+    start();
+    EXPECT_TRUE(Global::code_arr[1]);
+    EXPECT_FALSE(lk::log().mentions("unreadable"));
+}
+
+TEST_F(SaveTest, AnUnwritableFolderIsLoggedAndTheGameGoesOn) {
+    start();
+    std::filesystem::remove_all(data_dir);
+    std::ofstream(data_dir.string()) << "a file where the folder was";
+    global().SaveGame();
+    EXPECT_TRUE(lk::log().mentions("save failed"));
+    runner->frames(1);
+    std::filesystem::remove(data_dir);
+}
+
+}  // namespace
+}  // namespace core_test
