@@ -1,6 +1,7 @@
 #include "platform/engine.h"
 
 #include "platform/animation.h"
+#include "platform/draw_model.h"
 #include "platform/input.h"
 #include "platform/particles.h"
 #include "platform/world.h"
@@ -13,6 +14,8 @@ void install_engine(World& world) {
     // Animations before particles, so an animated emitter emits where it is this frame.
     install_animation(world);
     install_particles(world);
+    // Last: the draw list sees everything the frame changed.
+    install_draw_model(world);
 }
 
 }  // namespace lk
