@@ -6,6 +6,7 @@
 
 #include "platform/log.h"
 #include "platform/sprite.h"
+#include "platform/text.h"
 #include "platform/world.h"
 
 namespace lk {
@@ -38,6 +39,13 @@ std::string number_text(float v) {
         if (!s.empty() && s.back() == '.') s.pop_back();
     }
     return s;
+}
+
+bool has_opacity(const Node& n) { return n.get<PictureRenderer>() || n.get<TextLabel>(); }
+
+void set_opacity(Node& n, float a) {
+    if (auto* pr = n.get<PictureRenderer>()) pr->set_opacity(a);
+    else if (auto* text = n.get<TextLabel>()) text->set_opacity(a);
 }
 
 // A problem in a clip: the path segments inside the clip, and why.
@@ -166,8 +174,8 @@ void FieldCodec<AnimationClip>::read(const JsonValue& j, AnimationClip& v, LoadC
             if (!self) return;
             Node* n = target.empty() ? self : self->find(target);
             if (!n) c->fail("no node '" + target + "' under '" + self->name() + "'");
-            if (property == AnimatedProperty::opacity && !n->get<PictureRenderer>())
-                c->fail("an opacity track needs a Sprite or FillImage on '" + n->name() + "'");
+            if (property == AnimatedProperty::opacity && !has_opacity(*n))
+                c->fail("an opacity track needs a Sprite, FillImage or TextLabel on '" + n->name() + "'");
         });
         ctx.pop();
         ctx.pop();
@@ -289,9 +297,9 @@ void Animation::bind(const AnimationClip& clip) {
         if (!n)
             log_warning("Animation on '" + node().path() + "': clip '" + clip.name + "' has no target '" +
                         track.target + "'; that track is skipped");
-        else if (track.property == AnimatedProperty::opacity && !n->get<PictureRenderer>())
+        else if (track.property == AnimatedProperty::opacity && !has_opacity(*n))
             log_warning("Animation on '" + node().path() + "': '" + n->name() +
-                        "' has no sprite for an opacity track; that track is skipped");
+                        "' has nothing with an opacity; that opacity track is skipped");
         targets_.emplace_back(n);
     }
 }
@@ -335,7 +343,7 @@ void Animation::apply(const AnimationClip& clip, float t) {
                 break;
             }
             case AnimatedProperty::opacity:
-                if (auto* pr = target->get<PictureRenderer>()) pr->set_opacity(v[0]);
+                set_opacity(*target, v[0]);
                 break;
         }
     }

@@ -4,14 +4,14 @@
 //     "clips": [ { "name": "open", "length": 0.5, "loop": false,
 //                  "tracks": [ { "target": "panel", "property": "local_position",
 //                                "keys": [[0, 0, 0, 0], [0.5, 0, 2, 0]] },
-//                              { "property": "opacity", "keys": [[0, 1], [0.5, 0]] } ] } ] }
+//                              { "target": "panel", "property": "opacity", "keys": [[0, 1], [0.5, 0]] } ] } ] }
 //
 // A track drives one property of its target: the animated node itself (no
 // target, or "") or a descendant by slash path. Keys are [time, value...]:
 // local_position and local_scale take x, y and optionally z (left alone when
 // absent), local_rotation takes the z angle in degrees (interpolated as
 // written, so 0 -> 270 turns three quarters), opacity takes the alpha of the
-// target's sprite. Values are linear between keys and hold outside them.
+// target's sprite, fill image or text label. Values are linear between keys and hold outside them.
 // A clip's length of 0 means "up to its last key". Shape errors (key sizes,
 // time order, unknown targets) are scene errors with the place named.
 //

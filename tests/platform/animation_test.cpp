@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "platform/scene_loader.h"
 #include "platform/sprite.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -67,6 +68,17 @@ TEST(AnimationTest, InterpolatesEveryPropertyLinearlyBetweenKeys) {
 
     run.advance(0.25);
     EXPECT_NEAR(panel->local_rotation().z, 202.5f, 1e-3f);
+}
+
+TEST(AnimationTest, OpacityDrivesATextLabelToo) {
+    lk::HeadlessRunner run;
+    run.load_text(R"({"nodes": {"name": "Root", "children": [
+        {"name": "Hint", "components": [
+            {"type": "TextLabel", "text": "hello"},
+            {"type": "Animation", "play_automatically": true, "clips": [
+                {"name": "fade", "tracks": [{"property": "opacity", "keys": [[0, 1], [2, 0]]}]}]}]}]}})");
+    run.advance(0.5);
+    EXPECT_NEAR(run.find("Hint")->get<lk::TextLabel>()->opacity(), 0.75f, 1e-5f);
 }
 
 TEST(AnimationTest, ClipEndHoldsTheLastKeyAndReportsOnce) {
@@ -221,7 +233,7 @@ TEST(AnimationTest, BadClipsFailTheLoadWithTheirPlace) {
          at + "1/tracks/0/target", "no node 'panel/lid' under 'Door'"},
         {"opacity without a sprite",
          R"([{"name": "a", "tracks": [{"target": "panel/knob", "property": "opacity", "keys": [[0, 1]]}]}])",
-         at + "0/tracks/0/target", "needs a Sprite or FillImage on 'knob'"},
+         at + "0/tracks/0/target", "needs a Sprite, FillImage or TextLabel on 'knob'"},
         {"duplicate clip name",
          R"([{"name": "a"}, {"name": "a"}])", at + "1/name", "clip name 'a' is already used by clip 0"},
         {"keys not numbers",
