@@ -1,5 +1,7 @@
 #include "platform/backend/headless/headless_device_services.h"
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
 
 #include "platform/log.h"
@@ -296,8 +298,16 @@ Image plain_image(int width, int height, std::uint32_t rgba) {
     image.rgba.resize(static_cast<std::size_t>(width) * height * 4);
     const std::uint8_t px[4] = {static_cast<std::uint8_t>(rgba >> 24), static_cast<std::uint8_t>(rgba >> 16),
                                 static_cast<std::uint8_t>(rgba >> 8), static_cast<std::uint8_t>(rgba)};
-    for (std::size_t i = 0; i < image.rgba.size(); i += 4)
-        for (int k = 0; k < 4; ++k) image.rgba[i + k] = px[k];
+    // Doubling copies: a full-screen picture is filled every frame while a
+    // room view asks for captures.
+    std::uint8_t* data = image.rgba.data();
+    const std::size_t size = image.rgba.size();
+    std::memcpy(data, px, 4);
+    for (std::size_t filled = 4; filled < size;) {
+        const std::size_t n = std::min(filled, size - filled);
+        std::memcpy(data + filled, data, n);
+        filled += n;
+    }
     return image;
 }
 
