@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 
 #include "core/audio_manager.h"
 #include "core/class_state.h"
@@ -136,10 +135,7 @@ bool Global::keep_unreadable_file_aside(const std::string& why) {
                            std::chrono::system_clock::now().time_since_epoch())
                            .count();
     const std::string aside = game_name + ".unreadable-" + std::to_string(stamp) + ".txt";
-    std::error_code ec;
-    std::filesystem::rename(folder->path_of(save_file_name()), folder->path_of(aside), ec);
-    lk::FileStatus st;
-    if (ec) st.error = ec.message();
+    const lk::FileStatus st = folder->rename(save_file_name(), aside);
     if (st.ok()) {
         lk::log_warning("save file unreadable (" + why + "); kept as " + aside + ", starting a new game");
     } else {

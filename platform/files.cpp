@@ -230,6 +230,28 @@ FileStatus DataFolder::remove(std::string_view name) const {
     return st;
 }
 
+FileStatus DataFolder::rename(std::string_view from, std::string_view to) const {
+    FileStatus st;
+    for (std::string_view name : {from, to})
+        if (std::string why = check_name(name); !why.empty()) {
+            st.error = why;
+            return st;
+        }
+    std::error_code ec;
+    if (!fs::is_regular_file(path_of(from), ec)) {
+        st.missing = true;
+        st.error = "no file " + quoted(from) + " in '" + root_ + "'";
+        return st;
+    }
+    if (fs::exists(path_of(to), ec)) {
+        st.error = "cannot rename " + quoted(from) + ": " + quoted(to) + " exists";
+        return st;
+    }
+    fs::rename(path_of(from), path_of(to), ec);
+    if (ec) st.error = "cannot rename " + quoted(from) + ": " + ec.message();
+    return st;
+}
+
 std::vector<std::string> DataFolder::list() const {
     std::vector<std::string> names;
     std::error_code ec;

@@ -78,6 +78,8 @@ public:
 
     // Missing files are reported with `missing` set.
     FileStatus remove(std::string_view name) const;
+    // Renames a file inside the folder; refuses to replace an existing one.
+    FileStatus rename(std::string_view from, std::string_view to) const;
     // Names of the regular files in the folder, sorted; temporary files of
     // writes in progress are not listed.
     std::vector<std::string> list() const;
