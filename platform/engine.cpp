@@ -4,12 +4,14 @@
 #include "platform/draw_model.h"
 #include "platform/input.h"
 #include "platform/particles.h"
+#include "platform/tween.h"
 #include "platform/world.h"
 
 namespace lk {
 
 void install_engine(World& world) {
     (void)world;
+    install_tweens(world);
     install_input(world);
     // Animations before particles, so an animated emitter emits where it is this frame.
     install_animation(world);
