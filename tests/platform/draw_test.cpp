@@ -1,6 +1,7 @@
 // The draw model: drawing order, quads, masks, fill, text, the change flag
 // and the canvas scaling.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
