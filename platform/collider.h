@@ -42,6 +42,16 @@ struct WorldBox {
     bool overlaps(const WorldBox& other) const;
 };
 
+// Whether the world point lies in the box that `m` makes of the square
+// [-0.5, 0.5]^2; a box of zero area contains nothing.
+inline bool box_contains(const Affine2& m, Vec2 p) {
+    const float det = m.determinant();
+    if (det == 0 || !(det == det)) return false;
+    const float dx = p.x - m.tx, dy = p.y - m.ty;
+    const float s = (m.d * dx - m.c * dy) / det, t = (m.a * dy - m.b * dx) / det;
+    return s >= -0.5f && s <= 0.5f && t >= -0.5f && t <= 0.5f;
+}
+
 class BoxCollider2D : public Component {
     LK_COMPONENT(BoxCollider2D)
 public:
@@ -56,7 +66,11 @@ public:
     }
 
     // Maps the square [-0.5, 0.5]^2 onto the box in world space.
-    Affine2 world_transform() const;
+    Affine2 world_transform() const { return box_in(node().world_matrix()); }
+    // The same, given the node's world matrix.
+    Affine2 box_in(const Affine2& node_world) const {
+        return node_world * Affine2{size.x, 0, 0, size.y, offset.x, offset.y};
+    }
     WorldBox world_box() const { return WorldBox::from(world_transform()); }
     Vec2 world_center() const;
     bool contains_world_point(Vec2 p) const { return world_box().contains(p); }
@@ -65,6 +79,10 @@ public:
     // against the node's component list, which changes only by adding at
     // the back or removing.
     bool has_trigger_handler() const;
+
+    // The node's local matrix, remembering the trigonometry of its last
+    // rotation and scale (hit tests run over every collider often).
+    Affine2 node_local_matrix() const;
 
 protected:
     void on_enable() override;
@@ -77,6 +95,9 @@ private:
     mutable const Component* cached_last_ = nullptr;
     mutable const void* cached_last_class_ = nullptr;
     mutable bool cached_listens_ = false;
+    mutable Vec3 lin_rotation_{};
+    mutable Vec3 lin_scale_{1, 1, 1};
+    mutable Affine2 lin_{};  // linear part for lin_rotation_ / lin_scale_
 };
 
 }  // namespace lk

@@ -23,6 +23,7 @@
 
 #include "platform/collider.h"
 #include "platform/fields.h"
+#include "platform/input_order.h"
 #include "platform/math.h"
 
 namespace lk {
@@ -112,6 +113,10 @@ private:
     void send_contact(const HeldContact& h, bool enter);
     static HeldContact hold(const Contact& c);
     void update_contacts();
+    Affine2 box_matrix(const BoxCollider2D& c) const {
+        return c.box_in(matrices_.world_of(c.node(), c.node_local_matrix()));
+    }
+    WorldBox box_of(const BoxCollider2D& c) const { return WorldBox::from(box_matrix(c)); }
 
     std::shared_ptr<CameraService> cameras_;
     std::vector<RawEvent> queue_;
@@ -130,6 +135,7 @@ private:
     std::vector<BoxCollider2D*> colliders_;
     std::vector<Contact> contacts_;
     std::vector<HeldContact> ended_;  // contacts cut by a collider leaving
+    mutable WorldMatrices matrices_;
     std::vector<WorldBox> boxes_;
     std::vector<unsigned char> listens_;
     std::vector<Contact> found_;
