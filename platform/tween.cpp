@@ -76,6 +76,11 @@ void locate(double body, double d, int loops, LoopType type, long long& iter, do
         local = 0;
         return;
     }
+    if (loops == 1) {
+        iter = 0;
+        local = body >= d - kEps ? d : (body < 0 ? 0 : body);
+        return;
+    }
     if (loops > 0 && body >= d * loops - kEps) {
         iter = loops - 1;
         local = d;
@@ -235,6 +240,14 @@ double TweenSystem::span_of(const Record& r) const {
     return r.delay + r.duration * r.loops;
 }
 
+Node* TweenSystem::live_target(const Record& r) const {
+    if (r.has_link) {
+        auto c = r.link.lock();
+        if (!c || c->destroyed()) return nullptr;
+    }
+    return r.target.get();
+}
+
 bool TweenSystem::tree_alive(std::uint32_t index) {
     const Record& r = records_[index];
     if (r.has_link) {
@@ -255,8 +268,8 @@ bool TweenSystem::tree_targets(std::uint32_t index, const Node& node) const {
     return false;
 }
 
-bool TweenSystem::capture(Record& r) {
-    Node* n = r.target.get();
+bool TweenSystem::capture(Record& r, Node* n) {
+    if (!n) n = r.target.get();
     if (!n) return false;
     Vec3 cur{};
     switch (r.kind) {
@@ -307,8 +320,8 @@ Vec3 TweenSystem::shake_offset(const Record& r, float frac) const {
     return a + (b - a) * u;
 }
 
-bool TweenSystem::write(Record& r, float frac) {
-    Node* n = r.target.get();
+bool TweenSystem::write(Record& r, float frac, Node* n) {
+    if (!n) n = r.target.get();
     if (!n) return false;
     if (r.has_link) {
         auto c = r.link.lock();
@@ -378,7 +391,7 @@ void TweenSystem::reset_iteration(Record& r) {
     }
 }
 
-bool TweenSystem::render(std::uint32_t index, double t, bool backward) {
+bool TweenSystem::render(std::uint32_t index, double t, bool backward, Node* known) {
     Record& r = records_[index];
     if (t == r.position) return true;
     double body;
@@ -391,7 +404,7 @@ bool TweenSystem::render(std::uint32_t index, double t, bool backward) {
     r.position = t;
 
     if (r.kind != Kind::sequence) {
-        if (!r.started && !capture(r)) {
+        if (!r.started && !capture(r, known)) {
             kill_record(current_root_);
             return false;
         }
@@ -399,7 +412,7 @@ bool TweenSystem::render(std::uint32_t index, double t, bool backward) {
         double local;
         locate(body, r.duration, r.loops < 0 ? -1 : std::max(r.loops, 1), r.loop_type, iter, local);
         const float frac = r.duration <= 0 ? 1.0f : static_cast<float>(local / r.duration);
-        if (!write(r, frac)) {
+        if (!write(r, frac, known)) {
             kill_record(current_root_);
             return false;
         }
@@ -471,7 +484,10 @@ bool TweenSystem::render_span(std::uint32_t index, double a, double b, bool back
 void TweenSystem::advance(std::uint32_t index, float dt) {
     Record& r = records_[index];
     if (!r.playing || r.completed) return;
-    if (!tree_alive(index)) {
+    // A lone tween runs no callback before it writes, so the node found alive
+    // here is still alive when written; a sequence re-checks each write.
+    Node* known = nullptr;
+    if (r.kind == Kind::sequence ? !tree_alive(index) : !(known = live_target(r))) {
         kill_record(index);
         return;
     }
@@ -483,7 +499,7 @@ void TweenSystem::advance(std::uint32_t index, float dt) {
     current_root_ = index;
     current_root_generation_ = generation;
     r.rendering = true;
-    const bool ok = render(index, t, false);
+    const bool ok = render(index, t, false, known);
     records_[index].rendering = false;
     current_root_ = saved_root;
     current_root_generation_ = saved_generation;

@@ -345,11 +345,13 @@ private:
     double span_of(const Record& r) const;
     bool tree_alive(std::uint32_t index);
     bool tree_targets(std::uint32_t index, const Node& node) const;
-    bool capture(Record& r);
-    bool write(Record& r, float frac);
+    Node* live_target(const Record& r) const;
+    // `n`: the target when the caller has just found it alive, else null.
+    bool capture(Record& r, Node* n = nullptr);
+    bool write(Record& r, float frac, Node* n = nullptr);
     void write_start(Record& r);
     Vec3 shake_offset(const Record& r, float frac) const;
-    bool render(std::uint32_t index, double t, bool backward);
+    bool render(std::uint32_t index, double t, bool backward, Node* known = nullptr);
     bool render_span(std::uint32_t index, double a, double b, bool backward);
     void reset_iteration(Record& r);
     void advance(std::uint32_t index, float dt);
