@@ -48,8 +48,10 @@ inline bool box_contains(const Affine2& m, Vec2 p) {
     const float det = m.determinant();
     if (det == 0 || !(det == det)) return false;
     const float dx = p.x - m.tx, dy = p.y - m.ty;
-    const float s = (m.d * dx - m.c * dy) / det, t = (m.a * dy - m.b * dx) / det;
-    return s >= -0.5f && s <= 0.5f && t >= -0.5f && t <= 0.5f;
+    // The point's box coordinates scaled by det, compared without dividing.
+    const float s = m.d * dx - m.c * dy, t = m.a * dy - m.b * dx;
+    const float half = 0.5f * (det < 0 ? -det : det);
+    return s >= -half && s <= half && t >= -half && t <= half;
 }
 
 class BoxCollider2D : public Component {

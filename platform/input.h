@@ -10,7 +10,8 @@
 //     and counts as a button release only over the same collider;
 //   - enter / exit follow the topmost collider under the pointer;
 //   - then trigger contacts are updated, so a collider moved by a drag
-//     counts in the same frame.
+//     counts in the same frame (moves made later in the frame, by updates
+//     or tweens, count at the next frame's input phase).
 // Events go to every live component on the collider's node that implements
 // PointerHandler (TriggerHandler for contacts), in component order. Trigger
 // colliders take pointer events like any other. A collider that is
