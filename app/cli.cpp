@@ -1,11 +1,18 @@
 #include "app/cli.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 
 #include "app/game_registry.h"
+#include "app/window_run.h"
+#include "app/script_player.h"
+#include "platform/screenshots.h"
+#include "platform/settings.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/log.h"
 #include "platform/scene_loader.h"
@@ -17,6 +24,7 @@
 namespace {
 
 constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitBadScene = 3;
 
@@ -124,29 +132,56 @@ int run_cli(const std::vector<std::string>& args) {
         }
     }
     if (o.scene_dir.empty()) o.scene_dir = default_scene_dir();
-    if (!o.headless) {
-        return usage_error("this build has no window backend yet; run with --headless");
-    }
+    if (!o.headless) return run_windowed(o);
 
     register_all_components(lk::component_registry());
     lk::HeadlessOptions ho;
     ho.platform = *lk::parse_platform(o.platform);
     ho.seed = o.seed_given ? o.seed : std::random_device{}();
     ho.data_dir = o.data_dir.empty() ? default_data_dir() : o.data_dir;
-    lk::HeadlessRunner runner(ho);
+    lk::Settings settings;
     if (!o.settings_file.empty()) {
         std::string why;
-        if (!runner.world().settings().load_file(o.settings_file, &why)) {
+        if (!settings.load_file(o.settings_file, &why)) {
             std::fprintf(stderr, "latchkey: %s\n", why.c_str());
             return kExitUsage;
         }
     }
+    // One program start: a fresh runner with the scene loaded.
+    auto start = [&]() {
+        auto runner = std::make_unique<lk::HeadlessRunner>(ho);
+        runner->world().settings() = settings;
+        if (auto* shots = runner->world().service<lk::Screenshots>()) shots->set_folder(o.shots_dir.empty() ? "screenshots" : o.shots_dir);
+        runner->load_folder(o.scene_dir);
+        return runner;
+    };
+
+    if (!o.script_file.empty()) {
+        std::ifstream in(o.script_file, std::ios::binary);
+        if (!in) return usage_error("cannot open script '" + o.script_file + "'");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::vector<ScriptStep> steps;
+        std::string why;
+        if (!parse_script(text.str(), steps, &why)) return usage_error(o.script_file + ": " + why);
+        try {
+            ScriptPlayer player(start, std::cout);
+            const ScriptResult r = player.run(steps);
+            return r.ok ? kExitOk : kExitFailed;
+        } catch (const lk::SceneError& e) {
+            std::fprintf(stderr, "latchkey: bad scene in %s\n  %s\n", o.scene_dir.c_str(), e.what());
+            return kExitBadScene;
+        }
+    }
+
+    std::unique_ptr<lk::HeadlessRunner> runner_ptr;
     try {
-        runner.load_folder(o.scene_dir);
+        runner_ptr = start();
     } catch (const lk::SceneError& e) {
         std::fprintf(stderr, "latchkey: bad scene in %s\n  %s\n", o.scene_dir.c_str(), e.what());
         return kExitBadScene;
     }
+    lk::HeadlessRunner& runner = *runner_ptr;
     lk::log_info("playing " + o.scene_dir + " (" + o.platform + ", headless)");
     if (o.frames >= 0) {
         runner.frames(static_cast<int>(o.frames));

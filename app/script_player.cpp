@@ -1,0 +1,240 @@
+#include "app/script_player.h"
+
+#include <sstream>
+
+#include "core/global.h"
+#include "platform/backend/headless/headless_input.h"
+#include "platform/log.h"
+#include "platform/screenshots.h"
+
+namespace {
+
+// Splits a line into words; a "quoted text" is one word (\" and \\ escape).
+bool split_words(const std::string& line, std::vector<std::string>& words, std::string* error) {
+    std::size_t i = 0;
+    while (i < line.size()) {
+        if (line[i] == ' ' || line[i] == '\t') {
+            ++i;
+            continue;
+        }
+        std::string w;
+        if (line[i] == '"') {
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                char c = line[i++];
+                if (c == '\\' && i < line.size()) {
+                    w += line[i++];
+                } else if (c == '"') {
+                    closed = true;
+                    break;
+                } else {
+                    w += c;
+                }
+            }
+            if (!closed) {
+                if (error) *error = "unclosed quote";
+                return false;
+            }
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t') w += line[i++];
+        }
+        words.push_back(w);
+    }
+    return true;
+}
+
+bool parse_number(const std::string& s, double& out) {
+    try {
+        std::size_t used = 0;
+        out = std::stod(s, &used);
+        return used == s.size();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool parse_int_list(const std::string& s, std::vector<int>& out) {
+    out.clear();
+    std::stringstream ss(s);
+    std::string part;
+    while (std::getline(ss, part, ',')) {
+        double v = 0;
+        if (!parse_number(part, v) || v != static_cast<int>(v)) return false;
+        out.push_back(static_cast<int>(v));
+    }
+    return !out.empty();
+}
+
+const FlagTable* table_named(const std::string& name) {
+    if (name == "hit_arr") return &Global::hit_arr;
+    if (name == "obj_arr") return &Global::obj_arr;
+    if (name == "obj_eff_arr1") return &Global::obj_eff_arr1;
+    if (name == "seen_arr") return &Global::seen_arr;
+    if (name == "code_arr") return &Global::code_arr;
+    if (name == "door_arr") return &Global::door_arr;
+    return nullptr;
+}
+
+std::string join(const std::vector<int>& v) {
+    std::string s;
+    for (std::size_t i = 0; i < v.size(); ++i) s += (i ? "," : "") + std::to_string(v[i]);
+    return s;
+}
+
+// The shape each action takes: (action, argument count check, message).
+std::string check_shape(const std::vector<std::string>& w) {
+    const std::string& a = w[0];
+    const std::size_t n = w.size() - 1;
+    double num = 0;
+    std::vector<int> ints;
+    if (a == "tap") {
+        if (n == 1) return "";
+        if (n == 2 && parse_number(w[1], num) && parse_number(w[2], num)) return "";
+        return "tap takes NODE_PATH or X Y";
+    }
+    if (a == "drag") return n == 2 ? "" : "drag takes two node paths";
+    if (a == "wait") return (n == 1 && parse_number(w[1], num) && num >= 0) ? "" : "wait takes seconds (a number >= 0)";
+    if (a == "shot") return n == 1 ? "" : "shot takes a name";
+    if (a == "restart") return n == 0 ? "" : "restart takes nothing";
+    if (a == "expect") {
+        if (n >= 1 && (w[1] == "active" || w[1] == "inactive")) return n == 2 ? "" : "expect active|inactive NODE_PATH";
+        if (n >= 1 && w[1] == "flag") {
+            if (n != 3 || !table_named(w[2]) || !parse_number(w[3], num) || !valid_flag_index(static_cast<long>(num)))
+                return "expect flag TABLE N (TABLE: hit_arr obj_arr obj_eff_arr1 seen_arr code_arr door_arr, N: 0-104)";
+            return "";
+        }
+        if (n >= 1 && w[1] == "inventory")
+            return (n == 2 && parse_int_list(w[2], ints)) ? "" : "expect inventory N,N,...";
+        if (n >= 1 && w[1] == "log") return n == 2 ? "" : "expect log \"TEXT\"";
+        return "expect takes active, inactive, flag, inventory or log";
+    }
+    return "unknown action '" + a + "'";
+}
+
+}  // namespace
+
+bool parse_script(const std::string& text, std::vector<ScriptStep>& out, std::string* error) {
+    std::stringstream ss(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(ss, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const auto first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        ScriptStep s;
+        s.line = number;
+        s.text = line.substr(first);
+        std::string why;
+        if (!split_words(s.text, s.words, &why)) {
+            if (error) *error = "line " + std::to_string(number) + ": " + why;
+            return false;
+        }
+        if (const std::string bad = check_shape(s.words); !bad.empty()) {
+            if (error) *error = "line " + std::to_string(number) + ": " + bad;
+            return false;
+        }
+        out.push_back(std::move(s));
+    }
+    return true;
+}
+
+ScriptPlayer::ScriptPlayer(StartFn start, std::ostream& out) : start_(std::move(start)), out_(out) {}
+
+ScriptResult ScriptPlayer::run(const std::vector<ScriptStep>& steps) {
+    runner_ = start_();
+    runner_->frames(1);
+    for (const auto& s : steps) {
+        out_ << "[" << s.line << "] " << s.text << std::endl;
+        const std::string failure = step(s);
+        if (!failure.empty()) {
+            ScriptResult r;
+            r.ok = false;
+            r.failed_line = s.line;
+            r.message = "line " + std::to_string(s.line) + ": " + failure;
+            out_ << "FAILED " << r.message << std::endl;
+            return r;
+        }
+    }
+    out_ << "script passed: " << steps.size() << " steps" << std::endl;
+    return {};
+}
+
+std::string ScriptPlayer::step(const ScriptStep& s) {
+    const auto& w = s.words;
+    lk::HeadlessRunner& r = *runner_;
+    lk::ScriptedPointer pointer(r);
+    if (w[0] == "tap") {
+        if (w.size() == 3) {
+            pointer.tap(lk::Vec2{std::stof(w[1]), std::stof(w[2])});
+            return "";
+        }
+        lk::Node* n = r.find(w[1]);
+        if (!n) return "expected a node at '" + w[1] + "', found none";
+        if (!n->active_in_hierarchy()) return "expected '" + w[1] + "' to be shown to tap it, found it hidden";
+        pointer.tap(*n);
+        return "";
+    }
+    if (w[0] == "drag") {
+        lk::Node* a = r.find(w[1]);
+        lk::Node* b = r.find(w[2]);
+        if (!a || !b) return "expected nodes at '" + w[1] + "' and '" + w[2] + "', found " + (a ? "only the first" : b ? "only the second" : "neither");
+        if (!a->active_in_hierarchy()) return "expected '" + w[1] + "' to be shown to drag it, found it hidden";
+        pointer.drag(*a, *b);
+        return "";
+    }
+    if (w[0] == "wait") {
+        r.advance(std::stod(w[1]));
+        return "";
+    }
+    if (w[0] == "restart") {
+        // A new program: its own log, class-wide state from the start.
+        runner_.reset();
+        lk::log().clear();
+        runner_ = start_();
+        runner_->frames(1);
+        return "";
+    }
+    if (w[0] == "shot") {
+        auto* shots = r.world().service<lk::Screenshots>();
+        if (!shots) return "expected a screenshot facility, found none";
+        bool done = false, ok = false;
+        std::string file;
+        shots->save_screen(w[1], [&](const std::string& f, bool saved) {
+            done = true;
+            ok = saved;
+            file = f;
+        });
+        for (int i = 0; i < 10 && !done; ++i) r.frames(1);
+        if (!done || !ok) return "expected screenshot '" + w[1] + "' to be written, found it was not";
+        out_ << "    wrote " << file << std::endl;
+        return "";
+    }
+    // expect ...
+    const std::string& what = w[1];
+    if (what == "active" || what == "inactive") {
+        lk::Node* n = r.find(w[2]);
+        if (!n) return "expected a node at '" + w[2] + "', found none";
+        const bool want = what == "active";
+        if (n->active_self() != want)
+            return std::string("expected '") + w[2] + "' " + what + ", found it " + (n->active_self() ? "active" : "inactive");
+        return "";
+    }
+    if (what == "flag") {
+        const int n = std::stoi(w[3]);
+        if (!(*table_named(w[2]))[n]) return "expected " + w[2] + " entry " + w[3] + " set, found it clear";
+        return "";
+    }
+    if (what == "inventory") {
+        std::vector<int> want;
+        parse_int_list(w[2], want);
+        if (Global::inv_arr != want) return "expected inventory " + join(want) + ", found " + join(Global::inv_arr);
+        return "";
+    }
+    if (what == "log") {
+        if (!lk::log().mentions(w[2])) return "expected a log line containing \"" + w[2] + "\", found none";
+        return "";
+    }
+    return "unknown step";
+}

@@ -1,0 +1,57 @@
+// The scripted player: plays a plain-text script, one action a line.
+//
+//   tap NODE_PATH | tap X Y           a tap on a node (its collider's centre) or a screen point
+//   drag NODE_PATH NODE_PATH          press on one node, move to the other, release
+//   wait SECONDS                      let the game run
+//   expect active|inactive NODE_PATH  the node's own flag
+//   expect flag TABLE N               an entry of hit_arr, obj_arr, obj_eff_arr1, seen_arr, code_arr, door_arr is set
+//   expect inventory N,N,...          the inventory list, in order
+//   expect log "TEXT"                 some log line contains TEXT
+//   shot NAME                         a screenshot NAME.png in the shots folder
+//   restart                           stop and start again on the same data folder
+//   # ...                             a comment (blank lines are skipped too)
+//
+// Node paths are from the scene root ("Bg1/door1"), as in scene files.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/backend/headless/headless.h"
+
+struct ScriptStep {
+    int line = 0;
+    std::string text;
+    std::vector<std::string> words;  // the action, then its arguments
+};
+
+// Parses a script; false with `error` ("line 3: ...") on the first bad line.
+bool parse_script(const std::string& text, std::vector<ScriptStep>& out, std::string* error);
+
+struct ScriptResult {
+    bool ok = true;
+    int failed_line = 0;
+    std::string message;  // "line 7: expected ... found ..."
+};
+
+class ScriptPlayer {
+public:
+    // Makes a fresh program (a new runner with the scene loaded) for each
+    // start and restart.
+    using StartFn = std::function<std::unique_ptr<lk::HeadlessRunner>()>;
+
+    ScriptPlayer(StartFn start, std::ostream& out);
+    ScriptResult run(const std::vector<ScriptStep>& steps);
+    lk::HeadlessRunner& runner() { return *runner_; }
+
+private:
+    // Empty on success, else what went wrong.
+    std::string step(const ScriptStep& s);
+
+    StartFn start_;
+    std::ostream& out_;
+    std::unique_ptr<lk::HeadlessRunner> runner_;
+};

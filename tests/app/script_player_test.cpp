@@ -1,0 +1,107 @@
+// The scripted player: parsing, steps, failures with their line, restart.
+#include <sstream>
+
+#include "app/script_player.h"
+#include "platform/scene_loader.h"
+#include "tests/core/core_fixture.h"
+
+namespace core_test {
+namespace {
+
+TEST(ScriptParse, RejectsBadLinesWithTheirNumber) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"tap", "line 1: tap takes NODE_PATH or X Y"},
+        {"# fine\n\nwait soon", "line 3: wait takes seconds (a number >= 0)"},
+        {"expect flag door 3", "line 1: expect flag TABLE N"},
+        {"expect flag door_arr 105", "line 1: expect flag TABLE N"},
+        {"expect inventory 1,x", "line 1: expect inventory N,N,..."},
+        {"expect log \"open", "line 1: unclosed quote"},
+        {"jump Bg1", "line 1: unknown action 'jump'"},
+        {"restart now", "line 1: restart takes nothing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<ScriptStep> steps;
+        std::string err;
+        EXPECT_FALSE(parse_script(c.text, steps, &err));
+        EXPECT_EQ(err.substr(0, std::string(c.error).size()), c.error);
+    }
+    std::vector<ScriptStep> steps;
+    std::string err;
+    ASSERT_TRUE(parse_script("tap 10 20\n  # note\nexpect log \"a \\\"b\\\" c\"\r\n", steps, &err)) << err;
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[1].line, 3);
+    EXPECT_EQ(steps[1].words[2], "a \"b\" c");
+}
+
+class ScriptPlayerTest : public CoreTest {
+protected:
+    ScriptResult play(const std::string& script) {
+        std::vector<ScriptStep> steps;
+        std::string err;
+        EXPECT_TRUE(parse_script(script, steps, &err)) << err;
+        // The title's play button, bound to Title.play_fun.
+        std::string text = skeleton_scene();
+        const std::string anchor = R"({"name": "Resume"})";
+        text.replace(text.find(anchor), anchor.size(),
+                     R"({"name": "Resume"}, {"name": "Play", "scale": [100, 100, 1], "components": [
+                        {"type": "BoxCollider2D", "size": [1, 1]},
+                        {"type": "Button", "on_click": [{"target": "/Title", "component": "Title", "method": "play_fun"}]}]})");
+        ScriptPlayer player(
+            [&] {
+                lk::HeadlessOptions o;
+                o.data_dir = data_dir.string();
+                o.http = false;
+                auto r = std::make_unique<lk::HeadlessRunner>(o);
+                r->load_text(text, scene_dir.string());
+                return r;
+            },
+            out);
+        return player.run(steps);
+    }
+    std::stringstream out;
+};
+
+TEST_F(ScriptPlayerTest, PlaysStepsAndRestartsOnTheSameData) {
+    const ScriptResult r = play(R"(# a new game
+expect active Title
+tap Title/Play_Page/Play
+expect inactive Title
+expect active Bg1
+expect inventory 0,0,0,0
+expect log "save file not exist"
+wait 0.5
+restart
+# play deleted the save and nothing was saved since
+expect log "save file not exist"
+expect active Title
+)");
+    EXPECT_TRUE(r.ok) << r.message << "\n" << out.str();
+    EXPECT_NE(out.str().find("[3] tap Title/Play_Page/Play"), std::string::npos);
+}
+
+TEST_F(ScriptPlayerTest, AFailedExpectationStopsWithLineExpectedAndFound) {
+    struct Case {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"expect active Bg1", "line 1: expected 'Bg1' active, found it inactive"},
+        {"wait 0\nexpect flag code_arr 3", "line 2: expected code_arr entry 3 set, found it clear"},
+        {"expect inventory 1,2", "line 1: expected inventory 1,2, found 0,0,0,0"},
+        {"tap Nowhere", "line 1: expected a node at 'Nowhere', found none"},
+        {"tap Bg1", "line 1: expected 'Bg1' to be shown to tap it, found it hidden"},
+        {"expect log \"never said\"", "line 1: expected a log line containing \"never said\", found none"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const ScriptResult r = play(c.script);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, c.message);
+    }
+}
+
+}  // namespace
+}  // namespace core_test
