@@ -75,16 +75,19 @@ void Node::update_active_in_hierarchy() {
 
 void Node::set_local_position(Vec3 p) {
     local_position_ = p;
+    mark_transform_dirty();
     if (world_) world_->mark_visible_change();
 }
 
 void Node::set_local_scale(Vec3 s) {
     local_scale_ = s;
+    mark_transform_dirty();
     if (world_) world_->mark_visible_change();
 }
 
 void Node::set_local_rotation(Vec3 degrees) {
     local_rotation_ = {normalize_degrees(degrees.x), normalize_degrees(degrees.y), normalize_degrees(degrees.z)};
+    mark_transform_dirty();
     if (world_) world_->mark_visible_change();
 }
 
@@ -96,8 +99,18 @@ Affine2 Node::local_matrix() const {
     return Affine2::trs(local_position_.xy(), local_rotation_.z, {sx, sy});
 }
 
+void Node::mark_transform_dirty() {
+    if (world_dirty_) return;
+    world_dirty_ = true;
+    for (auto& c : children_) c->mark_transform_dirty();
+}
+
 Affine2 Node::world_matrix() const {
-    return parent_ ? parent_->world_matrix() * local_matrix() : local_matrix();
+    if (world_dirty_) {
+        world_cache_ = parent_ ? parent_->world_matrix() * local_matrix() : local_matrix();
+        world_dirty_ = false;
+    }
+    return world_cache_;
 }
 
 Vec3 Node::position() const {
@@ -192,6 +205,8 @@ std::string Node::path() const {
 
 void Node::attach_child(std::shared_ptr<Node> child, int index) {
     child->parent_ = this;
+    child->world_dirty_ = false;
+    child->mark_transform_dirty();
     child->set_world(world_);
     if (index < 0 || index > static_cast<int>(children_.size())) children_.push_back(std::move(child));
     else children_.insert(children_.begin() + index, std::move(child));
@@ -203,6 +218,8 @@ std::shared_ptr<Node> Node::detach_from_parent() {
         auto& sib = parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), self), sib.end());
         parent_ = nullptr;
+        world_dirty_ = false;
+        mark_transform_dirty();
     }
     return self;
 }

@@ -134,6 +134,9 @@ private:
     // Awakens/enables components of this subtree on becoming active (or
     // disables them), following the lifecycle order.
     void propagate_activation(bool parent_active);
+    // The world matrix is cached; a change marks the node and its subtree
+    // (a dirty node always has dirty descendants, so marking stops early).
+    void mark_transform_dirty();
 
     std::string name_;
     std::string tag_;
@@ -144,6 +147,8 @@ private:
     Vec3 local_position_{};
     Vec3 local_scale_{1, 1, 1};
     Vec3 local_rotation_{};
+    mutable Affine2 world_cache_;
+    mutable bool world_dirty_ = true;
     Node* parent_ = nullptr;
     World* world_ = nullptr;
     std::vector<std::shared_ptr<Node>> children_;
