@@ -9,6 +9,7 @@
 #include <random>
 
 #include "app/game_registry.h"
+#include "app/window_run.h"
 #include "app/script_player.h"
 #include "platform/screenshots.h"
 #include "platform/settings.h"
@@ -131,7 +132,7 @@ int run_cli(const std::vector<std::string>& args) {
         }
     }
     if (o.scene_dir.empty()) o.scene_dir = default_scene_dir();
-    if (!o.headless) return usage_error("this build has no window backend yet; run with --headless");
+    if (!o.headless) return run_windowed(o);
 
     register_all_components(lk::component_registry());
     lk::HeadlessOptions ho;

@@ -49,6 +49,13 @@ std::size_t Scheduler::pending_count() const {
     return static_cast<std::size_t>(std::count_if(calls_.begin(), calls_.end(), [](const Call& c) { return !c.cancelled; }));
 }
 
+double Scheduler::next_due() const {
+    double best = std::numeric_limits<double>::infinity();
+    for (const auto& c : calls_)
+        if (!c.cancelled) best = std::min(best, c.due);
+    return best;
+}
+
 bool Scheduler::owner_alive(const std::weak_ptr<Component>& owner) const {
     auto sp = owner.lock();
     return sp && !sp->destroyed();

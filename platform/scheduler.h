@@ -25,6 +25,9 @@ public:
     void cancel_all(const Component& owner);
     bool pending(const Component& owner, std::string_view name) const;
     std::size_t pending_count() const;
+    // Due time of the earliest pending call (infinity when none): how long a
+    // windowed backend may sleep while nothing else happens.
+    double next_due() const;
 
     void start_routine(Component& owner, Routine routine, double now, std::uint64_t frame);
     std::size_t routine_count() const { return routines_.size(); }

@@ -1,0 +1,53 @@
+#include "app/window_run.h"
+
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "app/game_registry.h"
+#include "platform/backend/sdl/sdl_runner.h"
+#include "platform/log.h"
+#include "platform/scene_loader.h"
+
+int run_windowed(const PlayOptions& o) {
+    register_all_components(lk::component_registry());
+    lk::SdlRunOptions options;
+    options.window.title = "Latchkey";
+    options.frames = o.frames;
+    options.shots_dir = o.shots_dir;
+    options.services.data_dir = o.data_dir;
+    options.services.shots_dir = o.shots_dir;
+
+    std::string error;
+    bool no_display = false;
+    const std::uint64_t seed = o.seed_given ? o.seed : std::random_device{}();
+    auto runner = lk::SdlRunner::create(options, *lk::parse_platform(o.platform), seed, &error, &no_display);
+    if (!runner) {
+        if (no_display)
+            std::fprintf(stderr, "latchkey: no display to open a window on (%s)\n  run with --headless instead\n",
+                         error.c_str());
+        else
+            std::fprintf(stderr, "latchkey: %s\n  run with --headless instead\n", error.c_str());
+        return 2;
+    }
+    if (!o.settings_file.empty()) {
+        std::string why;
+        if (!runner->world().settings().load_file(o.settings_file, &why)) {
+            std::fprintf(stderr, "latchkey: %s\n", why.c_str());
+            return 2;
+        }
+    }
+    try {
+        runner->load_folder(o.scene_dir);
+    } catch (const lk::SceneError& e) {
+        std::fprintf(stderr, "latchkey: bad scene in %s\n  %s\n", o.scene_dir.c_str(), e.what());
+        return 3;
+    }
+    lk::log_info("playing " + o.scene_dir + " (" + o.platform + ", window, " + runner->window().gl_renderer() + ")");
+    runner->run();
+    const lk::SdlRunStats& s = runner->stats();
+    lk::log_info("stopped after " + std::to_string(s.frames) + " frames (" + std::to_string(s.frames_drawn) +
+                 " drawn; first drawn " + std::to_string(static_cast<int>(s.first_draw_seconds * 1000)) +
+                 " ms after start; " + std::to_string(static_cast<int>(s.busy_seconds * 1000)) + " ms busy)");
+    return 0;
+}

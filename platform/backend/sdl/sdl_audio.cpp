@@ -1,0 +1,180 @@
+#include "platform/backend/sdl/sdl_audio.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/log.h"
+
+namespace lk {
+
+namespace {
+
+constexpr int kFrequency = 44100;
+constexpr int kBufferFrames = 1024;
+constexpr float kMinPitch = 0.05f;
+constexpr float kMaxPitch = 8.0f;
+
+double seconds_now() { return static_cast<double>(SDL_GetTicks64()) / 1000.0; }
+
+// Linear resampling of interleaved signed 16-bit frames; a pitch above 1
+// shortens the clip and raises it.
+std::vector<std::uint8_t> resample_s16(const Mix_Chunk& in, int channels, double pitch) {
+    const auto* src = reinterpret_cast<const std::int16_t*>(in.abuf);
+    const std::size_t in_frames = in.alen / (sizeof(std::int16_t) * static_cast<std::size_t>(channels));
+    const auto out_frames = static_cast<std::size_t>(std::floor(static_cast<double>(in_frames) / pitch));
+    std::vector<std::uint8_t> out(out_frames * channels * sizeof(std::int16_t));
+    auto* dst = reinterpret_cast<std::int16_t*>(out.data());
+    for (std::size_t i = 0; i < out_frames; ++i) {
+        const double pos = static_cast<double>(i) * pitch;
+        const auto a = static_cast<std::size_t>(pos);
+        const std::size_t b = std::min(a + 1, in_frames - 1);
+        const double t = pos - static_cast<double>(a);
+        for (int c = 0; c < channels; ++c) {
+            const double s = src[a * channels + c] * (1 - t) + src[b * channels + c] * t;
+            dst[i * channels + c] = static_cast<std::int16_t>(std::lround(std::clamp(s, -32768.0, 32767.0)));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+SdlMixerAudio::SdlMixerAudio() {
+    if (try_open()) return;
+    const std::string first_error = SDL_GetError();
+    static bool told = false;
+    if (!told) {
+        log_warning("audio: no output device (" + first_error + "); falling back to the dummy driver, nothing is heard");
+        told = true;
+    }
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    fell_back_ = true;
+    if (!try_open()) log_warning(std::string("audio: the dummy driver failed too (") + SDL_GetError() + "); silent");
+}
+
+bool SdlMixerAudio::try_open() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    // The format stays signed 16-bit so clips can be resampled in place.
+    if (Mix_OpenAudioDevice(kFrequency, AUDIO_S16SYS, 2, kBufferFrames, nullptr,
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
+        const std::string error = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        SDL_SetError("%s", error.c_str());
+        return false;
+    }
+    int channels = 0;
+    Mix_QuerySpec(&frequency_, &format_, &channels);
+    channels_ = channels;
+    if (const char* d = SDL_GetCurrentAudioDriver()) driver_ = d;
+    Mix_AllocateChannels(16);
+    open_ = true;
+    return true;
+}
+
+SdlMixerAudio::~SdlMixerAudio() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    for (auto& [key, r] : resampled_)
+        if (r.chunk) Mix_FreeChunk(r.chunk);
+    for (auto& [file, chunk] : chunks_)
+        if (chunk) Mix_FreeChunk(chunk);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+Mix_Chunk* SdlMixerAudio::chunk_for(const SoundClip& clip, float pitch) {
+    auto it = chunks_.find(clip->file);
+    if (it == chunks_.end()) {
+        Mix_Chunk* c = Mix_LoadWAV(clip->file.c_str());
+        if (!c) log_warning("audio: cannot play '" + clip->name + "': " + Mix_GetError());
+        it = chunks_.emplace(clip->file, c).first;
+    }
+    Mix_Chunk* base = it->second;
+    if (!base) return nullptr;
+    const int milli = static_cast<int>(std::lround(std::clamp(pitch, kMinPitch, kMaxPitch) * 1000.0f));
+    if (milli == 1000) return base;
+    if (format_ != AUDIO_S16SYS || channels_ <= 0) {
+        static bool told = false;
+        if (!told) log_warning("audio: the output format cannot be resampled; pitch is ignored");
+        told = true;
+        return base;
+    }
+    Resampled& r = resampled_[{clip->file, milli}];
+    if (!r.chunk) {
+        r.samples = resample_s16(*base, channels_, milli / 1000.0);
+        if (r.samples.empty()) return nullptr;
+        r.chunk = Mix_QuickLoad_RAW(r.samples.data(), static_cast<Uint32>(r.samples.size()));
+    }
+    return r.chunk;
+}
+
+int SdlMixerAudio::channel_for(const std::string& name) {
+    auto it = channel_of_.find(name);
+    if (it != channel_of_.end()) return it->second;
+    const int ch = static_cast<int>(channel_of_.size());
+    if (ch >= Mix_AllocateChannels(-1)) Mix_AllocateChannels(std::max(16, ch * 2));
+    channel_of_.emplace(name, ch);
+    return ch;
+}
+
+void SdlMixerAudio::play(const std::string& name, const SoundClip& clip, float volume, float pitch, bool loop) {
+    if (!(pitch > 0)) {
+        log_warning("audio: pitch of '" + name + "' must be positive; not played");
+        return;
+    }
+    stop(name);
+    if (!clip) return;
+    const float vol = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f;
+    if (!open_) {
+        const double len = clip->length_seconds / pitch;
+        tracked_[name] = {loop || len <= 0 ? 0 : seconds_now() + len};
+        return;
+    }
+    Mix_Chunk* chunk = chunk_for(clip, pitch);
+    if (!chunk) return;
+    const int ch = channel_for(name);
+    Mix_Volume(ch, static_cast<int>(std::lround(vol * MIX_MAX_VOLUME)));
+    if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) {
+        log_warning("audio: cannot play '" + name + "': " + Mix_GetError());
+        return;
+    }
+    if (paused_) Mix_Pause(ch);
+}
+
+void SdlMixerAudio::stop(const std::string& name) {
+    tracked_.erase(name);
+    if (!open_) return;
+    auto it = channel_of_.find(name);
+    if (it != channel_of_.end()) Mix_HaltChannel(it->second);
+}
+
+void SdlMixerAudio::stop_all() {
+    tracked_.clear();
+    if (open_) Mix_HaltChannel(-1);
+}
+
+bool SdlMixerAudio::is_playing(const std::string& name) const {
+    if (!open_) {
+        auto it = tracked_.find(name);
+        return it != tracked_.end() && (it->second.ends_at == 0 || seconds_now() < it->second.ends_at);
+    }
+    auto it = channel_of_.find(name);
+    // A paused channel still counts as playing.
+    return it != channel_of_.end() && Mix_Playing(it->second) != 0;
+}
+
+void SdlMixerAudio::pause_all() {
+    paused_ = true;
+    if (open_) Mix_Pause(-1);
+}
+
+void SdlMixerAudio::resume_all() {
+    paused_ = false;
+    if (open_) Mix_Resume(-1);
+}
+
+}  // namespace lk

@@ -1,0 +1,69 @@
+// Audio on SDL_mixer: one mixer channel per sound name, so a name never
+// overlaps itself; pitch by resampling the decoded clip (linear
+// interpolation, made once per clip and pitch, kept for the program's life);
+// pause and resume of every channel.
+//
+// Opening: the driver SDL picks (or SDL_AUDIODRIVER). When no device opens,
+// the output falls back to SDL's dummy driver (sound is mixed and dropped)
+// and says so once. Should even that fail, sounds are only tracked: they
+// count as playing for their length and nothing is heard.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/audio.h"
+
+struct Mix_Chunk;
+
+namespace lk {
+
+class SdlMixerAudio final : public Audio {
+public:
+    SdlMixerAudio();
+    ~SdlMixerAudio() override;
+    SdlMixerAudio(const SdlMixerAudio&) = delete;
+    SdlMixerAudio& operator=(const SdlMixerAudio&) = delete;
+
+    void play(const std::string& name, const SoundClip& clip, float volume, float pitch, bool loop) override;
+    void stop(const std::string& name) override;
+    void stop_all() override;
+    bool is_playing(const std::string& name) const override;
+    void pause_all() override;
+    void resume_all() override;
+    bool paused() const override { return paused_; }
+
+    // Whether a device (real or dummy) is mixing, and which driver it is.
+    bool output_open() const { return open_; }
+    const std::string& driver() const { return driver_; }
+    bool fell_back() const { return fell_back_; }
+
+private:
+    struct Resampled {
+        std::vector<std::uint8_t> samples;
+        Mix_Chunk* chunk = nullptr;
+    };
+    struct Tracked {  // no output at all: time-based stand-in
+        double ends_at = 0;  // 0: until stopped
+    };
+    bool try_open();
+    Mix_Chunk* chunk_for(const SoundClip& clip, float pitch);
+    int channel_for(const std::string& name);
+
+    bool open_ = false;
+    bool fell_back_ = false;
+    bool paused_ = false;
+    std::string driver_;
+    int frequency_ = 0;
+    int channels_ = 0;
+    std::uint16_t format_ = 0;
+    std::map<std::string, int> channel_of_;
+    std::map<std::string, Mix_Chunk*> chunks_;  // by file; null: failed to load
+    std::map<std::pair<std::string, int>, Resampled> resampled_;  // by file and pitch in thousandths
+    std::map<std::string, Tracked> tracked_;
+};
+
+}  // namespace lk

@@ -1,0 +1,400 @@
+#include "platform/render/gles2_renderer.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "platform/log.h"
+
+namespace lk {
+
+namespace {
+
+// Positions arrive in world units (or pixels for the cursor) and one
+// scale-and-offset takes them to clip space, so the shader does no matrix work.
+const char* kVertexShader = R"(
+attribute vec2 a_pos;
+attribute vec2 a_uv;
+attribute vec4 a_color;
+uniform vec4 u_xform;
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    gl_Position = vec4(a_pos * u_xform.xy + u_xform.zw, 0.0, 1.0);
+}
+)";
+
+const char* kFragmentShader = R"(
+precision mediump float;
+uniform sampler2D u_tex;
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() {
+    gl_FragColor = texture2D(u_tex, v_uv) * v_color;
+}
+)";
+
+constexpr int kCursorClip = -2;
+constexpr std::uint64_t kSweepEvery = 120;       // frames between looks for dead pictures
+constexpr std::uint64_t kKeepUnusedFrames = 600;  // a live picture off screen keeps its texture this long
+
+GLuint compile(GLenum kind, const char* source, std::string* error) {
+    const GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        if (error) *error = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+std::uint8_t unit_byte(float v) {
+    if (!(v > 0)) return 0;  // NaN too
+    if (v >= 1) return 255;
+    return static_cast<std::uint8_t>(std::lround(v * 255.0f));
+}
+
+bool finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+}  // namespace
+
+Gles2Renderer::~Gles2Renderer() { release(); }
+
+bool Gles2Renderer::init(std::string* error) {
+    release();
+    const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, error);
+    if (!vs) return false;
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return false;
+    }
+    const GLuint p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glBindAttribLocation(p, 0, "a_pos");
+    glBindAttribLocation(p, 1, "a_uv");
+    glBindAttribLocation(p, 2, "a_color");
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        if (error) *error = std::string("shader program: ") + log;
+        glDeleteProgram(p);
+        return false;
+    }
+    program_ = p;
+    loc_pos_ = 0;
+    loc_uv_ = 1;
+    loc_color_ = 2;
+    loc_xform_ = glGetUniformLocation(p, "u_xform");
+    loc_tex_ = glGetUniformLocation(p, "u_tex");
+
+    // Every batch starts at vertex 0 of its own attribute window, so one
+    // index pattern serves them all.
+    std::vector<std::uint16_t> indices(static_cast<std::size_t>(kMaxBatchQuads) * 6);
+    for (int q = 0; q < kMaxBatchQuads; ++q) {
+        const auto b = static_cast<std::uint16_t>(q * 4);
+        std::uint16_t* i = &indices[static_cast<std::size_t>(q) * 6];
+        i[0] = b;
+        i[1] = static_cast<std::uint16_t>(b + 1);
+        i[2] = static_cast<std::uint16_t>(b + 2);
+        i[3] = b;
+        i[4] = static_cast<std::uint16_t>(b + 2);
+        i[5] = static_cast<std::uint16_t>(b + 3);
+    }
+    glGenBuffers(1, &ibo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint16_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &vbo_);
+
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white_);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    GLint max_size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+    max_texture_size_ = max_size > 0 ? max_size : 2048;
+
+    const GLenum err = glGetError();
+    if (err != GL_NO_ERROR) {
+        if (error) *error = "GL error " + std::to_string(err) + " while setting up the renderer";
+        release();
+        return false;
+    }
+    return true;
+}
+
+void Gles2Renderer::release() {
+    if (!program_ && !vbo_ && textures_.empty()) return;
+    for (auto& [key, t] : textures_) glDeleteTextures(1, &t.id);
+    textures_.clear();
+    if (white_) glDeleteTextures(1, &white_);
+    if (vbo_) glDeleteBuffers(1, &vbo_);
+    if (ibo_) glDeleteBuffers(1, &ibo_);
+    if (program_) glDeleteProgram(program_);
+    white_ = vbo_ = ibo_ = program_ = 0;
+}
+
+unsigned Gles2Renderer::texture_for(const Picture& picture) {
+    const Image* image = picture->image.get();
+    if (!image || image->width <= 0 || image->height <= 0 ||
+        image->rgba.size() < static_cast<std::size_t>(image->width) * image->height * 4)
+        return 0;
+    if (image->width > max_texture_size_ || image->height > max_texture_size_) {
+        if (!warned_too_big_) {
+            log_warning("picture '" + picture->name + "' (" + std::to_string(image->width) + "x" +
+                        std::to_string(image->height) + ") is larger than this GPU's textures (" +
+                        std::to_string(max_texture_size_) + "); not drawn");
+            warned_too_big_ = true;
+        }
+        return 0;
+    }
+    Texture& t = textures_[picture.get()];
+    // An expired owner means the address was reused by a new picture.
+    const bool stale = t.id == 0 || t.owner.expired() || t.image != image || t.revision != picture->revision;
+    t.last_used = frame_;
+    if (!stale) return t.id;
+    if (t.id == 0) glGenTextures(1, &t.id);
+    t.owner = picture;
+    t.image = image;
+    t.revision = picture->revision;
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image->rgba.data());
+    // No mipmaps and clamped edges: what GLES2 allows for any picture size.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    ++stats_.texture_uploads;
+    return t.id;
+}
+
+void Gles2Renderer::sweep_textures() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        const Texture& t = it->second;
+        if (t.owner.expired() || frame_ - t.last_used > kKeepUnusedFrames) {
+            glDeleteTextures(1, &t.id);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Gles2Renderer::push_quad(const Vec2 corners[4], float u0, float v0, float u1, float v1, Color c,
+                              unsigned texture, int clip) {
+    const std::uint8_t r = unit_byte(c.r), g = unit_byte(c.g), b = unit_byte(c.b), a = unit_byte(c.a);
+    const float us[4] = {u0, u1, u1, u0};
+    const float vs[4] = {v1, v1, v0, v0};
+    for (int i = 0; i < 4; ++i) vertices_.push_back({corners[i].x, corners[i].y, us[i], vs[i], r, g, b, a});
+    const int quad = static_cast<int>(vertices_.size() / 4) - 1;
+    if (!batches_.empty()) {
+        Batch& last = batches_.back();
+        if (last.texture == texture && last.clip == clip && last.count < kMaxBatchQuads) {
+            ++last.count;
+            return;
+        }
+    }
+    batches_.push_back({texture, clip, quad, 1});
+}
+
+void Gles2Renderer::add_cursor(const DrawList& list, Vec2 pointer) {
+    const DrawCursor& cur = list.cursor;
+    if (!cur.picture || !cur.picture->image) return;
+    if (cur.mode == CursorMode::automatic && system_cursor_) return;
+    const unsigned tex = texture_for(cur.picture);
+    if (!tex) return;
+    // Pixel space, y down: one picture pixel per screen pixel.
+    const float x0 = pointer.x - cur.hot_spot.x, y0 = pointer.y - cur.hot_spot.y;
+    const float x1 = x0 + static_cast<float>(cur.picture->image->width);
+    const float y1 = y0 + static_cast<float>(cur.picture->image->height);
+    const Vec2 corners[4] = {{x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
+    push_quad(corners, 0, 0, 1, 1, Color{}, tex, kCursorClip);
+}
+
+void Gles2Renderer::draw(const DrawList& list, int width, int height, std::optional<Vec2> pointer) {
+    draw_view(list, list.view, width, height, pointer);
+}
+
+void Gles2Renderer::draw_view(const DrawList& list, const CameraView& view, int width, int height,
+                              std::optional<Vec2> pointer) {
+    stats_ = {};
+    if (!ready() || width <= 0 || height <= 0) return;
+    ++frame_;
+    vertices_.clear();
+    batches_.clear();
+    for (const DrawItem& item : list.items) {
+        if (!finite(item.corners[0]) || !finite(item.corners[1]) || !finite(item.corners[2]) ||
+            !finite(item.corners[3]) || (item.clip >= static_cast<int>(list.clips.size()))) {
+            ++stats_.skipped_items;
+            continue;
+        }
+        if (!(item.color.a > 0)) continue;  // fully transparent: nothing to see
+        unsigned tex = white_;
+        if (item.picture) {
+            tex = texture_for(item.picture);
+            if (!tex) {
+                ++stats_.skipped_items;
+                continue;
+            }
+        }
+        push_quad(item.corners, item.u0, item.v0, item.u1, item.v1, item.color, tex, item.clip < 0 ? -1 : item.clip);
+    }
+    if (pointer) add_cursor(list, *pointer);
+    submit(list, view, width, height);
+    if (frame_ % kSweepEvery == 0) sweep_textures();
+}
+
+void Gles2Renderer::submit(const DrawList& list, const CameraView& v, int width, int height) {
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(list.clear_color.r, list.clear_color.g, list.clear_color.b, list.clear_color.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    stats_.quads = static_cast<int>(vertices_.size() / 4);
+    if (batches_.empty()) return;
+
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(program_);
+    glUniform1i(loc_tex_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glEnableVertexAttribArray(loc_pos_);
+    glEnableVertexAttribArray(loc_uv_);
+    glEnableVertexAttribArray(loc_color_);
+
+    const float hh = v.half_height > 0 ? v.half_height : 1.0f;
+    const float hw = hh * (v.aspect > 0 ? v.aspect : static_cast<float>(width) / static_cast<float>(height));
+    const float world_xform[4] = {1.0f / hw, 1.0f / hh, -v.center.x / hw, -v.center.y / hh};
+    const float pixel_xform[4] = {2.0f / static_cast<float>(width), -2.0f / static_cast<float>(height), -1.0f, 1.0f};
+    bool pixel_space = false;
+    glUniform4fv(loc_xform_, 1, world_xform);
+
+    const float left = v.center.x - hw, bottom = v.center.y - hh;
+    const float px_per_x = static_cast<float>(width) / (2 * hw), px_per_y = static_cast<float>(height) / (2 * hh);
+    int current_clip = -1;
+    unsigned current_tex = 0;
+    for (const Batch& b : batches_) {
+        const bool want_pixels = b.clip == kCursorClip;
+        if (want_pixels != pixel_space) {
+            glUniform4fv(loc_xform_, 1, want_pixels ? pixel_xform : world_xform);
+            pixel_space = want_pixels;
+        }
+        const int clip = want_pixels ? -1 : b.clip;
+        if (clip != current_clip) {
+            if (clip < 0) {
+                glDisable(GL_SCISSOR_TEST);
+            } else {
+                const ClipRect& r = list.clips[static_cast<std::size_t>(clip)];
+                const float x0 = std::min(r.x0, r.x1), x1 = std::max(r.x0, r.x1);
+                const float y0 = std::min(r.y0, r.y1), y1 = std::max(r.y0, r.y1);
+                const long sx0 = std::lround((x0 - left) * px_per_x), sx1 = std::lround((x1 - left) * px_per_x);
+                const long sy0 = std::lround((y0 - bottom) * px_per_y), sy1 = std::lround((y1 - bottom) * px_per_y);
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(static_cast<GLint>(sx0), static_cast<GLint>(sy0), static_cast<GLsizei>(std::max(0L, sx1 - sx0)),
+                          static_cast<GLsizei>(std::max(0L, sy1 - sy0)));
+            }
+            current_clip = clip;
+        }
+        if (b.texture != current_tex) {
+            glBindTexture(GL_TEXTURE_2D, b.texture);
+            current_tex = b.texture;
+        }
+        const auto base = static_cast<std::uintptr_t>(b.first) * 4 * sizeof(Vertex);
+        glVertexAttribPointer(loc_pos_, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(base + offsetof(Vertex, x)));
+        glVertexAttribPointer(loc_uv_, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(base + offsetof(Vertex, u)));
+        glVertexAttribPointer(loc_color_, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(base + offsetof(Vertex, r)));
+        glDrawElements(GL_TRIANGLES, b.count * 6, GL_UNSIGNED_SHORT, nullptr);
+        ++stats_.draw_calls;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisableVertexAttribArray(loc_pos_);
+    glDisableVertexAttribArray(loc_uv_);
+    glDisableVertexAttribArray(loc_color_);
+}
+
+Image Gles2Renderer::read_pixels(int width, int height) const {
+    Image out;
+    if (width <= 0 || height <= 0) return out;
+    out.width = width;
+    out.height = height;
+    out.rgba.resize(static_cast<std::size_t>(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+    // GL rows run bottom to top.
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    std::vector<std::uint8_t> tmp(row);
+    for (int y = 0; y < height / 2; ++y) {
+        std::uint8_t* a = &out.rgba[static_cast<std::size_t>(y) * row];
+        std::uint8_t* b = &out.rgba[static_cast<std::size_t>(height - 1 - y) * row];
+        std::memcpy(tmp.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, tmp.data(), row);
+    }
+    return out;
+}
+
+Image Gles2Renderer::render_to_image(const DrawList& list, int width, int height, std::optional<Vec2> pointer) {
+    if (!ready() || width <= 0 || height <= 0 || width > max_texture_size_ || height > max_texture_size_) return {};
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint tex = 0, fbo = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+    Image out;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        CameraView view = list.view;
+        if (view.aspect > 0) view.aspect = static_cast<float>(width) / static_cast<float>(height);
+        draw_view(list, view, width, height, pointer);
+        out = read_pixels(width, height);
+    } else {
+        log_warning("offscreen target of " + std::to_string(width) + "x" + std::to_string(height) +
+                    " is not usable on this GPU");
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(1, &tex);
+    return out;
+}
+
+}  // namespace lk

@@ -1,0 +1,118 @@
+// The one renderer of every windowed build: draws an lk::DrawList with
+// OpenGL ES 2.0 (WebGL 1 in the browser), nothing else.
+//
+// Quads are batched into as few draw calls as texture and clip changes
+// allow; the whole frame's vertices go to the GPU in one upload. Textures
+// are made per PictureAsset and made again when its `revision` (or image)
+// changes; textures of pictures nobody holds any more are freed a few
+// frames later. Clip rectangles become scissor boxes. Blending is straight
+// (non-premultiplied) alpha, colour tint times texel.
+//
+// The cursor is drawn last, at the pointer, when the list asks for a
+// software cursor or when the backend has no system cursor to show it.
+//
+// Every call needs the GL context current on the calling thread. GL
+// objects are made by init() and freed by release() or the destructor.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/assets.h"
+#include "platform/draw_list.h"
+#include "platform/math.h"
+
+namespace lk {
+
+struct RenderStats {
+    int draw_calls = 0;
+    int quads = 0;
+    int texture_uploads = 0;  // this frame
+    int skipped_items = 0;    // unusable items left out this frame
+};
+
+class Gles2Renderer {
+public:
+    // Quads per draw call: 16-bit indices address at most 65536 vertices.
+    static constexpr int kMaxBatchQuads = 16384;
+
+    Gles2Renderer() = default;
+    ~Gles2Renderer();
+    Gles2Renderer(const Gles2Renderer&) = delete;
+    Gles2Renderer& operator=(const Gles2Renderer&) = delete;
+
+    // Compiles the shaders and makes the buffers. False with `error` filled
+    // when the context cannot run them.
+    bool init(std::string* error);
+    bool ready() const { return program_ != 0; }
+    void release();
+
+    // Whether the backend shows automatic cursors itself; when not, the
+    // renderer draws them as it does software ones.
+    void set_system_cursor_available(bool available) { system_cursor_ = available; }
+
+    // Draws the frame over the bound framebuffer of `width` x `height`
+    // pixels. `pointer` is the pointer in those pixels (origin top-left),
+    // absent when it is outside the window.
+    void draw(const DrawList& list, int width, int height, std::optional<Vec2> pointer = std::nullopt);
+
+    // Pixels of the bound framebuffer, rows top to bottom.
+    Image read_pixels(int width, int height) const;
+
+    // Draws the list into an offscreen target of that size and returns its
+    // pixels: captures at sizes other than the window's. The view keeps its
+    // centre and half-height and takes the target's aspect. Empty when the
+    // size is beyond what the GPU takes.
+    Image render_to_image(const DrawList& list, int width, int height, std::optional<Vec2> pointer = std::nullopt);
+
+    const RenderStats& stats() const { return stats_; }
+    std::size_t texture_count() const { return textures_.size(); }
+
+private:
+    struct Vertex {
+        float x, y, u, v;
+        std::uint8_t r, g, b, a;
+    };
+    struct Texture {
+        std::weak_ptr<const PictureAsset> owner;
+        const Image* image = nullptr;
+        std::uint64_t revision = 0;
+        unsigned id = 0;
+        std::uint64_t last_used = 0;
+    };
+    struct Batch {
+        unsigned texture;
+        int clip;      // -1: none; -2: the cursor (pixel space)
+        int first;     // first quad
+        int count;
+    };
+
+    unsigned texture_for(const Picture& picture);
+    void push_quad(const Vec2 corners[4], float u0, float v0, float u1, float v1, Color c, unsigned texture,
+                   int clip);
+    void draw_view(const DrawList& list, const CameraView& view, int width, int height, std::optional<Vec2> pointer);
+    void add_cursor(const DrawList& list, Vec2 pointer);
+    void submit(const DrawList& list, const CameraView& view, int width, int height);
+    void sweep_textures();
+
+    unsigned program_ = 0;
+    unsigned vbo_ = 0;
+    unsigned ibo_ = 0;
+    unsigned white_ = 0;  // 1x1 white: solid quads
+    int loc_pos_ = -1, loc_uv_ = -1, loc_color_ = -1, loc_xform_ = -1, loc_tex_ = -1;
+    int max_texture_size_ = 0;
+    bool system_cursor_ = true;
+
+    std::unordered_map<const PictureAsset*, Texture> textures_;
+    std::uint64_t frame_ = 0;
+    std::vector<Vertex> vertices_;
+    std::vector<Batch> batches_;
+    RenderStats stats_;
+    bool warned_too_big_ = false;
+};
+
+}  // namespace lk
