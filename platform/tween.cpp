@@ -1097,6 +1097,17 @@ Sequence make_sequence(World& world) {
     return Sequence(s->create_sequence());
 }
 
+Sequence make_sequence(Component& owner) {
+    World* w = owner.world();
+    if (!w || owner.destroyed()) {
+        log_warning("tween: sequence of a component that is not in a world ignored");
+        return {};
+    }
+    Sequence s = make_sequence(*w);
+    s.link(owner);
+    return s;
+}
+
 void install_tweens(World& world) {
     if (TweenSystem::of(world)) return;
     auto system = std::make_shared<TweenSystem>(world);

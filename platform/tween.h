@@ -41,6 +41,7 @@
 // without calling its completion callback; so is a tween `link()`ed to a
 // component that is destroyed. A sequence dies with any of its targets, which
 // makes one kept in a component field safe when its nodes go away.
+// Tweens keep running while their node is inactive.
 //
 // Memory. Tween records are pooled in their system with a free list, so
 // steady-state creation and killing allocate nothing. Callbacks are
@@ -239,6 +240,8 @@ Tween shake_position(Node& node, float duration, Vec3 strength, int vibrato = 10
                      bool snapping = false, bool fade_out = true);
 
 Sequence make_sequence(World& world);
+// A sequence linked to `owner`: it dies with it, so callbacks into the owner are safe.
+Sequence make_sequence(Component& owner);
 
 // Kills every tween on `node` (and every sequence with a tween on it);
 // with `complete`, each first jumps to its end and calls back (endless ones

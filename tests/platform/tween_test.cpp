@@ -462,6 +462,8 @@ TEST_F(TweenTest, FloatTweenStopsWithItsComponentAndLinkedTweensWithTheirOwner) 
     lk::tween_float(o, 0, 1, 1.0f, [&o](float v) { o.applied.push_back(v); });
     int calls = 0;
     lk::Tween linked = lk::tween_local_x(b, 50, 1.0f).link(o).on_complete([&] { ++calls; });
+    lk::Sequence owned = lk::make_sequence(o);
+    owned.append_interval(0.5f).append_callback([&] { ++calls; });
     run().advance(0.2);
     o.destroy();  // the component only, at the end of the next frame; its node stays
     run().frames(1);
@@ -471,6 +473,7 @@ TEST_F(TweenTest, FloatTweenStopsWithItsComponentAndLinkedTweensWithTheirOwner) 
     EXPECT_EQ(o.applied.size(), n);
     EXPECT_EQ(b.local_position().x, x);
     EXPECT_FALSE(linked.valid());
+    EXPECT_FALSE(owned.valid());
     EXPECT_EQ(calls, 0);
     EXPECT_LT(b.local_position().x, 50.0f);
 }
