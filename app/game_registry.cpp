@@ -3,8 +3,10 @@
 #include "core/core_components.h"
 #include "platform/builtin_components.h"
 #include "platform/scene_loader.h"
+#include "room/inventory_components.h"
 
 void register_all_components(lk::ComponentRegistry& registry) {
     lk::register_platform_components(registry);
     register_core_components(registry);
+    register_inventory_components(registry);
 }

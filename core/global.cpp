@@ -8,6 +8,7 @@
 #include "core/conditions.h"
 #include "core/custom_script.h"
 #include "core/save_data.h"
+#include "room/box_add.h"
 #include "platform/canvas_scaler.h"
 #include "platform/device.h"
 #include "platform/files.h"
@@ -80,6 +81,7 @@ void Global::describe(lk::Fields<Global>& f) {
     f.field("BlueStar_eff", &Global::BlueStar_eff);
     f.field("Move_effect_template", &Global::Move_effect_template);
     f.field("Custom_Script", &Global::Custom_Script);
+    f.field("box_add", &Global::box_add);
     f.field("inst_txt", &Global::inst_txt);
     f.field("instruction", &Global::instruction);
     f.field("walkthrough", &Global::walkthrough);
@@ -95,6 +97,9 @@ void Global::describe(lk::Fields<Global>& f) {
     f.method("iobj_remove_global", &Global::iobj_remove_global);
     f.method("shake_effect", &Global::shake_effect);
     f.method("mouse_enab_fun", &Global::mouse_enab_fun);
+    f.method("down_arw_fun", &Global::down_arw_fun);
+    f.method("up_arw_fun", &Global::up_arw_fun);
+    f.method("i_box_move_enab_fun", &Global::i_box_move_enab_fun);
 }
 
 // ---- the save file -------------------------------------------------------
@@ -348,7 +353,8 @@ void Global::iobj_remove_fun(int remove_val) {
     lk::Node* boxes = Boxes.get();
     lk::Node* box = boxes ? boxes->child(i) : nullptr;
     if (!box) lk::log_warning("iobj_remove_fun: no slot box " + std::to_string(i));
-    else lk::log_info("iobj_remove_fun: the scene has no inventory bar; box left as is");
+    else if (::box_add* bar = box_add.get()) bar->i_remove(*box);
+    else lk::log_warning("iobj_remove_fun: no inventory bar (box_add); box left as is");
     inv_arr.erase(it);
     SaveGame();
 }

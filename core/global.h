@@ -17,6 +17,7 @@ class DataFolder;
 }  // namespace lk
 
 class Custom_Script;
+class box_add;
 
 class Global : public lk::Component {
     LK_COMPONENT(Global)
@@ -34,6 +35,7 @@ public:
     lk::NodeRef BlueStar_eff;
     lk::NodeRef Move_effect_template;
     lk::ComponentRef<::Custom_Script> Custom_Script;
+    lk::ComponentRef<::box_add> box_add;
     lk::ComponentRef<lk::TextLabel> inst_txt;
     std::string instruction;
     std::string walkthrough;
@@ -114,6 +116,10 @@ public:
     void open_eff_fun(lk::Node& node);
     void obj_col_eff_fun(lk::Node& node);
     void mouse_enab_fun();
+    // Inventory scrolling; defined with the inventory bar (room/box_add.cpp).
+    void down_arw_fun();
+    void up_arw_fun();
+    void i_box_move_enab_fun();
 
     // True when the condition list text holds against the flag tables.
     static bool conditions_hold(const std::string& text);

@@ -1,0 +1,183 @@
+#include "room/box_add.h"
+
+#include <string>
+
+#include "core/class_state.h"
+#include "core/global.h"
+#include "platform/collider.h"
+#include "platform/log.h"
+#include "platform/tween.h"
+
+namespace {
+const ProgramStartReset box_add_reset(&box_add::reset_class_state);
+
+float slot_y(std::size_t count, std::size_t i) {
+    return -box_add::kSlotPitch * static_cast<float>(count - 1 - i);
+}
+}  // namespace
+
+void box_add::reset_class_state() {
+    Global = nullptr;
+    init_box_pos = 0;
+}
+
+void box_add::describe(lk::Fields<box_add>& f) {
+    f.method("add_btn1", &box_add::add_btn1);
+    f.method("add_btn", &box_add::add_btn);
+    f.method("add_fun", &box_add::add_fun);
+    f.method("clk_enab_fun", &box_add::clk_enab_fun);
+}
+
+void box_add::show_item(lk::Node& box, int k) {
+    lk::Node* item = k >= 0 ? box.child(static_cast<std::size_t>(k)) : nullptr;
+    if (!item) {
+        lk::log_warning("box_add: the slot box has no picture for item " + std::to_string(k));
+        return;
+    }
+    item->set_active(true);
+    if (item->get<lk::BoxCollider2D>()) return;
+    const lk::Vec3 s = item->local_scale();
+    if (s.x == 0 || s.y == 0) {
+        lk::log_warning("box_add: item " + std::to_string(k) + " has a zero scale; no collider added");
+        return;
+    }
+    auto& c = item->add<lk::BoxCollider2D>();
+    c.size = {0.5f / s.x, 0.5f / s.y};
+    c.is_trigger = true;
+}
+
+lk::Node* box_add::make_box(lk::Node& boxes, int k) {
+    lk::Node* tmpl = Global ? Global->iBox.get() : nullptr;
+    if (!tmpl) {
+        lk::log_error("box_add: Global has no slot box template iBox");
+        return nullptr;
+    }
+    lk::Node& box = tmpl->clone(&boxes);
+    box.set_local_scale({1, 1, 1});
+    show_item(box, k);
+    return &box;
+}
+
+void box_add::start() {
+    Global = find_global(node());
+    lk::Node* boxes = Global ? Global->Boxes.get() : nullptr;
+    if (!boxes) {
+        lk::log_error("box_add: Global has no Boxes node");
+        return;
+    }
+    init_box_pos = boxes->local_position().y;
+    const auto& inv = ::Global::inv_arr;
+    for (std::size_t i = 0; i < inv.size(); ++i) {
+        if (lk::Node* box = make_box(*boxes, inv[i])) box->set_local_position({0, slot_y(inv.size(), i), 0});
+    }
+}
+
+void box_add::add_btn1() {
+    lk::Node* boxes = Global ? Global->Boxes.get() : nullptr;
+    if (!boxes) {
+        lk::log_error("add_btn1: no Boxes node");
+        return;
+    }
+    const float world_y = boxes->position().y;
+    lk::log_info(std::to_string(world_y));
+    if (world_y >= 1.0f) {
+        lk::log_info("come111");
+        lk::tween_local_y(*boxes, init_box_pos, 0.7f);
+    } else {
+        lk::log_info("come222");
+    }
+    add_btn();
+}
+
+void box_add::add_btn() {
+    lk::Node* boxes = Global ? Global->Boxes.get() : nullptr;
+    if (!boxes) return;
+    const std::size_t count = boxes->child_count();
+    for (std::size_t i = 1; i <= count; ++i)
+        lk::tween_local_y(*boxes->child(count - i), -kSlotPitch * static_cast<float>(i), 0.3f);
+    if (lk::Node* box = Global->node().find_child("Box")) {
+        box->set_active(true);
+        box->set_local_scale({1, 1, 1});
+        // The second-lowest box gives the width; a shorter column has the
+        // template's own scale of 1.
+        lk::Node* ref = boxes->child(1);
+        const float sx = ref ? ref->local_scale().x : 1.0f;
+        lk::tween_local_scale(*box, {100 * sx, 100, 0}, 0.6f);
+    } else {
+        lk::log_warning("add_btn: no node 'Box'");
+    }
+    invoke("add_fun", 0.7);
+}
+
+void box_add::add_fun() {
+    if (!Global) return;
+    if (lk::Node* box = Global->node().find_child("Box")) box->set_active(false);
+    lk::Node* boxes = Global->Boxes.get();
+    if (boxes && !::Global::inv_arr.empty()) {
+        if (lk::Node* box = make_box(*boxes, ::Global::inv_arr.back())) box->set_local_position({0, 0, 0});
+    }
+    if (lk::Node* flying = Global->tween_mc.get()) {
+        if (::Global::tween_val >= 0)
+            if (lk::Node* pic = flying->child(static_cast<std::size_t>(::Global::tween_val))) pic->set_active(false);
+        if (lk::Node* eff = flying->find_child("effect")) eff->set_active(false);
+    }
+    invoke("clk_enab_fun", 0.3);
+}
+
+void box_add::clk_enab_fun() {
+    ::Global::tween_val = 0;
+    ::Global::mouse_enabled = true;
+}
+
+void box_add::i_remove(lk::Node& remove_box) {
+    lk::Node* boxes = remove_box.parent();
+    if (!boxes) return;
+    const int s = remove_box.sibling_index();
+    // Destruction waits for the end of the frame; the box leaves the column
+    // now so that child i keeps showing entry i for anything else this frame.
+    remove_box.set_parent(nullptr);
+    remove_box.destroy();
+    for (int j = s - 1; j >= 0; --j) {
+        lk::Node* below = boxes->child(static_cast<std::size_t>(j));
+        lk::tween_local_y(*below, below->local_position().y + kSlotPitch, 0.3f);
+    }
+}
+
+// ---- scrolling, on Global -------------------------------------------------
+
+namespace {
+lk::Node* scroll_button(::Global& g, const char* name) {
+    lk::Node* canvas = g.Canvas.get() ? g.Canvas.get() : &g.node();
+    lk::Node* b = canvas->find(std::string("inventory/i_btn/") + name);
+    if (!b) lk::log_warning(std::string("no scroll button inventory/i_btn/") + name);
+    return b;
+}
+}  // namespace
+
+void Global::down_arw_fun() {
+    if (!i_box_move) return;
+    lk::Node* boxes = Boxes.get();
+    lk::Node* button = scroll_button(*this, "ipanel_down");
+    if (!boxes || !button || boxes->child_count() == 0) return;
+    const bool below = button->position().y < boxes->child(0)->position().y;
+    lk::log_info(lk::bool_text(below));
+    if (below) return;
+    i_box_move = false;
+    lk::tween_local_y(*boxes, boxes->local_position().y + box_add::kSlotPitch, 0.5f);
+    invoke("i_box_move_enab_fun", 0.6);
+}
+
+void Global::up_arw_fun() {
+    if (!i_box_move) return;
+    lk::Node* boxes = Boxes.get();
+    lk::Node* button = scroll_button(*this, "ipanel_up");
+    if (!boxes || !button || boxes->child_count() == 0) return;
+    const bool above = button->position().y > boxes->child(boxes->child_count() - 1)->position().y;
+    lk::log_info(lk::bool_text(above));
+    if (above) return;
+    i_box_move = false;
+    lk::tween_local_y(*boxes, boxes->local_position().y - box_add::kSlotPitch, 0.5f);
+    invoke("i_box_move_enab_fun", 0.6);
+}
+
+void Global::i_box_move_enab_fun() { i_box_move = true; }
