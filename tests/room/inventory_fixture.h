@@ -162,6 +162,7 @@ protected:
     }
     lk::Vec2 screen_of_world(lk::Vec2 w) { return runner->world().service<lk::Input>()->world_to_screen(w); }
     bool logged(const std::string& text) { return lk::log().contains(text); }
+    void tap(const std::string& path) { ASSERT_TRUE(pointer->tap(path)) << path; }
     // Drags the item of box i onto the node at `to` and releases there.
     void drag_item(std::size_t i, const std::string& to) {
         lk::Node* target = find(to);
