@@ -4,9 +4,11 @@
 #include "platform/builtin_components.h"
 #include "platform/scene_loader.h"
 #include "room/inventory_components.h"
+#include "room/room_nav_components.h"
 
 void register_all_components(lk::ComponentRegistry& registry) {
     lk::register_platform_components(registry);
     register_core_components(registry);
+    register_room_nav_components(registry);
     register_inventory_components(registry);
 }

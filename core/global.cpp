@@ -8,6 +8,7 @@
 #include "core/conditions.h"
 #include "core/custom_script.h"
 #include "core/save_data.h"
+#include "room/zoom_touch.h"
 #include "room/box_add.h"
 #include "platform/canvas_scaler.h"
 #include "platform/device.h"
@@ -81,6 +82,7 @@ void Global::describe(lk::Fields<Global>& f) {
     f.field("BlueStar_eff", &Global::BlueStar_eff);
     f.field("Move_effect_template", &Global::Move_effect_template);
     f.field("Custom_Script", &Global::Custom_Script);
+    f.field("Zoom_Touch", &Global::Zoom_Touch);
     f.field("box_add", &Global::box_add);
     f.field("inst_txt", &Global::inst_txt);
     f.field("instruction", &Global::instruction);

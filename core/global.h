@@ -17,6 +17,7 @@ class DataFolder;
 }  // namespace lk
 
 class Custom_Script;
+class Zoom_Touch;
 class box_add;
 
 class Global : public lk::Component {
@@ -35,6 +36,7 @@ public:
     lk::NodeRef BlueStar_eff;
     lk::NodeRef Move_effect_template;
     lk::ComponentRef<::Custom_Script> Custom_Script;
+    lk::ComponentRef<::Zoom_Touch> Zoom_Touch;
     lk::ComponentRef<::box_add> box_add;
     lk::ComponentRef<lk::TextLabel> inst_txt;
     std::string instruction;

@@ -1,0 +1,75 @@
+#include "room/bg_enter.h"
+
+#include "core/class_state.h"
+#include "core/global.h"
+#include "platform/log.h"
+#include "room/room_nodes.h"
+
+namespace {
+const ProgramStartReset bg_enter_reset(&Bg_Enter::reset_class_state);
+}
+
+void Bg_Enter::reset_class_state() {
+    left_arw = lk::NodeRef();
+    right_arw = lk::NodeRef();
+    Global = nullptr;
+    capture_missing_logged_ = false;
+}
+
+void Bg_Enter::describe(lk::Fields<Bg_Enter>& f) {
+    f.field("left_bg_num", &Bg_Enter::left_bg_num);
+    f.field("right_bg_num", &Bg_Enter::right_bg_num);
+    f.field("left_bg_rot", &Bg_Enter::left_bg_rot);
+    f.field("right_bg_rot", &Bg_Enter::right_bg_rot);
+    f.field("seen_true", &Bg_Enter::seen_true);
+}
+
+void Bg_Enter::point_arrow(lk::Node* arrow, int target, int rotation) {
+    if (!arrow) return;
+    if (target != 0) {
+        arrow->set_active(true);
+        arrow->set_local_rotation({0, 0, static_cast<float>(rotation)});
+    } else {
+        arrow->set_active(false);
+    }
+}
+
+void Bg_Enter::on_enable() {
+    Global = find_global(node());
+    if (!Global) {
+        lk::log_error("Bg_Enter: the scene root has no Global");
+        return;
+    }
+    Global->test_fun(seen_true, false, "0", 0);
+    lk::Node& canvas = room::canvas_of(*Global);
+    lk::Node* left = canvas.find("inventory/left_arw");
+    lk::Node* right = canvas.find("inventory/right_arw");
+    if (!left || !right) lk::log_warning("Bg_Enter: no arrows under inventory/left_arw and inventory/right_arw");
+    left_arw = left;
+    right_arw = right;
+    for (lk::Node* arrow : {left, right})
+        if (arrow) arrow->set_local_scale({1, 1, 1});
+    ::Global::left_bg_num = left_bg_num;
+    ::Global::right_bg_num = right_bg_num;
+    point_arrow(left, left_bg_num, left_bg_rot);
+    point_arrow(right, right_bg_num, right_bg_rot);
+    ::Global::resume = true;
+    Global->SaveGame();
+}
+
+void Bg_Enter::start() {
+    Global = find_global(node());
+    if (!Global) return;
+    ::Global::resume = true;
+    room::mark_seen(*Global, seen_true, "Bg_Enter");
+    ::Global::Bg_Entered = true;
+}
+
+void Bg_Enter::update(float) {
+    // The room picture is kept current by the screenshot capture, which this
+    // build does not have yet; said once, not every frame.
+    if (!capture_missing_logged_) {
+        capture_missing_logged_ = true;
+        lk::log_info("Bg_Enter: the room picture capture (MyScreenShot.Capture) is not part of this build yet");
+    }
+}

@@ -1,0 +1,149 @@
+// A room scene for the navigation tests: the canvas with Global, the title,
+// three backgrounds with hotspots and arrows, the inventory bar's buttons, a
+// zoom container with close-up and inner views, the completion screens and
+// the sound table, started on a temp data folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "core/global.h"
+#include "core/title.h"
+#include "platform/backend/headless/headless.h"
+#include "platform/backend/headless/headless_audio.h"
+#include "platform/backend/headless/headless_input.h"
+#include "platform/backend/headless/headless_services.h"
+#include "platform/log.h"
+
+namespace room_test {
+
+// `bg1_children` and `zoom_children` add nodes to Bg1 and the zoom container.
+inline std::string room_scene(const std::string& bg1_children = "", const std::string& zoom_children = "",
+                              const std::string& zoom_touch_ref = "Bg1/spot3") {
+    auto more = [](const std::string& s) { return s.empty() ? std::string() : ", " + s; };
+    return R"({"nodes": {"name": "Canvas", "scale": [0.01, 0.01, 1],
+      "components": [
+        {"type": "Global", "Canvas": ".", "zoom_container": "zoom_container", "Custom_Script": "art",
+         "Zoom_Touch": ")" + zoom_touch_ref + R"(", "testing": false, "walkthrough": "https://example.org/walk",
+         "android": "https://store.example/app"},
+        {"type": "CanvasScaler"}],
+      "children": [
+        {"name": "Title", "active": false, "components": [{"type": "Title"}], "children": [
+          {"name": "Play_Page", "children": [{"name": "Resume"}, {"name": "Alert", "active": false}]},
+          {"name": "Test_Btn", "active": false}, {"name": "version"}, {"name": "ProgressBar"}]},
+        {"name": "Menu", "active": false},
+        {"name": "Bg1", "active": false, "components": [
+            {"type": "Bg_Enter", "left_bg_num": 4, "right_bg_num": 2, "seen_true": "3,7"}],
+          "children": [
+          {"name": "spot3", "position": [-300, 0, 0], "scale": [100, 100, 1], "components": [
+            {"type": "BoxCollider2D"}, {"type": "Zoom_Touch", "seen_true": "2,9"}],
+            "children": [{"name": "panel"}, {"name": "object", "active": false}]},
+          {"name": "go_12", "position": [0, -150, 0], "scale": [100, 100, 1], "components": [
+            {"type": "BoxCollider2D"}, {"type": "Bgmove"}]})" + more(bg1_children) + R"(]},
+        {"name": "Bg2", "active": false, "components": [{"type": "Bg_Enter", "right_bg_num": 1, "right_bg_rot": 5}]},
+        {"name": "Bg4", "active": false, "components": [{"type": "Bg_Enter"}]},
+        {"name": "Bg12", "active": false, "components": [{"type": "Bg_Enter", "left_bg_num": 1, "seen_true": "12"}]},
+        {"name": "black"},
+        {"name": "inventory", "children": [
+          {"name": "Boxes", "active": false},
+          {"name": "left_arw", "position": [-500, -300, 0], "components": [
+            {"type": "Sprite"}, {"type": "BoxCollider2D", "size": [100, 100]}, {"type": "Bgmove"}]},
+          {"name": "right_arw", "position": [500, -300, 0], "components": [
+            {"type": "Sprite"}, {"type": "BoxCollider2D", "size": [100, 100]}, {"type": "Bgmove"}]},
+          {"name": "i_btn", "children": [
+            {"name": "ipanel_down", "position": [-600, 250, 0], "components": [
+              {"type": "BoxCollider2D", "size": [60, 60]}, {"type": "Click_fun"}],
+              "children": [{"name": "glow", "active": false}]},
+            {"name": "ipanel_up", "position": [-600, 330, 0], "components": [
+              {"type": "BoxCollider2D", "size": [60, 60]}, {"type": "Click_fun"}]}]},
+          {"name": "sound", "position": [600, 250, 0], "components": [
+            {"type": "BoxCollider2D", "size": [60, 60]}, {"type": "Click_fun"}],
+            "children": [{"name": "off", "active": false}]},
+          {"name": "Web_logo", "position": [600, 150, 0], "components": [
+            {"type": "BoxCollider2D", "size": [60, 60]}, {"type": "Click_fun"}]},
+          {"name": "Walkthrough", "position": [600, 50, 0], "components": [
+            {"type": "BoxCollider2D", "size": [60, 60]}, {"type": "Click_fun"}]},
+          {"name": "pop_up_btn", "position": [600, -50, 0]}]},
+        {"name": "Box", "components": [{"type": "Sprite"}]},
+        {"name": "complete", "active": false, "position": [0, 200, 0]},
+        {"name": "GameComplete", "active": false},
+        {"name": "AndroidComplete", "active": false},
+        {"name": "blur_mc"},
+        {"name": "zoom_container", "children": [
+          {"name": "bg", "active": false, "scale": [2, 1, 1]},
+          {"name": "ibg", "active": false},
+          {"name": "zoom_close", "active": false, "position": [300, 300, 0], "components": [
+            {"type": "BoxCollider2D"}, {"type": "Click_fun"}], "children": [{"name": "glow", "active": false}]},
+          {"name": "zoom3", "active": false},
+          {"name": "inner2", "active": false})" + more(zoom_children) + R"(]},
+        {"name": "art", "components": [{"type": "Custom_Script"}]},
+        {"name": "sounds", "components": [{"type": "AudioManager", "sounds": [
+          {"name": "Bg_snd", "clip": "snd.wav", "loop": true}, {"name": "Clk_snd", "clip": "snd.wav"},
+          {"name": "Bgmove_snd", "clip": "snd.wav"}, {"name": "Gameover_snd", "clip": "snd.wav"},
+          {"name": "Dooropen_snd", "clip": "snd.wav"}]}]}
+      ]}})";
+}
+
+class RoomTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        data_dir = std::filesystem::temp_directory_path() / ("lk_room_" + name);
+        std::filesystem::remove_all(data_dir);
+        std::filesystem::create_directories(data_dir);
+        scene_dir = data_dir.string() + "_scene";
+        std::filesystem::create_directories(scene_dir);
+        std::ofstream(scene_dir / "snd.wav", std::ios::binary) << "RIFF";
+        lk::log().clear();
+    }
+    void TearDown() override {
+        pointer.reset();
+        runner.reset();
+        std::filesystem::remove_all(data_dir);
+        std::filesystem::remove_all(scene_dir);
+    }
+
+    // A program start on the data folder, then the title's play (or resume).
+    lk::HeadlessRunner& play(const std::string& scene, lk::PlatformKind platform = lk::PlatformKind::desktop,
+                             bool resume = false) {
+        pointer.reset();
+        runner.reset();
+        lk::log().clear();
+        lk::HeadlessOptions o;
+        o.platform = platform;
+        o.data_dir = data_dir.string();
+        o.http = false;
+        runner = std::make_unique<lk::HeadlessRunner>(o);
+        runner->load_text(scene, scene_dir.string());
+        runner->frames(2);
+        Title* title = runner->find("Title")->get<Title>();
+        if (resume) title->resume_fun();
+        else title->play_fun();
+        runner->frames(2);
+        pointer = std::make_unique<lk::ScriptedPointer>(*runner);
+        return *runner;
+    }
+    lk::HeadlessRunner& play() { return play(room_scene()); }
+
+    lk::Node* find(const std::string& path) { return runner->find(path); }
+    bool active(const std::string& path) {
+        lk::Node* n = find(path);
+        return n && n->active_self();
+    }
+    Global& global() { return *runner->world().root().get<Global>(); }
+    lk::HeadlessAudio& audio() { return *runner->services().audio; }
+    std::filesystem::file_time_type save_time() { return std::filesystem::last_write_time(save_path()); }
+    std::filesystem::path save_path() const { return data_dir / "Tavlo_template_v33.txt"; }
+    void tap(const std::string& path) { ASSERT_TRUE(pointer->tap(path)) << path; }
+
+    std::filesystem::path data_dir;
+    std::filesystem::path scene_dir;
+    std::unique_ptr<lk::HeadlessRunner> runner;
+    std::unique_ptr<lk::ScriptedPointer> pointer;
+};
+
+}  // namespace room_test
