@@ -1,7 +1,9 @@
 // Zoom hotspots: opening a close-up view, seen marks and end conditions,
 // backdrop sizing by build, the reveal after solving, the final hotspot's
 // completion sequence; inner view lists; the parameter bag.
+#include "core/custom_script.h"
 #include "platform/collider.h"
+#include "platform/cursor.h"
 #include "platform/sprite.h"
 #include "room/container_zoom.h"
 #include "room/property.h"
@@ -41,6 +43,43 @@ TEST_F(ZoomTest, TapOpensTheCloseUpView) {
     EXPECT_FLOAT_EQ(s.x, 100);
     EXPECT_FLOAT_EQ(s.y, 100);
     EXPECT_TRUE(Global::mouse_enabled) << "the tap leaves the global gate open";
+}
+
+TEST_F(ZoomTest, PointerOverAHotspotShowsTheHotspotCursor) {
+    play();
+    Custom_Script& art = *find("art")->get<Custom_Script>();
+    lk::Image px{1, 1, {255, 255, 255, 255}};
+    art.cursor_arr = {lk::make_picture("normal", px), lk::make_picture("over", px)};
+    auto cursor = [&] {
+        const lk::Picture& p = lk::cursor_service(runner->world())->state().picture;
+        return p ? p->name : std::string("(none)");
+    };
+    ASSERT_TRUE(pointer->move(*find("Bg1/spot3")));
+    EXPECT_EQ(cursor(), "over");
+    pointer->move(lk::Vec2{640, 700});
+    EXPECT_EQ(cursor(), "normal");
+
+    Global::menu_open = true;
+    pointer->move(*find("Bg1/spot3"));
+    EXPECT_EQ(cursor(), "normal") << "the menu keeps the cursor";
+    pointer->move(lk::Vec2{640, 700});
+    Global::menu_open = false;
+
+    pointer->move(*find("Bg1/spot3"));
+    ASSERT_EQ(cursor(), "over");
+    pointer->press(*find("Bg1/spot3"));
+    pointer->release();
+    ASSERT_TRUE(Global::zoom);
+    EXPECT_EQ(cursor(), "normal") << "opening the view resets the cursor";
+}
+
+TEST_F(ZoomTest, MenuOpenIgnoresTheTapWithoutSaving) {
+    play();
+    Global::menu_open = true;
+    std::filesystem::remove(save_path());
+    tap("Bg1/spot3");
+    EXPECT_FALSE(std::filesystem::exists(save_path()));
+    EXPECT_FALSE(Global::zoom);
 }
 
 TEST_F(ZoomTest, SeenMarksAreSetEvenWhenEndConditionsStopTheOpening) {
