@@ -1,0 +1,24 @@
+#include "core/scene_calls.h"
+
+#include <string>
+
+#include "platform/component.h"
+#include "platform/log.h"
+#include "platform/node.h"
+
+lk::Component* find_component_by_type(lk::Node& root, std::string_view type) {
+    for (const auto& c : root.components())
+        if (!c->destroyed() && c->type_name() == type) return c.get();
+    for (const auto& child : root.children())
+        if (lk::Component* c = find_component_by_type(*child, type)) return c;
+    return nullptr;
+}
+
+bool call_scene_method(lk::Node& root, std::string_view type, std::string_view method) {
+    lk::Component* c = find_component_by_type(root, type);
+    if (!c) {
+        lk::log_info(std::string(method) + ": the scene has no " + std::string(type) + "; skipped");
+        return false;
+    }
+    return c->call_method(method);
+}

@@ -1,0 +1,242 @@
+#include "puzzles/numberlock.h"
+
+#include <algorithm>
+
+#include "core/flags.h"
+#include "core/global.h"
+#include "platform/collider.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/math.h"
+#include "platform/sprite.h"
+#include "platform/tween.h"
+#include "platform/world.h"
+#include "room/property.h"
+#include "room/room_nodes.h"
+
+NumberLock::NumberLock() {
+    Skip = false;
+    seen_val = 1;  // the clue rule always applies
+}
+
+void NumberLock::describe(lk::Fields<NumberLock>& f) {
+    f.field("answer", &NumberLock::answer);
+    f.field("order_click", &NumberLock::order_click);
+    f.field("click_count", &NumberLock::click_count);
+    f.field("rot_angle", &NumberLock::rot_angle);
+    f.field("background_available", &NumberLock::background_available);
+    f.field("click_eff", &NumberLock::click_eff);
+    describe_frame_fields(f);
+    describe_frame_methods(f);
+}
+
+NumberLock::Kind NumberLock::kind() const {
+    if (order_click) return Kind::sequence;
+    if (click_count) return Kind::press_count;
+    if (rot_angle != 0) return Kind::dial;
+    return Kind::wheel;
+}
+
+void NumberLock::start() {
+    // Presses reach the lock through the click dispatcher, so every button
+    // needs one.
+    for (std::size_t i = static_cast<std::size_t>(first_button()); i < node().child_count(); ++i) {
+        lk::Node& b = *node().child(i);
+        if (!b.get<lk::BoxCollider2D>()) b.add<lk::BoxCollider2D>();
+        if (!b.get<Click_fun>()) b.add<Click_fun>();
+    }
+}
+
+void NumberLock::on_enable() {
+    take_global();
+    if (!Global) {
+        lk::log_warning("NumberLock " + node().name() + ": no Global on the scene root");
+        return;
+    }
+    set_skip_button(false);
+    if (Skip && clue_seen()) {
+        lk::log_info("show");
+        set_skip_button(true);
+        skip_ads::skip_ad_alert_show(*Global);
+    } else {
+        lk::log_info("hide");
+        set_skip_button(false);
+    }
+    report_to_overlay();
+}
+
+void NumberLock::update(float) {
+    // The lock has no press test of its own for its buttons (the dispatcher
+    // brings those); the skip button is the one press it takes directly.
+    if (!Global || !Skip || skip_requested_ || !::Global::zoom || !::Global::mouse_enabled || ::Global::menu_open ||
+        view_solved())
+        return;
+    lk::Input* input = lk::input_service(*world());
+    if (!input || !input->pointer_went_down_this_frame()) return;
+    if (is_skip(press_test())) skip_fun();
+}
+
+void NumberLock::skip_fun() {
+    // The skip button may also be bound to skip_fun by the scene; one press
+    // must not solve (and close) the view twice.
+    if (skip_requested_) return;
+    skip_requested_ = true;
+    PuzzleFrame::skip_fun();
+}
+
+void NumberLock::click_fun(lk::Node& b) {
+    if (!Global) take_global();
+    if (!Global || view_solved()) return;
+    ::Global::mouse_enabled = false;
+    Global->Play_Sound("Clk_snd");
+    switch (kind()) {
+        case Kind::sequence: press_sequence(b); break;
+        case Kind::press_count: press_count(b); break;
+        case Kind::dial: press_dial(b); break;
+        case Kind::wheel: press_wheel(b); break;
+    }
+    if (click_eff) pulse(b);
+    invoke("check_fun", kCheckDelay);
+}
+
+void NumberLock::press_sequence(lk::Node& b) {
+    if (::Global::current_zoom == 0) {
+        if (auto* sprite = b.get<lk::Sprite>()) {
+            lk::kill_tweens(b);
+            const float from = sprite->opacity();
+            auto apply = [sprite](float a) { sprite->set_opacity(a); };
+            lk::make_sequence(*world())
+                .append(lk::tween_float(*sprite, from, 1, 0.1f, apply))
+                .append_interval(0.1f)
+                .append(lk::tween_float(*sprite, 1, 0, 0.1f, apply));
+        }
+    }
+    room::set_optional_active(&b, "top", false);
+    room::set_optional_active(&b, "bot", true);
+    val_get_arr.push_back(b.name().substr(std::min<std::size_t>(1, b.name().size())));
+}
+
+void NumberLock::press_count(lk::Node& b) {
+    const std::optional<int> m = room::number_after(b.name(), 1);
+    const int i = m ? (background_available ? *m : *m - 1) : -1;
+    if (!valid_position(i)) {
+        lk::log_warning("NumberLock: button " + b.name() + " has no position in the lock");
+        return;
+    }
+    ++val_arr[i];
+}
+
+void NumberLock::press_dial(lk::Node& b) {
+    const int k = b.sibling_index();
+    int a = lk::round_half_even(static_cast<double>(b.local_rotation().z) + rot_angle);
+    if (const Property* bag = b.get<Property>(); bag && bag->pos != 0 && a > bag->pos) {
+        b.set_local_rotation({0, 0, 0});
+        a = lk::round_half_even(rot_angle);
+    }
+    if (a >= 360) a = 0;
+    if (!valid_position(k)) {
+        lk::log_warning("NumberLock: dial " + b.name() + " has no position in the lock");
+        return;
+    }
+    val_arr[k] = a;
+    lk::tween_local_rotation(b, static_cast<float>(a), 0.2f);
+}
+
+void NumberLock::press_wheel(lk::Node& b) {
+    const int k = b.sibling_index();
+    if (!valid_position(k) || b.child_count() == 0) {
+        lk::log_warning("NumberLock: wheel " + b.name() + " has no faces or no position in the lock");
+        return;
+    }
+    int f = val_arr[k];
+    if (lk::Node* face = b.child(static_cast<std::size_t>(std::max(f, 0)))) face->set_active(false);
+    ++f;
+    if (f > static_cast<int>(b.child_count()) - 1) f = 0;
+    val_arr[k] = f;
+    if (lk::Node* face = b.child(static_cast<std::size_t>(f))) face->set_active(true);
+}
+
+void NumberLock::pulse(lk::Node& b) {
+    const lk::Vec3 s = b.local_scale();
+    lk::make_sequence(*world())
+        .append(lk::tween_local_scale(b, {0.8f * s.x, 0.8f * s.y, s.z}, 0.1f))
+        .append(lk::tween_local_scale(b, s, 0.1f));
+}
+
+std::string NumberLock::state_text() const {
+    std::string s;
+    if (kind() == Kind::sequence) {
+        for (const std::string& v : val_get_arr) s += v + ",";
+        return s;
+    }
+    for (int i = first_button(); i < static_cast<int>(node().child_count()) && i < kPositions; ++i)
+        s += std::to_string(val_arr[static_cast<std::size_t>(i)]) + ",";
+    return s;
+}
+
+void NumberLock::show_top_on_all() {
+    for (std::size_t i = static_cast<std::size_t>(first_button()); i < node().child_count(); ++i) {
+        room::set_optional_active(node().child(i), "top", true);
+        room::set_optional_active(node().child(i), "bot", false);
+    }
+}
+
+void NumberLock::sum_rule_101() {
+    const auto p = [this](int i) { return val_arr[static_cast<std::size_t>(i)]; };
+    const int r1 = p(1) + p(2) + p(3), r2 = p(4) + p(5) + p(6), r3 = p(7) + p(8) + p(9);
+    lk::log_info(std::to_string(r1));
+    lk::log_info(std::to_string(r2));
+    lk::log_info(std::to_string(r3));
+    if (r1 == 6 && r2 == 7 && r3 == 8 && p(1) + p(4) + p(10) == 8 && p(2) + p(5) + p(7) == 9 &&
+        p(3) + p(8) + p(11) == 7 && p(6) + p(9) + p(12) == 6)
+        skip_val = true;
+}
+
+void NumberLock::check_fun() {
+    // Already solved (a second skip request, a check still pending): the
+    // success has run once and open_fun is on its way.
+    if (!Global || view_solved()) return;
+    const std::string s = state_text();
+    if (kind() == Kind::sequence) {
+        const std::string head = answer.substr(0, std::min(s.size(), answer.size()));
+        lk::log_info(head + "..." + s);
+        if (head != s && !skip_val) {
+            val_get_arr.clear();
+            show_top_on_all();
+            ::Global::mouse_enabled = true;
+            return;
+        }
+    }
+    lk::log_info(s);
+    if (::Global::current_zoom == 101) sum_rule_101();
+    if (s == answer || skip_val) {
+        if (clue_seen()) {
+            succeed("sucessss...zoom..." + std::to_string(::Global::current_zoom), false);
+            return;
+        }
+        val_get_arr.clear();
+        lk::log_error("Please Watch Hint...." + std::to_string(::Global::current_zoom));
+        skip_requested_ = false;
+    }
+    ::Global::mouse_enabled = true;
+}
+
+void NumberLock::reset_puzzle() {
+    val_get_arr.clear();
+    const Kind k = kind();
+    for (std::size_t i = static_cast<std::size_t>(first_button()); i < node().child_count(); ++i) {
+        lk::Node& b = *node().child(i);
+        if (k == Kind::sequence) {
+            room::set_optional_active(&b, "top", true);
+            room::set_optional_active(&b, "bot", false);
+        } else if (k == Kind::dial) {
+            lk::kill_tweens(b);
+            b.set_local_rotation({0, 0, 0});
+        } else if (k == Kind::wheel) {
+            const int f = i < static_cast<std::size_t>(kPositions) ? val_arr[i] : 0;
+            if (lk::Node* face = b.child(static_cast<std::size_t>(std::max(f, 0)))) face->set_active(false);
+            if (lk::Node* face = b.child(0)) face->set_active(true);
+        }
+    }
+    val_arr.fill(0);
+}

@@ -1,0 +1,177 @@
+#include "puzzles/puzzle_frame.h"
+
+#include "core/class_state.h"
+#include "core/flags.h"
+#include "core/global.h"
+#include "core/scene_calls.h"
+#include "platform/collider.h"
+#include "platform/host_page.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/tween.h"
+#include "platform/world.h"
+#include "room/zoom_touch.h"
+
+namespace {
+const ProgramStartReset frame_reset(&PuzzleFrame::reset_class_state);
+}
+
+void PuzzleFrame::reset_class_state() { Global = nullptr; }
+
+void PuzzleFrame::take_global() { Global = find_global(node()); }
+
+bool PuzzleFrame::clue_seen() {
+    const int n = ::Global::current_zoom;
+    return valid_flag_index(n) && ::Global::seen_arr[n];
+}
+
+bool PuzzleFrame::view_solved() {
+    const int n = ::Global::current_zoom;
+    return valid_flag_index(n) && ::Global::code_arr[n];
+}
+
+lk::Node* PuzzleFrame::zoom_child(const char* name) const {
+    lk::Node* container = Global ? Global->zoom_container.get() : nullptr;
+    lk::Node* n = container ? container->find_child(name) : nullptr;
+    if (!n) lk::log_warning(std::string("puzzle: no '") + name + "' under the zoom container");
+    return n;
+}
+
+void PuzzleFrame::set_skip_button(bool active) {
+    if (lk::Node* skip = zoom_child("skip")) skip->set_active(active);
+}
+
+void PuzzleFrame::report_to_overlay() {
+    if (!Global) return;
+    Global->test_fun(std::to_string(::Global::current_zoom), clue_seen(), iobj_remove, saw_another_hint);
+}
+
+bool PuzzleFrame::skip_offered() const { return Skip && (seen_val == 0 || clue_seen()); }
+
+void PuzzleFrame::on_enable() {
+    take_global();
+    if (!Global) {
+        lk::log_warning("puzzle " + node().name() + ": no Global on the scene root");
+        return;
+    }
+    report_to_overlay();
+    if (skip_offered()) invoke("skip_visible", kSkipDelay);
+    else set_skip_button(false);
+}
+
+void PuzzleFrame::skip_visible() {
+    // The view may have been closed since this call was scheduled; a skip
+    // button over the room (or over another puzzle's view) would offer
+    // nothing or the wrong thing, so the view must still be open.
+    if (!Global || !node().active_in_hierarchy()) return;
+    set_skip_button(true);
+    skip_ads::skip_ad_alert_show(*Global);
+}
+
+lk::Node* PuzzleFrame::press_test() {
+    lk::Input* input = lk::input_service(*world());
+    if (!input || !input->pointer_went_down_this_frame()) return nullptr;
+    const lk::Vec2 at = input->screen_to_world(input->pointer_screen_position());
+    lk::BoxCollider2D* hit = input->hit_test(at);
+    if (!hit) return nullptr;
+    current_target = &hit->node();
+    return &hit->node();
+}
+
+void PuzzleFrame::skip_press() {
+    move = false;
+    skip_val = true;
+    skip_fun();
+}
+
+void PuzzleFrame::skip_fun() {
+    skip_val = true;
+    if (Global) skip_ads::skip_adfun(*Global);
+    invoke("check_fun", skip_check_delay());
+}
+
+bool PuzzleFrame::clue_rule_passes(bool hint_error) const {
+    if (seen_val == 0 || clue_seen()) return true;
+    if (hint_error) lk::log_error("Please Watch Hint...." + std::to_string(::Global::current_zoom));
+    else lk::log_info("hint_false");
+    return false;
+}
+
+void PuzzleFrame::succeed(const std::string& log_line, bool close_input) {
+    if (!Global) return;
+    lk::log_info(log_line);
+    if (close_input) ::Global::mouse_enabled = false;
+    const int n = ::Global::current_zoom;
+    if (valid_flag_index(n)) ::Global::code_arr[n] = true;
+    else lk::log_warning("puzzle: view number " + std::to_string(n) + " outside the flag tables");
+    Global->SaveGame();
+    if (saw_another_hint != 0) {
+        if (valid_flag_index(saw_another_hint)) ::Global::seen_arr[saw_another_hint] = true;
+        else lk::log_warning("puzzle: saw_another_hint " + std::to_string(saw_another_hint) + " out of range");
+    }
+    if (!iobj_remove.empty()) Global->iobj_remove_conditions(iobj_conditions, iobj_remove);
+    invoke("open_fun", kOpenDelay);
+}
+
+void PuzzleFrame::open_fun() {
+    if (!Global) return;
+    Global->Play_Sound("Dooropen_snd");
+    if (::Zoom_Touch* zt = Global->Zoom_Touch.get()) zt->hide_show_fun();
+    else lk::log_warning("open_fun: Global has no Zoom_Touch; the view stays open");
+    ::Global::mouse_enabled = true;
+    ::Global::zoom = false;
+    if (interstitial_after_open() && world()->platform() == lk::PlatformKind::phone)
+        call_scene_method(node().root(), "EMP_Script", "ita_mid_call");
+}
+
+void PuzzleFrame::move_enab_fun() { move = true; }
+
+bool PuzzleFrame::tearing_down() const {
+    for (const lk::Node* n = &node(); n; n = n->parent())
+        if (n->destroyed() || n->pending_destroy()) return true;
+    return false;
+}
+
+void PuzzleFrame::on_disable() {
+    if (tearing_down() || !Global) return;
+    set_skip_button(false);
+    if (::Global::inner_open) return;
+    reset_puzzle();
+}
+
+// ---- Global's skip advertisement ------------------------------------------
+
+namespace skip_ads {
+
+void gd_ads_calling(::Global& g) {
+    lk::log_info("gd...playing");
+    if (auto* page = g.world()->service<lk::HostPage>()) page->call("gd_ad_fun");
+    else lk::log_warning("gd_ads_calling: no hosting page");
+}
+
+void skip_adfun(::Global& g) {
+    if (g.world()->platform() == lk::PlatformKind::browser) gd_ads_calling(g);
+}
+
+void skip_ad_alert_show(::Global& g) {
+    // The notice announces the portal advertisement of a skip, which only
+    // the browser build plays.
+    if (g.world()->platform() != lk::PlatformKind::browser || ::Global::ad_alert_val) return;
+    lk::Node* canvas = g.Canvas.get();
+    lk::Node* alert = canvas ? canvas->find("inventory/ad_alert") : nullptr;
+    if (!alert || !alert->active_self()) return;
+    ::Global::ad_alert_val = true;
+    lk::tween_local_position(*alert, {0, 4.1f, 0}, 0);
+    lk::log_info("ad_alert......................");
+    lk::tween_local_position(*alert, {0, 3.13f, 0}, 1);
+    lk::tween_local_position(*alert, {0, 5, 0}, 1).delay(5);
+    ::Global* gp = &g;
+    g.after(10, [gp] { ad_alert_hide(*gp); });
+}
+
+void ad_alert_hide(::Global& g) {
+    lk::Node* canvas = g.Canvas.get();
+    if (lk::Node* alert = canvas ? canvas->find("inventory/ad_alert") : nullptr) alert->set_active(false);
+}
+
+}  // namespace skip_ads

@@ -1,0 +1,125 @@
+// PuzzleFrame: what every mini-puzzle shares around its own rules. A puzzle
+// kind derives from it, declares its frame fields and methods with
+// describe_frame_fields / describe_frame_methods, and implements check_fun
+// and reset_puzzle; the frame does the rest:
+//
+//   activation       take Global, report to the testing overlay, schedule
+//                    skip_visible 10 s later when the skip is offered
+//   skip             skip_visible shows "skip" (and the one-per-run ad
+//                    notice on the browser build); a press of "skip" goes
+//                    through skip_press -> skip_fun -> check_fun 0.1 s later
+//   press test       press_test(): the node under this frame's pointer
+//                    press, through the main camera and the collider hit test
+//   clue rule        clue_rule_passes() before success
+//   success          succeed(): code_arr, save, clue, item release, open_fun
+//   open_fun         door sound, Zoom_Touch.hide_show_fun, gates; the
+//                    interstitial on the phone build for kinds that ask
+//   deactivation     hide "skip"; reset_puzzle() unless an inner view is open
+#pragma once
+
+#include <string>
+
+#include "platform/component.h"
+#include "platform/fields.h"
+#include "platform/node.h"
+
+class Global;
+
+class PuzzleFrame : public lk::Component {
+public:
+    static constexpr double kSkipDelay = 10.0;
+    static constexpr double kOpenDelay = 0.3;
+
+    // Frame fields; each kind declares the ones its scene authors.
+    bool Skip = true;
+    bool skip_val = false;
+    int seen_val = 0;
+    int saw_another_hint = 0;
+    std::string iobj_remove;
+    std::string iobj_conditions;
+    bool move = true;
+    lk::NodeRef current_target;
+    lk::NodeRef mclip1;
+    lk::NodeRef mclip2;
+
+    static inline ::Global* Global = nullptr;
+    static void reset_class_state();
+
+    // Named operations (delayed calls by name).
+    void skip_visible();
+    // Requests the skip: skip_val, the browser build's portal advertisement,
+    // check_fun after skip_check_delay().
+    virtual void skip_fun();
+    virtual void check_fun() = 0;
+    void open_fun();
+    virtual void move_enab_fun();
+
+    // The view's clue (seen_arr entry current_zoom).
+    static bool clue_seen();
+    // The open view's entry n of code_arr.
+    static bool view_solved();
+
+    template <class T>
+    static void describe_frame_fields(lk::Fields<T>& f) {
+        f.field("Skip", &PuzzleFrame::Skip);
+        f.field("saw_another_hint", &PuzzleFrame::saw_another_hint);
+        f.field("iobj_remove", &PuzzleFrame::iobj_remove);
+        f.field("iobj_conditions", &PuzzleFrame::iobj_conditions);
+    }
+    template <class T>
+    static void describe_frame_methods(lk::Fields<T>& f) {
+        f.method("skip_visible", &PuzzleFrame::skip_visible);
+        f.method("skip_fun", &PuzzleFrame::skip_fun);
+        f.method("check_fun", &PuzzleFrame::check_fun);
+        f.method("open_fun", &PuzzleFrame::open_fun);
+        f.method("move_enab_fun", &PuzzleFrame::move_enab_fun);
+    }
+
+protected:
+    // Activation as most kinds have it: take Global, report to the overlay,
+    // schedule or hide the skip button.
+    void on_enable() override;
+    void on_disable() override;
+
+    // --- hooks
+    // The skip button is offered on activation (default: Skip and the clue
+    // rule of seen_val).
+    virtual bool skip_offered() const;
+    virtual double skip_check_delay() const { return 0.1; }
+    // Puts pieces, counters and selections back as at first start.
+    virtual void reset_puzzle() {}
+    // The number lock and the all-in-one swap ask for the phone build's
+    // interstitial after the view has closed.
+    virtual bool interstitial_after_open() const { return false; }
+
+    // --- building blocks
+    void take_global();
+    void report_to_overlay();
+    // Direct child of the zoom container, or null (with a warning).
+    lk::Node* zoom_child(const char* name) const;
+    void set_skip_button(bool active);
+    // The node hit by a pointer press of this frame (also stored in
+    // current_target), or null. The kind tests its own press gate first.
+    lk::Node* press_test();
+    static bool is_skip(const lk::Node* n) { return n && n->name() == "skip"; }
+    // The frame's answer to a press of "skip".
+    void skip_press();
+    // The clue rule before success: passes when seen_val is 0 or the clue
+    // is seen; otherwise logs "hint_false" or, with `hint_error`, the error
+    // "Please Watch Hint...." + the view number.
+    bool clue_rule_passes(bool hint_error) const;
+    // The success steps from the log line `log_line` to open_fun; with
+    // `close_input` the global input gate closes first.
+    void succeed(const std::string& log_line, bool close_input = true);
+    // Whether the node (or an ancestor) is being destroyed: no resets then.
+    bool tearing_down() const;
+};
+
+// Global's operations for the skip advertisement, until the web portal
+// joins Global: the portal advertisement of a skip, the notice, its hiding.
+namespace skip_ads {
+void skip_adfun(::Global& g);
+void gd_ads_calling(::Global& g);
+void skip_ad_alert_show(::Global& g);
+void ad_alert_hide(::Global& g);
+}  // namespace skip_ads
