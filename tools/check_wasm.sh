@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Compiles the backend-neutral engine (platform/*.cpp) with the browser
-# toolchain, so nothing outside its limits creeps in.
+# Compiles the backend-neutral engine (platform/*.cpp) and the game's code
+# with the browser toolchain, so nothing outside its limits creeps in.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export NODE_PATH=/usr/share/nodejs
@@ -10,7 +10,8 @@ trap 'rm -rf "$out"' EXIT
 mkdir -p "$out/inc"
 ln -s /usr/include/nlohmann "$out/inc/nlohmann"
 ln -s /usr/include/stb "$out/inc/stb"
-files=(platform/*.cpp tools/wasm_probe.cpp)
+shopt -s nullglob
+files=(platform/*.cpp core/*.cpp room/*.cpp puzzles/*.cpp ads/*.cpp promo/*.cpp services/*.cpp tools/wasm_probe.cpp)
 printf '%s\n' "${files[@]}" | xargs -P "$(nproc)" -I{} sh -c \
   'em++ -std=c++20 -fexceptions -Wall -Wno-deprecated-experimental-coroutine -I. -isystem "$1/inc" -c "$2" -o "$1/$(echo "$2" | tr / _).o" || { echo "wasm: $2 does not compile" >&2; exit 255; }' _ "$out" {}
 echo "wasm: ${#files[@]} files compile with em++"
