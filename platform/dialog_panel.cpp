@@ -26,6 +26,9 @@ const Color kPanel{0.96f, 0.96f, 0.96f, 1};
 const Color kInk{0.12f, 0.12f, 0.14f, 1};
 const Color kButton{0.2f, 0.42f, 0.82f, 1};
 const Color kButtonInk{1, 1, 1, 1};
+// Presses are handled in the input phase, before the service queue's
+// delivery of the same frame: two ticks make the answer come on the next frame.
+constexpr int kAnswerDelay = 2;
 
 // A press and release on the same button answers it.
 class DialogButton : public Component, public PointerHandler {
@@ -267,7 +270,7 @@ void DialogPanel::change(Node* root, const std::string& field, int delta) {
     else return;
     d.day = std::min(d.day, days_in(d.year, d.month));
     refresh_labels(*o);
-    if (o->on_change) service_queue(world_).post([fn = o->on_change, v = d] { fn(v); });
+    if (o->on_change) service_queue(world_).post([fn = o->on_change, v = d] { fn(v); }, kAnswerDelay);
 }
 
 void DialogPanel::answer(Node* root, int button) {
@@ -275,9 +278,9 @@ void DialogPanel::answer(Node* root, int button) {
     if (!o || root->pending_destroy()) return;
     ServiceQueue& queue = service_queue(world_);
     if (o->picker) {
-        if (o->on_close) queue.post([fn = o->on_close, v = o->value] { fn(v); });
+        if (o->on_close) queue.post([fn = o->on_close, v = o->value] { fn(v); }, kAnswerDelay);
     } else if (o->on_answer) {
-        queue.post([fn = o->on_answer, button] { fn(button); });
+        queue.post([fn = o->on_answer, button] { fn(button); }, kAnswerDelay);
     }
     root->destroy();
     world_.mark_visible_change();

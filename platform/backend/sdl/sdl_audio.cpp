@@ -20,28 +20,27 @@ constexpr float kMaxPitch = 8.0f;
 
 double seconds_now() { return static_cast<double>(SDL_GetTicks64()) / 1000.0; }
 
-// Linear resampling of interleaved signed 16-bit frames; a pitch above 1
-// shortens the clip and raises it.
-std::vector<std::uint8_t> resample_s16(const Mix_Chunk& in, int channels, double pitch) {
-    const auto* src = reinterpret_cast<const std::int16_t*>(in.abuf);
-    const std::size_t in_frames = in.alen / (sizeof(std::int16_t) * static_cast<std::size_t>(channels));
+}  // namespace
+
+std::vector<std::int16_t> resample_frames(const std::int16_t* src, std::size_t in_frames, int channels,
+                                          double pitch) {
+    std::vector<std::int16_t> out;
+    if (!src || in_frames == 0 || channels <= 0 || !(pitch > 0)) return out;
     const auto out_frames = static_cast<std::size_t>(std::floor(static_cast<double>(in_frames) / pitch));
-    std::vector<std::uint8_t> out(out_frames * channels * sizeof(std::int16_t));
-    auto* dst = reinterpret_cast<std::int16_t*>(out.data());
+    const auto ch = static_cast<std::size_t>(channels);
+    out.resize(out_frames * ch);
     for (std::size_t i = 0; i < out_frames; ++i) {
         const double pos = static_cast<double>(i) * pitch;
-        const auto a = static_cast<std::size_t>(pos);
+        const auto a = std::min(static_cast<std::size_t>(pos), in_frames - 1);
         const std::size_t b = std::min(a + 1, in_frames - 1);
         const double t = pos - static_cast<double>(a);
-        for (int c = 0; c < channels; ++c) {
-            const double s = src[a * channels + c] * (1 - t) + src[b * channels + c] * t;
-            dst[i * channels + c] = static_cast<std::int16_t>(std::lround(std::clamp(s, -32768.0, 32767.0)));
+        for (std::size_t c = 0; c < ch; ++c) {
+            const double s = src[a * ch + c] * (1 - t) + src[b * ch + c] * t;
+            out[i * ch + c] = static_cast<std::int16_t>(std::lround(std::clamp(s, -32768.0, 32767.0)));
         }
     }
     return out;
 }
-
-}  // namespace
 
 SdlMixerAudio::SdlMixerAudio() {
     if (try_open()) return;
@@ -54,6 +53,8 @@ SdlMixerAudio::SdlMixerAudio() {
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     fell_back_ = true;
     if (!try_open()) log_warning(std::string("audio: the dummy driver failed too (") + SDL_GetError() + "); silent");
+    // Only this device needed it; a later open tries the real driver again.
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
 }
 
 bool SdlMixerAudio::try_open() {
@@ -105,9 +106,12 @@ Mix_Chunk* SdlMixerAudio::chunk_for(const SoundClip& clip, float pitch) {
     }
     Resampled& r = resampled_[{clip->file, milli}];
     if (!r.chunk) {
-        r.samples = resample_s16(*base, channels_, milli / 1000.0);
+        const std::size_t frames = base->alen / (sizeof(std::int16_t) * static_cast<std::size_t>(channels_));
+        r.samples =
+            resample_frames(reinterpret_cast<const std::int16_t*>(base->abuf), frames, channels_, milli / 1000.0);
         if (r.samples.empty()) return nullptr;
-        r.chunk = Mix_QuickLoad_RAW(r.samples.data(), static_cast<Uint32>(r.samples.size()));
+        r.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(r.samples.data()),
+                                    static_cast<Uint32>(r.samples.size() * sizeof(std::int16_t)));
     }
     return r.chunk;
 }

@@ -21,6 +21,11 @@ struct Mix_Chunk;
 
 namespace lk {
 
+// Interleaved signed 16-bit frames played `pitch` times as fast (linear
+// interpolation): floor(frames / pitch) frames out.
+std::vector<std::int16_t> resample_frames(const std::int16_t* samples, std::size_t frames, int channels,
+                                          double pitch);
+
 class SdlMixerAudio final : public Audio {
 public:
     SdlMixerAudio();
@@ -43,7 +48,7 @@ public:
 
 private:
     struct Resampled {
-        std::vector<std::uint8_t> samples;
+        std::vector<std::int16_t> samples;
         Mix_Chunk* chunk = nullptr;
     };
     struct Tracked {  // no output at all: time-based stand-in
