@@ -20,7 +20,7 @@ std::string single_target(const std::string& name, int n, float x, float y, cons
         {"name": "object", "active": false}, {"name": "char", "active": false}]})";
 }
 
-std::string board9(int hit_type) {
+std::string board9(int hit_type, const std::string& move_type = "None") {
     std::string slots;
     for (int n = 10; n <= 13; ++n) {
         if (n > 10) slots += ", ";
@@ -28,7 +28,8 @@ std::string board9(int hit_type) {
                  R"(, 0, 0], "scale": [10, 10, 1], "components": [{"type": "Sprite", "size": [0.1, 0.1]}]})";
     }
     return R"({"name": "board9", "position": [-300, -200, 0], "scale": [100, 100, 1], "components": [
-        {"type": "HitScript", "hit_arr": [10, 11, 12, 13], "Hit_Type": )" + std::to_string(hit_type) + R"(}],
+        {"type": "HitScript", "hit_arr": [10, 11, 12, 13], "Hit_Type": )" + std::to_string(hit_type) +
+           R"(, "Hit_move_type": ")" + move_type + R"("}],
       "children": [{"name": "panel", "children": [)" + slots + R"(]}, {"name": "object", "active": false}]})";
 }
 
@@ -187,6 +188,24 @@ TEST_F(DropTest, HitTypeTwoFillsEachItemsOwnSlotAndCompletes) {
     runner->advance(0.1);
     EXPECT_TRUE(active("Bg1/board9/object"));
     EXPECT_EQ(find("Bg1/board9/panel"), nullptr);
+}
+
+TEST_F(DropTest, AFilledSlotSlidesInFromItsSideAndPulses) {
+    resume_with(inventory_scene(board9(1, "Top")), {11});
+    lk::Node& slot = *find("Bg1/board9/panel/12");
+    const lk::Vec3 p = slot.local_position();
+    drop_on(11, "Bg1/board9/panel/12");
+    EXPECT_TRUE(logged("hittt....type...Top"));
+    HitScript& hs = *find("Bg1/board9")->get<HitScript>();
+    EXPECT_TRUE(hs.scale_Sequence.is_playing());
+    // Starts one picture height (1 unit) above its place.
+    EXPECT_GT(slot.local_position().y, p.y + 0.5f);
+    runner->advance(0.35);
+    EXPECT_FLOAT_EQ(slot.local_position().y, p.y);
+    EXPECT_GT(slot.local_scale().x, 10.0f);
+    runner->advance(0.2);
+    EXPECT_FLOAT_EQ(slot.local_scale().x, 10.0f);
+    EXPECT_FALSE(hs.scale_Sequence.valid());
 }
 
 TEST_F(DropTest, HalfFilledBoardIsRestoredOnResume) {
