@@ -1,0 +1,62 @@
+// The browser program: reads the saves back from lasting storage, then loads
+// the bundled scene (preloaded at /scene) and hands the thread to the
+// browser's frame loop.
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "app/game_registry.h"
+#include "platform/backend/web/web_runner.h"
+#include "platform/backend/web/web_storage.h"
+#include "platform/log.h"
+#include "platform/scene_loader.h"
+
+namespace {
+
+constexpr const char* kDataFolder = "/data";
+constexpr const char* kScene = "/scene";
+constexpr const char* kSettings = "/settings.json";
+
+// Lives for the whole visit: the browser calls into it every frame.
+std::unique_ptr<lk::WebRunner> runner;
+
+void start_game(const std::string& storage_error) {
+    if (!storage_error.empty())
+        lk::log_warning(storage_error + "; progress is kept only until the page is closed");
+    lk::WebRunOptions options;
+    options.data_dir = kDataFolder;
+    options.seed = std::random_device{}();
+    std::string error;
+    runner = lk::WebRunner::create(options, &error);
+    if (!runner) {
+        lk::tell_page_failure("latchkey: " + error);
+        return;
+    }
+    if (std::filesystem::exists(kSettings)) {
+        std::string why;
+        if (!runner->world().settings().load_file(kSettings, &why)) {
+            lk::tell_page_failure("latchkey: " + why);
+            return;
+        }
+    }
+    try {
+        runner->load_folder(kScene);
+    } catch (const lk::SceneError& e) {
+        lk::tell_page_failure(std::string("latchkey: bad scene\n  ") + e.what());
+        return;
+    }
+    lk::log_info("playing the bundled scene (browser)");
+    runner->run();
+}
+
+}  // namespace
+
+int main() {
+    lk::log_to_console();
+    register_all_components(lk::component_registry());
+    // Global reads the save file when it starts, so the scene waits for the
+    // stored files.
+    lk::mount_persistent_folder(kDataFolder, start_game);
+    return 0;
+}

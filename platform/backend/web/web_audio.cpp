@@ -1,0 +1,173 @@
+#include "platform/backend/web/web_audio.h"
+
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/log.h"
+
+namespace lk {
+
+namespace {
+
+constexpr float kMinPitch = 0.05f;
+constexpr float kMaxPitch = 8.0f;
+
+// The page-side state lives on Module.lkAudio so that the page (and tests)
+// can see it.
+EM_JS(int, lk_audio_init, (), {
+    var A = Module.lkAudio = {ctx : null, buffers : {}, players : {}, paused : false, seq : 0};
+    var AC = window.AudioContext || window.webkitAudioContext;
+    if (!AC) return 0;
+    try {
+        A.ctx = new AC();
+    } catch (e) {
+        return 0;
+    }
+    A.unlock = function() {
+        if (!A.paused && A.ctx.state !== "running") A.ctx.resume().catch(function() {});
+    };
+    ["pointerdown", "mousedown", "touchend", "keydown"].forEach(function(t) {
+        document.addEventListener(t, A.unlock, true);
+    });
+    A.buffer = function(file) {
+        if (!A.buffers[file]) {
+            var p;
+            try {
+                var bytes = FS.readFile(file);
+                var copy = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
+                p = A.ctx.decodeAudioData(copy);
+            } catch (e) {
+                p = Promise.reject(e);
+            }
+            A.buffers[file] = p.catch(function(e) {
+                console.warn("audio: cannot decode " + file + ": " + e);
+                return null;
+            });
+        }
+        return A.buffers[file];
+    };
+    A.stop = function(name) {
+        var p = A.players[name];
+        if (!p) return;
+        delete A.players[name];
+        if (p.source) {
+            p.source.onended = null;
+            try {
+                p.source.stop();
+            } catch (e) {
+            }
+            p.source.disconnect();
+            p.gain.disconnect();
+        }
+    };
+    return 1;
+});
+
+EM_JS(void, lk_audio_play, (const char* name_c, const char* file_c, float volume, float pitch, int loop), {
+    var A = Module.lkAudio;
+    var name = UTF8ToString(name_c);
+    var file = UTF8ToString(file_c);
+    A.stop(name);
+    var p = {id : ++A.seq, source : null, gain : null};
+    A.players[name] = p;
+    A.buffer(file).then(function(buf) {
+        if (A.players[name] !== p) return;  // stopped or played again while decoding
+        if (!buf) {
+            delete A.players[name];
+            return;
+        }
+        var src = A.ctx.createBufferSource();
+        src.buffer = buf;
+        src.loop = !!loop;
+        src.playbackRate.value = pitch;
+        var g = A.ctx.createGain();
+        g.gain.value = volume;
+        src.connect(g);
+        g.connect(A.ctx.destination);
+        src.onended = function() {
+            if (A.players[name] === p) delete A.players[name];
+        };
+        p.source = src;
+        p.gain = g;
+        src.start();
+    });
+});
+
+EM_JS(void, lk_audio_stop, (const char* name), { Module.lkAudio.stop(UTF8ToString(name)); });
+
+EM_JS(void, lk_audio_stop_all, (), {
+    var A = Module.lkAudio;
+    Object.keys(A.players).forEach(function(n) { A.stop(n); });
+});
+
+EM_JS(int, lk_audio_is_playing, (const char* name), { return Module.lkAudio.players[UTF8ToString(name)] ? 1 : 0; });
+
+EM_JS(void, lk_audio_set_paused, (int paused), {
+    var A = Module.lkAudio;
+    A.paused = !!paused;
+    if (paused) A.ctx.suspend().catch(function() {});
+    else A.ctx.resume().catch(function() {});
+});
+
+EM_JS(void, lk_audio_close, (), {
+    var A = Module.lkAudio;
+    if (!A || !A.ctx) return;
+    ["pointerdown", "mousedown", "touchend", "keydown"].forEach(function(t) {
+        document.removeEventListener(t, A.unlock, true);
+    });
+    A.ctx.close().catch(function() {});
+    Module.lkAudio = null;
+});
+
+}  // namespace
+
+WebAudio::WebAudio() {
+    available_ = lk_audio_init() != 0;
+    if (!available_) log_warning("audio: this browser has no WebAudio; the game is silent");
+}
+
+WebAudio::~WebAudio() {
+    if (available_) lk_audio_close();
+}
+
+void WebAudio::play(const std::string& name, const SoundClip& clip, float volume, float pitch, bool loop) {
+    if (!available_) return;
+    if (!clip) {
+        lk_audio_stop(name.c_str());
+        return;
+    }
+    if (!(pitch > 0) || !std::isfinite(pitch)) {
+        log_warning("audio: '" + name + "' asked for pitch " + std::to_string(pitch) + "; played at 1");
+        pitch = 1;
+    }
+    const float v = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f;
+    lk_audio_play(name.c_str(), clip->file.c_str(), v, std::clamp(pitch, kMinPitch, kMaxPitch), loop ? 1 : 0);
+}
+
+void WebAudio::stop(const std::string& name) {
+    if (available_) lk_audio_stop(name.c_str());
+}
+
+void WebAudio::stop_all() {
+    if (available_) lk_audio_stop_all();
+}
+
+bool WebAudio::is_playing(const std::string& name) const {
+    return available_ && lk_audio_is_playing(name.c_str()) != 0;
+}
+
+void WebAudio::pause_all() {
+    if (paused_) return;
+    paused_ = true;
+    if (available_) lk_audio_set_paused(1);
+}
+
+void WebAudio::resume_all() {
+    if (!paused_) return;
+    paused_ = false;
+    if (available_) lk_audio_set_paused(0);
+}
+
+}  // namespace lk

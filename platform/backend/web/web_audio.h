@@ -1,0 +1,43 @@
+// Audio on WebAudio, one player (buffer source and gain) per name.
+//
+// Each file is read from the preloaded file system and decoded once; a sound
+// asked for while its file is still decoding starts when the decoding ends
+// (unless it was stopped or played again meanwhile) and counts as playing
+// from the moment it was asked for. Pitch is the source's playback rate.
+// Pausing suspends the audio context, which holds every source at once;
+// sources started while it is suspended start held.
+//
+// Browsers keep the context suspended until the user interacts with the
+// page: it is resumed on the first tap, click or key (unless the game has
+// paused the output). A browser without WebAudio plays nothing.
+#pragma once
+
+#include <string>
+
+#include "platform/audio.h"
+
+namespace lk {
+
+class WebAudio final : public Audio {
+public:
+    WebAudio();
+    ~WebAudio() override;
+    WebAudio(const WebAudio&) = delete;
+    WebAudio& operator=(const WebAudio&) = delete;
+
+    void play(const std::string& name, const SoundClip& clip, float volume, float pitch, bool loop) override;
+    void stop(const std::string& name) override;
+    void stop_all() override;
+    bool is_playing(const std::string& name) const override;
+    void pause_all() override;
+    void resume_all() override;
+    bool paused() const override { return paused_; }
+
+    bool available() const { return available_; }
+
+private:
+    bool available_ = false;
+    bool paused_ = false;
+};
+
+}  // namespace lk

@@ -1,0 +1,119 @@
+#include "platform/backend/web/web_host_page.h"
+
+#include <emscripten/emscripten.h>
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "platform/log.h"
+#include "platform/node.h"
+#include "platform/world.h"
+
+namespace lk {
+
+namespace {
+
+// Answers "m" (no such function), "e<message>" (it threw) or "o<value>",
+// in memory the caller frees.
+EM_JS(char*, lk_page_call, (const char* name_c, const char* args_c), {
+    var name = UTF8ToString(name_c);
+    var f = window[name];
+    var out;
+    if (typeof f !== "function") {
+        out = "m";
+    } else {
+        try {
+            var v = f.apply(window, JSON.parse(UTF8ToString(args_c)));
+            out = "o" + (v === undefined || v === null ? "" : String(v));
+        } catch (e) {
+            out = "e" + String(e && e.message ? e.message : e);
+        }
+    }
+    var n = lengthBytesUTF8(out) + 1;
+    var p = _malloc(n);
+    stringToUTF8(out, p, n);
+    return p;
+});
+
+EM_JS(char*, lk_page_eval, (const char* script_c), {
+    var out;
+    try {
+        var v = (0, eval)(UTF8ToString(script_c));
+        out = "o" + (v === undefined || v === null ? "" : String(v));
+    } catch (e) {
+        out = "e" + String(e && e.message ? e.message : e);
+    }
+    var n = lengthBytesUTF8(out) + 1;
+    var p = _malloc(n);
+    stringToUTF8(out, p, n);
+    return p;
+});
+
+HostCallResult take_result(char* raw) {
+    HostCallResult r;
+    const std::string s = raw ? raw : "e";
+    std::free(raw);
+    const char kind = s.empty() ? 'e' : s[0];
+    r.found = kind != 'm';
+    r.ok = kind == 'o';
+    if (kind == 'o') r.value = s.substr(1);
+    else if (kind == 'e') r.error = s.substr(1);
+    return r;
+}
+
+}  // namespace
+
+WebHostPage::WebHostPage(World& world) : world_(&world) { current_ = this; }
+
+WebHostPage::~WebHostPage() {
+    if (current_ == this) current_ = nullptr;
+}
+
+void WebHostPage::call(const std::string& function, const std::vector<std::string>& args,
+                       std::function<void(const HostCallResult&)> on_result) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const std::string& a : args) list.push_back(a);
+    // Texts that are not UTF-8 reach the page with U+FFFD in their place.
+    const std::string args_json = list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    HostCallResult r = take_result(lk_page_call(function.c_str(), args_json.c_str()));
+    if (!r.found) {
+        log_warning("page function '" + function + "' is missing");
+        r.error = "no function '" + function + "' in the page";
+    } else if (!r.ok) {
+        log_warning("page function '" + function + "' failed: " + r.error);
+    }
+    if (on_result) service_queue(*world_).post([cb = std::move(on_result), r = std::move(r)] { cb(r); });
+}
+
+void WebHostPage::evaluate(const std::string& script, std::function<void(const HostCallResult&)> on_result) {
+    HostCallResult r = take_result(lk_page_eval(script.c_str()));
+    r.found = true;
+    if (!r.ok) log_warning("page script failed: " + r.error);
+    if (on_result) service_queue(*world_).post([cb = std::move(on_result), r = std::move(r)] { cb(r); });
+}
+
+void WebHostPage::receive(HostMessage message) {
+    service_queue(*world_).post([this, m = std::move(message)] { handlers_.call(m); });
+}
+
+std::string WebHostPage::root_name() const { return world_->root().name(); }
+
+}  // namespace lk
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int lk_web_page_message(const char* target, const char* method, const char* text) {
+    lk::WebHostPage* page = lk::WebHostPage::current();
+    if (!page) return 0;
+    page->receive({target ? target : "", method ? method : "", text ? text : ""});
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE int lk_web_portal_call(const char* domain) {
+    lk::WebHostPage* page = lk::WebHostPage::current();
+    if (!page) return 0;
+    page->receive({page->root_name(), "portal_call", domain ? domain : ""});
+    return 1;
+}
+
+}  // extern "C"

@@ -1,0 +1,336 @@
+#include "platform/backend/web/web_runner.h"
+
+#include <GLES2/gl2.h>
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/backend/headless/headless_device_services.h"
+#include "platform/backend/web/web_audio.h"
+#include "platform/backend/web/web_host_page.h"
+#include "platform/backend/web/web_http.h"
+#include "platform/device.h"
+#include "platform/dialog_panel.h"
+#include "platform/draw_model.h"
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/scene_loader.h"
+#include "platform/screenshots.h"
+
+namespace lk {
+
+namespace {
+
+EM_JS(void, lk_tell_page, (const char* event_c, double ms), {
+    window.dispatchEvent(new CustomEvent(UTF8ToString(event_c), {detail : {ms : ms}}));
+});
+
+EM_JS(void, lk_tell_page_failure, (const char* message_c), {
+    window.dispatchEvent(new CustomEvent("latchkey:error", {detail : {message : UTF8ToString(message_c)}}));
+});
+
+EM_JS(void, lk_console_line, (int level, const char* text_c), {
+    var text = UTF8ToString(text_c);
+    if (level == 2) console.error(text);
+    else if (level == 1) console.warn(text);
+    else console.log(text);
+});
+
+// The canvas's top-left corner in client coordinates, for events that are
+// not the canvas's own.
+EM_JS(void, lk_canvas_origin, (const char* selector_c, double* out), {
+    var c = document.querySelector(UTF8ToString(selector_c));
+    var r = c ? c.getBoundingClientRect() : {left : 0, top : 0};
+    HEAPF64[out >> 3] = r.left;
+    HEAPF64[(out >> 3) + 1] = r.top;
+});
+
+// Links open through the page: a new tab (the page's pop-up rules apply).
+class WebDevice : public Device {
+public:
+    WebDevice(World& world, WebHostPage& page) : world_(&world), page_(&page) {}
+    void open_url(const std::string& url) override { page_->open_in_new_tab(url); }
+    void quit() override { world_->request_quit(); }
+    void vibrate() override {}
+    std::string application_id() const override { return world_->settings().text("application_id"); }
+    PlatformKind platform() const override { return world_->platform(); }
+
+private:
+    World* world_;
+    WebHostPage* page_;
+};
+
+WebRunner* self(void* user) { return static_cast<WebRunner*>(user); }
+
+EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, void* user) {
+    WebRunner& r = *self(user);
+    if (e->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+        // The canvas's own event: positions are relative to it.
+        r.set_mouse_held(true);
+        r.pointer_down({static_cast<float>(e->targetX), static_cast<float>(e->targetY)});
+        return EM_TRUE;
+    }
+    // Moves and releases are watched on the whole document, so a drag that
+    // leaves the canvas still ends.
+    double origin[2] = {0, 0};
+    lk_canvas_origin(r.canvas().c_str(), origin);
+    const Vec2 p{static_cast<float>(e->clientX - origin[0]), static_cast<float>(e->clientY - origin[1])};
+    if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
+        r.pointer_move(p);
+        return EM_FALSE;
+    }
+    if (type == EMSCRIPTEN_EVENT_MOUSEUP && r.mouse_held()) {
+        r.set_mouse_held(false);
+        r.pointer_up(p);
+    }
+    return EM_FALSE;
+}
+
+EM_BOOL on_mouse_leave(int, const EmscriptenMouseEvent*, void* user) {
+    if (!self(user)->mouse_held()) self(user)->pointer_leave();
+    return EM_FALSE;
+}
+
+EM_BOOL on_touch(int type, const EmscriptenTouchEvent* e, void* user) {
+    WebRunner& r = *self(user);
+    WebRunner::Touch& t = r.touch();
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& p = e->touches[i];
+        if (!p.isChanged) continue;
+        const Vec2 at{static_cast<float>(p.targetX), static_cast<float>(p.targetY)};
+        if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+            if (t.down) continue;  // one finger does everything
+            t.down = true;
+            t.id = p.identifier;
+            r.pointer_down(at);
+        } else if (t.down && p.identifier == t.id) {
+            if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
+                r.pointer_move(at);
+            } else {
+                t.down = false;
+                r.pointer_up(at);
+                r.pointer_leave();  // nothing stays under a lifted finger
+            }
+        }
+    }
+    // Taken: no scrolling, zooming or mouse events made up from the touch.
+    return EM_TRUE;
+}
+
+EM_BOOL on_key(int, const EmscriptenKeyboardEvent* e, void* user) {
+    if (e->repeat) return EM_FALSE;
+    if (std::string(e->key) == "Escape" || std::string(e->key) == "GoBack" ||
+        std::string(e->key) == "BrowserBack") {
+        self(user)->back_key();
+        return EM_TRUE;
+    }
+    return EM_FALSE;
+}
+
+void frame_callback(void* user) {
+    self(user)->animation_frame(emscripten_get_now() / 1000.0);
+}
+
+}  // namespace
+
+void log_to_console() {
+    log().set_echo(false);
+    log().set_listener([](const LogEntry& e) {
+        const int level = e.level == LogLevel::error ? 2 : e.level == LogLevel::warning ? 1 : 0;
+        lk_console_line(level, e.text.c_str());
+    });
+}
+
+void tell_page_failure(const std::string& message) {
+    log_error(message);
+    lk_tell_page_failure(message.c_str());
+}
+
+WebRunner::WebRunner(const WebRunOptions& options) : options_(options) {
+    world_.set_platform(options.platform);
+    world_.random().seed(options.seed);
+    install_engine(world_);
+}
+
+std::unique_ptr<WebRunner> WebRunner::create(const WebRunOptions& options, std::string* error) {
+    std::unique_ptr<WebRunner> r(new WebRunner(options));
+    EmscriptenWebGLContextAttributes attrs;
+    emscripten_webgl_init_context_attributes(&attrs);
+    attrs.alpha = EM_FALSE;
+    attrs.depth = EM_FALSE;
+    attrs.stencil = EM_FALSE;
+    attrs.antialias = EM_FALSE;
+    attrs.premultipliedAlpha = EM_FALSE;
+    attrs.majorVersion = 1;
+    attrs.minorVersion = 0;
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context(options.canvas.c_str(), &attrs);
+    if (ctx <= 0) {
+        if (error) *error = "no WebGL context on " + options.canvas + " (error " + std::to_string(ctx) + ")";
+        return nullptr;
+    }
+    r->context_ = static_cast<int>(ctx);
+    emscripten_webgl_make_context_current(ctx);
+    std::string why;
+    if (!r->renderer_.init(&why)) {
+        if (error) *error = "the GLES2 renderer cannot run on this WebGL: " + why;
+        return nullptr;
+    }
+    // There is no system cursor to dress up; the renderer draws cursors.
+    r->renderer_.set_system_cursor_available(false);
+    r->install_services();
+    r->install_input();
+    r->follow_canvas_size();
+    return r;
+}
+
+WebRunner::~WebRunner() {
+    emscripten_html5_remove_all_event_listeners();
+    if (audio_) audio_->stop_all();
+    if (context_ > 0) {
+        emscripten_webgl_make_context_current(context_);
+        renderer_.release();
+        emscripten_webgl_destroy_context(context_);
+    }
+}
+
+void WebRunner::install_services() {
+    files_ = std::make_shared<DataFolder>(options_.data_dir);
+    if (FileStatus st = files_->prepare(); !st.ok()) log_error(st.error);
+    world_.set_service<DataFolder>(files_);
+
+    http_ = std::make_shared<WebHttpClient>();
+    install_http_client(world_, http_);
+    audio_ = std::make_shared<WebAudio>();
+    world_.set_service<Audio>(audio_);
+
+    // Advertising SDKs and push have no browser form: their stand-ins answer.
+    HeadlessDeviceServices& stand_ins = install_headless_device_services(world_);
+    page_ = std::make_shared<WebHostPage>(world_);
+    world_.set_service<HostPage>(page_);
+    dialogs_ = std::make_shared<DialogPanel>(world_);
+    world_.set_service<Dialogs>(dialogs_);
+    screenshots_ = stand_ins.screenshots;
+    screenshots_->set_renderer([this](int w, int h) { return capture(w, h); });
+    screenshots_->set_folder(options_.data_dir + "/screenshots");
+    world_.set_service<Device>(std::make_shared<WebDevice>(world_, *page_));
+}
+
+void WebRunner::install_input() {
+    const char* canvas = options_.canvas.c_str();
+    emscripten_set_mousedown_callback(canvas, this, EM_TRUE, on_mouse);
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, on_mouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, on_mouse);
+    emscripten_set_mouseleave_callback(canvas, this, EM_TRUE, on_mouse_leave);
+    emscripten_set_touchstart_callback(canvas, this, EM_TRUE, on_touch);
+    emscripten_set_touchmove_callback(canvas, this, EM_TRUE, on_touch);
+    emscripten_set_touchend_callback(canvas, this, EM_TRUE, on_touch);
+    emscripten_set_touchcancel_callback(canvas, this, EM_TRUE, on_touch);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, on_key);
+}
+
+void WebRunner::follow_canvas_size() {
+    double css_w = 0, css_h = 0;
+    emscripten_get_element_css_size(options_.canvas.c_str(), &css_w, &css_h);
+    const double ratio = emscripten_get_device_pixel_ratio();
+    const int w = std::max(1, static_cast<int>(std::lround(css_w * ratio)));
+    const int h = std::max(1, static_cast<int>(std::lround(css_h * ratio)));
+    if (w == width_ && h == height_ && ratio == pixel_ratio_) return;
+    width_ = w;
+    height_ = h;
+    pixel_ratio_ = ratio > 0 ? ratio : 1;
+    emscripten_set_canvas_element_size(options_.canvas.c_str(), w, h);
+    if (DrawModel* dm = draw_model(world_)) dm->set_screen_size({static_cast<float>(w), static_cast<float>(h)});
+    redraw_ = true;
+}
+
+void WebRunner::load_folder(const std::string& folder) {
+    load_scene_folder(world_, folder, component_registry());
+    redraw_ = true;
+}
+
+void WebRunner::run() { emscripten_set_main_loop_arg(frame_callback, this, 0, EM_FALSE); }
+
+void WebRunner::animation_frame(double now) {
+    const double dt = last_time_ < 0 ? 1.0 / 60.0 : now - last_time_;
+    last_time_ = now;
+    step(static_cast<float>(dt));
+}
+
+void WebRunner::step(float dt) {
+    if (stopped_) return;
+    follow_canvas_size();
+    world_.step(std::min(dt, static_cast<float>(options_.max_step)));
+    DrawModel* dm = draw_model(world_);
+    // A cursor the renderer draws moves with the pointer even in a still scene.
+    if (dm && dm->draw_list().cursor.picture && pointer_inside_ && !(pointer_ == drawn_pointer_)) redraw_ = true;
+    if (dm && (dm->frame_changed() || redraw_)) draw();
+    if (world_.quit_requested()) {
+        stopped_ = true;
+        emscripten_cancel_main_loop();
+        if (audio_) audio_->stop_all();
+        lk_tell_page("latchkey:quit", emscripten_performance_now());
+    }
+}
+
+void WebRunner::draw() {
+    DrawModel* dm = draw_model(world_);
+    if (!dm) return;
+    emscripten_webgl_make_context_current(context_);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    std::optional<Vec2> pointer;
+    if (pointer_inside_) pointer = pointer_;
+    drawn_pointer_ = pointer_;
+    renderer_.draw(dm->draw_list(), width_, height_, pointer);
+    redraw_ = false;
+    if (!first_frame_told_) {
+        first_frame_told_ = true;
+        lk_tell_page("latchkey:first-frame", emscripten_performance_now());
+    }
+}
+
+Image WebRunner::capture(int width, int height) {
+    DrawModel* dm = draw_model(world_);
+    if (!dm) return {};
+    emscripten_webgl_make_context_current(context_);
+    std::optional<Vec2> pointer;
+    if (pointer_inside_ && width_ > 0 && height_ > 0)
+        pointer = Vec2{pointer_.x * width / width_, pointer_.y * height / height_};
+    return renderer_.render_to_image(dm->draw_list(), width, height, pointer);
+}
+
+void WebRunner::pointer_down(Vec2 css) {
+    pointer_ = to_pixels(css);
+    pointer_inside_ = true;
+    if (Input* in = input_service(world_)) in->push_pointer_down(pointer_);
+}
+
+void WebRunner::pointer_move(Vec2 css) {
+    const Vec2 p = to_pixels(css);
+    const bool inside = p.x >= 0 && p.y >= 0 && p.x < width_ && p.y < height_;
+    // Moves away from the canvas matter only to a drag under way.
+    if (!inside && !mouse_held_) return;
+    pointer_ = p;
+    pointer_inside_ = inside;
+    if (Input* in = input_service(world_)) in->push_pointer_move(p);
+}
+
+void WebRunner::pointer_up(Vec2 css) {
+    pointer_ = to_pixels(css);
+    if (Input* in = input_service(world_)) in->push_pointer_up(pointer_);
+}
+
+void WebRunner::pointer_leave() {
+    pointer_inside_ = false;
+    if (Input* in = input_service(world_)) in->push_pointer_leave();
+}
+
+void WebRunner::back_key() {
+    if (Input* in = input_service(world_)) in->push_back_key();
+}
+
+}  // namespace lk

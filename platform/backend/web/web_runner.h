@@ -1,0 +1,129 @@
+// Browser backend: the game in a page's <canvas>, drawn with WebGL 1 by the
+// shared GLES2 renderer, one frame per animation frame of the browser.
+// Implements: the frame loop (emscripten_set_main_loop on
+// requestAnimationFrame, real-time steps of at most max_step), a canvas that
+// follows its CSS size at the device's pixel ratio, mouse and touch as the
+// engine's one pointer (the first finger only), Escape as the back key,
+// WebAudio, HTTP through emscripten_fetch, the IndexedDB-backed data folder,
+// the hosting page's functions and messages, links in a new tab, engine-drawn
+// dialogs, screenshots rendered offscreen into the data folder.
+// Lacks: advertising SDKs and push notifications (stand-ins answer; the
+// page's own advertisement functions are reached through the host page),
+// vibration, custom system cursors (cursors are drawn by the renderer),
+// quitting the page (quit stops the frame loop and tells the page).
+//
+// The page learns of the game through events on `window`:
+//   "latchkey:first-frame"  the first frame is on screen (detail.ms: time
+//                           since navigation)
+//   "latchkey:quit"         the game asked to quit
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/math.h"
+#include "platform/platform_kind.h"
+#include "platform/render/gles2_renderer.h"
+#include "platform/world.h"
+
+namespace lk {
+
+class WebAudio;
+class WebHttpClient;
+class WebHostPage;
+class DataFolder;
+class DialogPanel;
+class RenderedScreenshots;
+
+struct WebRunOptions {
+    std::string canvas = "#canvas";  // CSS selector of the canvas
+    std::string data_dir = "/data";  // the mounted persistent folder
+    PlatformKind platform = PlatformKind::browser;
+    std::uint64_t seed = 1;
+    double max_step = 0.25;
+};
+
+class WebRunner {
+public:
+    // Null with `error` filled when no WebGL context can be had.
+    static std::unique_ptr<WebRunner> create(const WebRunOptions& options, std::string* error);
+    ~WebRunner();
+    WebRunner(const WebRunner&) = delete;
+    WebRunner& operator=(const WebRunner&) = delete;
+
+    World& world() { return world_; }
+    // Throws SceneError on a bad scene.
+    void load_folder(const std::string& folder);
+
+    // Hands the thread to the browser's frame loop; returns at once.
+    void run();
+    // One frame of `dt` seconds.
+    void step(float dt);
+    // One frame at browser time `now` (seconds), stepped by the time since the last.
+    void animation_frame(double now);
+
+    // Input, in CSS pixels relative to the canvas.
+    void pointer_down(Vec2 css);
+    void pointer_move(Vec2 css);
+    void pointer_up(Vec2 css);
+    void pointer_leave();
+    void back_key();
+
+    struct Touch {
+        bool down = false;
+        long id = 0;
+    };
+    Touch& touch() { return touch_; }
+    bool mouse_held() const { return mouse_held_; }
+    void set_mouse_held(bool held) { mouse_held_ = held; }
+    const std::string& canvas() const { return options_.canvas; }
+
+private:
+    explicit WebRunner(const WebRunOptions& options);
+    void install_services();
+    void install_input();
+    void follow_canvas_size();
+    void draw();
+    Image capture(int width, int height);
+    Vec2 to_pixels(Vec2 css) const {
+        const auto r = static_cast<float>(pixel_ratio_);
+        return {css.x * r, css.y * r};
+    }
+
+    WebRunOptions options_;
+    World world_;
+    int context_ = 0;
+    Gles2Renderer renderer_;
+    std::shared_ptr<DataFolder> files_;
+    std::shared_ptr<WebHttpClient> http_;
+    std::shared_ptr<WebAudio> audio_;
+    std::shared_ptr<WebHostPage> page_;
+    std::shared_ptr<DialogPanel> dialogs_;
+    std::shared_ptr<RenderedScreenshots> screenshots_;
+    int width_ = 0;
+    int height_ = 0;
+    double pixel_ratio_ = 1;
+    double last_time_ = -1;
+    bool redraw_ = true;
+    bool first_frame_told_ = false;
+    bool stopped_ = false;
+    Vec2 pointer_{0, 0};
+    Vec2 drawn_pointer_{-1, -1};
+    bool pointer_inside_ = false;
+    bool mouse_held_ = false;
+    Touch touch_;
+};
+
+}  // namespace lk
+
+namespace lk {
+
+// Sends every log line to the browser console at its level (instead of
+// stderr, which the browser shows as errors).
+void log_to_console();
+
+// Tells the page the game cannot start ("latchkey:error", detail.message).
+void tell_page_failure(const std::string& message);
+
+}  // namespace lk

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the browser site from the test room and plays it in Chromium.
+# Exits 77 (a skip for CTest) when em++, node, npm or chromium is missing.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$root"
+for tool in em++ node npm; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "web test skipped: '$tool' is not installed (tools/setup.sh installs it)"
+    exit 77
+  fi
+done
+if [ -z "${CHROMIUM:-}" ] && ! command -v chromium >/dev/null; then
+  echo "web test skipped: 'chromium' is not installed (tools/setup.sh installs it, or set CHROMIUM)"
+  exit 77
+fi
+if [ ! -d tests/web/node_modules/playwright-core ]; then
+  (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+fi
+site="$root/build-web/site-test"
+tools/build_web.sh --scene tests/web/fixture --out "$site"
+node tests/web/web_test.mjs "$site" "$root/build-web/web-shots"
