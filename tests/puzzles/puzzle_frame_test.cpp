@@ -74,6 +74,18 @@ TEST_F(Puzzle, ReopeningWithinTenSecondsKeepsTheFirstPendingSkip) {
     EXPECT_TRUE(active("Bg1"));
 }
 
+TEST_F(Puzzle, PuzzleSolvedBeforeTenSecondsShowsNoSkipOverTheRoom) {
+    play({free_swap(R"("self_puzzle": true)")});
+    open_view(3);
+    tap("zoom_container/zoom3/swap/b1");
+    tap("zoom_container/zoom3/swap/b3");
+    runner->advance(1);
+    ASSERT_TRUE(Global::code_arr[3]);
+    ASSERT_FALSE(Global::zoom);
+    runner->advance(10);
+    EXPECT_FALSE(active("zoom_container/skip"));
+}
+
 TEST_F(Puzzle, SkipOnTheBrowserRequestsOnePortalAdAndSolvesAfterATenthOfASecond) {
     for (const bool page_has_function : {true, false}) {
         SCOPED_TRACE(page_has_function ? "page plays the ad" : "page has no ad function");
