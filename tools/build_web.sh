@@ -3,11 +3,13 @@
 # latchkey.data (the scene folder, preloaded at /scene) in one folder.
 #
 #   tools/build_web.sh [--scene DIR] [--out DIR] [--settings FILE] [--debug]
+#                      [--program FILE]
 #
 # Defaults: the demo scene (the sample scene until the demo has a scene.json),
-# build-web/site. Sources are globbed on every run, objects are kept in
-# build-web/obj-<flavour> and rebuilt by ninja only when they or their headers
-# change.
+# build-web/site, the game's browser program app/web_main.cpp (tests build
+# their own programs on the same engine). Sources are globbed on every run;
+# objects are kept in build-web/obj-<flavour> and rebuilt by ninja only when
+# they or their headers change.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -16,18 +18,24 @@ scene=""
 out="$root/build-web/site"
 settings=""
 flavour=release
+program=app/web_main.cpp
 while [ $# -gt 0 ]; do
   case "$1" in
     --scene) scene=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
     --settings) settings=$2; shift 2 ;;
     --debug) flavour=debug; shift ;;
-    -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --program) program=$2; shift 2 ;;
+    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "build_web: unknown argument '$1'" >&2; exit 2 ;;
   esac
 done
 if [ -z "$scene" ]; then
   if [ -f scenes/demo/scene.json ]; then scene=scenes/demo; else scene=scenes/sample; fi
+fi
+if [ ! -f "$program" ]; then
+  echo "build_web: no program '$program'" >&2
+  exit 2
 fi
 if [ ! -f "$scene/scene.json" ]; then
   echo "build_web: no scene.json in '$scene'" >&2
@@ -70,7 +78,7 @@ mapfile -t sources < <(
   echo platform/backend/headless/headless_device_services.cpp
   for d in core room puzzles ads promo services; do [ -d "$d" ] && find "$d" -name '*.cpp'; done
   echo app/game_registry.cpp
-  echo app/web_main.cpp
+  echo "$program"
 )
 mapfile -t scene_files < <(find "$scene" -type f | sort)
 
@@ -92,7 +100,7 @@ ninja_file="$work/build-$flavour.ninja"
   for s in "${sources[@]}"; do
     o="$obj/$(echo "${s%.cpp}" | tr / _).o"
     objects+=("$o")
-    echo "build $o: cxx $root/$s"
+    echo "build $o: cxx $(realpath "$s")"
   done
   extra=""
   implicit=("${scene_files[@]}")

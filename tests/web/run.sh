@@ -18,5 +18,7 @@ if [ ! -d tests/web/node_modules/playwright-core ]; then
   (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 fi
 site="$root/build-web/site-test"
+probe="$root/build-web/probe"
 tools/build_web.sh --scene tests/web/fixture --out "$site"
-node tests/web/web_test.mjs "$site" "$root/build-web/web-shots"
+tools/build_web.sh --scene tests/web/fixture --out "$probe" --program tests/web/backend_probe.cpp
+node tests/web/web_test.mjs "$site" "$probe" "$root/build-web/web-shots"

@@ -3,10 +3,12 @@
 // checked through screenshots, the page's record (window.latchkeyPage) and
 // the browser's IndexedDB.
 //
-//   node web_test.mjs SITE_DIR [SHOTS_DIR]
+//   node web_test.mjs SITE_DIR PROBE_DIR [SHOTS_DIR]
 //
-// The site must be built from tests/web/fixture (tools/build_web.sh --scene
-// tests/web/fixture); tests/web/run.sh does both.
+// SITE_DIR is the game built on the test room (tools/build_web.sh --scene
+// tests/web/fixture); PROBE_DIR is tests/web/backend_probe.cpp built the
+// same way, which exercises HTTP, page functions, links, page messages and
+// audio from inside the game loop. tests/web/run.sh builds both and runs this.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -16,7 +18,8 @@ import zlib from "node:zlib";
 import { chromium } from "playwright-core";
 
 const site = path.resolve(process.argv[2] || "build-web/site-test");
-const shotsDir = path.resolve(process.argv[3] || path.join(site, "..", "web-shots"));
+const probeSite = path.resolve(process.argv[3] || "build-web/probe");
+const shotsDir = path.resolve(process.argv[4] || path.join(site, "..", "web-shots"));
 const saveFile = "/data/Tavlo_template_v33.txt";
 
 // CSS pixels of the window, and device pixels per CSS pixel: a window that is
@@ -39,9 +42,20 @@ const types = {
   ".data": "application/octet-stream",
 };
 
+// Routes the probe fetches from the game.
+const probeRoutes = {
+  "/probe/text": (res) => res.writeHead(200, { "Content-Type": "text/plain" }).end("hello from the test server"),
+  "/probe/missing": (res) => res.writeHead(404, { "Content-Type": "text/plain" }).end("nope"),
+  "/probe/big": (res) => res.writeHead(200, { "Content-Type": "text/plain" }).end("x".repeat(2000)),
+  "/probe/picture.png": (res) =>
+    res.writeHead(200, { "Content-Type": "image/png" }).end(fs.readFileSync(new URL("fixture/title.png", import.meta.url))),
+  "/probe/slow": () => {}, // never answers; the game cancels it
+};
+
 function serve(root) {
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, "http://127.0.0.1");
+    if (probeRoutes[url.pathname]) return probeRoutes[url.pathname](res);
     const name = url.pathname === "/" ? "/index.html" : decodeURIComponent(url.pathname);
     const file = path.join(root, path.normalize(name));
     if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
@@ -55,6 +69,68 @@ function serve(root) {
     fs.createReadStream(file).pipe(res);
   });
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+// The backend probe: its routine reports through the page function probe_done.
+async function probeBackend(browser) {
+  const server = await serve(probeSite);
+  const context = await browser.newContext({ viewport });
+  try {
+    const page = await context.newPage();
+    const lines = [];
+    const errors = [];
+    page.on("console", (m) => lines.push(m.text()));
+    page.on("pageerror", (e) => errors.push(String(e)));
+    await page.addInitScript(() => {
+      window.probe_echo = (...args) => args.join("|");
+      window.probe_throw = () => { throw new Error("thrown on purpose"); };
+      window.probe_done = (text) => { window.probeResult = JSON.parse(text); };
+      window.openedLinks = [];
+      window.open = (url, target) => { window.openedLinks.push([url, target]); return null; };
+    });
+    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await page.waitForFunction(() => window.probeResult, null, { timeout: 60000 });
+    const r = await page.evaluate(() => window.probeResult);
+    const links = await page.evaluate(() => window.openedLinks);
+
+    assert.equal(r.origin, `http://127.0.0.1:${server.address().port}`, "evaluate answers with the script's value");
+    assert.deepEqual([r.text.status, r.text.error, r.text.body], [200, "none", "hello from the test server"]);
+    assert.deepEqual([r.missing.status, r.missing.error, r.missing.body], [404, "http_status", "nope"],
+      "a 404 is a status error that keeps its body");
+    assert.deepEqual([r.refused.status, r.refused.error], [0, "network"], "a refused connection is a network error");
+    assert.equal(r.scheme.error, "network");
+    assert.match(r.scheme.message, /only http and https/);
+    assert.deepEqual(r.picture, { error: "none", width: 128, height: 72 }, "a fetched picture is decoded");
+    assert.equal(r.too_big.error, "network");
+    assert.match(r.too_big.message, /larger than 100 bytes/);
+    assert.ok(r.pending_before_cancel >= 1);
+    assert.equal(r.cancelled.error, "network");
+    assert.match(r.cancelled.message, /^cancelled/);
+
+    assert.deepEqual(r.echo, { found: true, ok: true, error: "",
+      value: ["quote \" apostrophe ' backslash \\", "line\nbreak", "\u00fc\u2028", "bad \ufffd byte"].join("|") },
+      "text arguments reach the page function unchanged (bytes that are not UTF-8 as U+FFFD)");
+    assert.deepEqual([r.missing_function.found, r.missing_function.ok], [false, false]);
+    assert.ok(lines.some((l) => l.includes("page function 'no_such_function_here' is missing")),
+      "a missing page function is logged");
+    assert.deepEqual([r.throwing_function.found, r.throwing_function.ok, r.throwing_function.error],
+      [true, false, "thrown on purpose"]);
+    assert.deepEqual([r.script_error.ok, r.script_error.error], [false, "from a script"]);
+    assert.deepEqual(links, [[r.link, "_blank"]],
+      "a link with quotes, a backslash, </script> and line breaks opens as itself in a new tab");
+
+    assert.equal(r.portal_delivered, "1");
+    assert.deepEqual(r.message, { target: "ProbeRoot", method: "portal_call", text: "games.example" },
+      "portal_call from the page reaches the game, addressed to the scene root");
+    assert.deepEqual([r.audio_playing, r.audio_after_stop], [true, false],
+      "a sound counts as playing from the call on, and stops");
+    assert.deepEqual(errors, [], "no script errors in the probe page");
+    probeSeen = Object.keys(r);
+  } finally {
+    await context.close();
+    server.closeAllConnections();
+    server.close();
+  }
 }
 
 // ---- screenshots: a small PNG reader (8-bit RGB/RGBA, not interlaced) ------
@@ -130,10 +206,12 @@ function chromiumPath() {
 }
 
 const timings = {};
+let probeSeen = [];
 let shotCount = 0;
 
 async function main() {
-  assert.ok(fs.existsSync(path.join(site, "latchkey.wasm")), `no site in ${site}: run tools/build_web.sh first`);
+  for (const dir of [site, probeSite])
+    assert.ok(fs.existsSync(path.join(dir, "latchkey.wasm")), `no site in ${dir}: run tools/build_web.sh first`);
   fs.mkdirSync(shotsDir, { recursive: true });
   const server = await serve(site);
   const origin = `http://127.0.0.1:${server.address().port}`;
@@ -254,8 +332,18 @@ async function main() {
     assert.ok(console_lines.some((l) => l.includes("page function 'SyncFiles' is missing")),
       "a missing page function is logged");
 
+    // 5. The advertisement stand-ins: an overlay that a close button removes.
+    await page.evaluate(() => window.cpm_ad_fun());
+    await page.locator("#ad").waitFor({ state: "visible" });
+    await shot("advertisement");
+    await page.click("#ad .close");
+    await page.locator("#ad").waitFor({ state: "hidden" });
+    assert.deepEqual((await record()).ads, ["cpm"]);
+
     assert.deepEqual(page_errors, [], "no script errors in the page");
     await context.close();
+
+    await probeBackend(browser);
   } finally {
     await browser.close();
     server.close();
@@ -270,7 +358,7 @@ main().then(
       const bytes = fs.readFileSync(path.join(site, f));
       sizes[f] = { bytes: bytes.length, gzip9: zlib.gzipSync(bytes, { level: 9 }).length };
     }
-    console.log(JSON.stringify({ ok: true, seconds: (Date.now() - started) / 1000, timings, sizes, shots: shotsDir }, null, 2));
+    console.log(JSON.stringify({ ok: true, seconds: (Date.now() - started) / 1000, timings, sizes, probe: probeSeen, shots: shotsDir }, null, 2));
   },
   (e) => {
     console.error(`web test failed: ${e.stack || e}`);

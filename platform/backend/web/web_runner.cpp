@@ -253,6 +253,11 @@ void WebRunner::load_folder(const std::string& folder) {
     redraw_ = true;
 }
 
+void WebRunner::load_text(const std::string& json_text, const std::string& asset_folder) {
+    load_scene_text(world_, json_text, component_registry(), asset_folder);
+    redraw_ = true;
+}
+
 void WebRunner::run() { emscripten_set_main_loop_arg(frame_callback, this, 0, EM_FALSE); }
 
 void WebRunner::animation_frame(double now) {

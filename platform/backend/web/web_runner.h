@@ -55,6 +55,7 @@ public:
     World& world() { return world_; }
     // Throws SceneError on a bad scene.
     void load_folder(const std::string& folder);
+    void load_text(const std::string& json_text, const std::string& asset_folder = ".");
 
     // Hands the thread to the browser's frame loop; returns at once.
     void run();
