@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/global.h"
+#include "tests/support/game_test.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/backend/headless/headless_services.h"
 #include "platform/log.h"
@@ -55,52 +56,14 @@ inline std::string skeleton_scene(const std::string& global_fields = "") {
       ]}})";
 }
 
-class CoreTest : public ::testing::Test {
+class CoreTest : public GameTest {
 protected:
-    void SetUp() override {
-        data_dir = std::filesystem::temp_directory_path() /
-                   ("lk_core_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(data_dir);
-        std::filesystem::create_directories(data_dir);
-        scene_dir = data_dir.string() + "_scene";
-        std::filesystem::create_directories(scene_dir);
-        std::ofstream(scene_dir / "snd.wav", std::ios::binary) << "RIFF";
-        lk::log().clear();
-    }
-    void TearDown() override {
-        runner.reset();
-        std::filesystem::remove_all(data_dir);
-        std::filesystem::remove_all(scene_dir);
-    }
-
     // Starts the program (a new runner = a new program start) on the data folder.
     lk::HeadlessRunner& start(lk::PlatformKind platform = lk::PlatformKind::desktop,
                               const std::string& global_fields = "") {
-        runner.reset();
-        lk::log().clear();
-        lk::HeadlessOptions o;
-        o.platform = platform;
-        o.data_dir = data_dir.string();
-        o.http = false;
-        runner = std::make_unique<lk::HeadlessRunner>(o);
-        runner->load_text(skeleton_scene(global_fields), scene_dir.string());
-        runner->frames(2);
-        return *runner;
+        return start_program(skeleton_scene(global_fields), platform);
     }
-    lk::Node* find(const std::string& path) { return runner->find(path); }
-    bool active(const std::string& path) {
-        lk::Node* n = find(path);
-        return n && n->active_self();
-    }
-    Global& global() { return *runner->world().root().get<Global>(); }
-    std::filesystem::path save_path() const { return data_dir / "Tavlo_template_v33.txt"; }
-    void write_save(const std::string& bytes) {
-        std::ofstream(save_path(), std::ios::binary) << bytes;
-    }
-
-    std::filesystem::path data_dir;
-    std::filesystem::path scene_dir;
-    std::unique_ptr<lk::HeadlessRunner> runner;
+    void write_save(const std::string& bytes) { std::ofstream(save_path(), std::ios::binary) << bytes; }
 };
 
 }  // namespace core_test

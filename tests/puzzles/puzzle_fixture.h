@@ -6,6 +6,8 @@
 // started on a temp data folder and played from the title.
 #pragma once
 
+#include "tests/support/game_test.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -125,40 +127,13 @@ inline std::string swap_puzzle(const std::string& fields, const std::string& pie
            R"(}], "children": [)" + pieces + "]}";
 }
 
-class PuzzleTest : public ::testing::Test {
+class PuzzleTest : public GameTest {
 protected:
-    void SetUp() override {
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        data_dir = std::filesystem::temp_directory_path() / ("lk_puzzle_" + name);
-        std::filesystem::remove_all(data_dir);
-        std::filesystem::create_directories(data_dir);
-        scene_dir = data_dir.string() + "_scene";
-        std::filesystem::create_directories(scene_dir);
-        std::ofstream(scene_dir / "snd.wav", std::ios::binary) << "RIFF";
-        lk::log().clear();
-    }
-    void TearDown() override {
-        pointer.reset();
-        runner.reset();
-        std::filesystem::remove_all(data_dir);
-        std::filesystem::remove_all(scene_dir);
-    }
 
     // A program start on the data folder, then the title's play.
     lk::HeadlessRunner& play(const SceneParts& parts, lk::PlatformKind platform = lk::PlatformKind::desktop) {
-        pointer.reset();
-        runner.reset();
-        lk::log().clear();
-        lk::HeadlessOptions o;
-        o.platform = platform;
-        o.data_dir = data_dir.string();
-        o.http = false;
-        runner = std::make_unique<lk::HeadlessRunner>(o);
-        runner->load_text(puzzle_scene(parts), scene_dir.string());
-        runner->frames(2);
-        runner->find("Title")->get<Title>()->play_fun();
-        runner->frames(2);
-        pointer = std::make_unique<lk::ScriptedPointer>(*runner);
+        start_program(puzzle_scene(parts), platform);
+        press_play();
         return *runner;
     }
 
@@ -176,27 +151,13 @@ protected:
         runner->advance(0.25);
     }
 
-    lk::Node* find(const std::string& path) { return runner->find(path); }
-    bool active(const std::string& path) {
-        lk::Node* n = find(path);
-        return n && n->active_self();
-    }
-    Global& global() { return *runner->world().root().get<Global>(); }
-    lk::HeadlessAudio& audio() { return *runner->services().audio; }
-    lk::HeadlessHostPage& page() { return *runner->device_services().host_page; }
     std::size_t page_calls(const std::string& function) {
         std::size_t n = 0;
         for (const auto& c : page().calls())
             if (c.function == function) ++n;
         return n;
     }
-    std::filesystem::path save_path() const { return data_dir / "Tavlo_template_v33.txt"; }
-    void tap(const std::string& path) { ASSERT_TRUE(pointer->tap(path)) << path; }
 
-    std::filesystem::path data_dir;
-    std::filesystem::path scene_dir;
-    std::unique_ptr<lk::HeadlessRunner> runner;
-    std::unique_ptr<lk::ScriptedPointer> pointer;
 };
 
 }  // namespace puzzle_test

@@ -5,6 +5,8 @@
 // the sound table, started on a temp data folder.
 #pragma once
 
+#include "tests/support/game_test.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -87,42 +89,14 @@ inline std::string inventory_scene(const std::string& bg1_children = "") {
       ]}})";
 }
 
-class InventoryTest : public ::testing::Test {
+class InventoryTest : public GameTest {
 protected:
-    void SetUp() override {
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        data_dir = std::filesystem::temp_directory_path() / ("lk_inv_" + name);
-        std::filesystem::remove_all(data_dir);
-        std::filesystem::create_directories(data_dir);
-        scene_dir = data_dir.string() + "_scene";
-        std::filesystem::create_directories(scene_dir);
-        std::ofstream(scene_dir / "snd.wav", std::ios::binary) << "RIFF";
-        lk::log().clear();
-    }
-    void TearDown() override {
-        pointer.reset();
-        runner.reset();
-        std::filesystem::remove_all(data_dir);
-        std::filesystem::remove_all(scene_dir);
-    }
 
     // A program start; `inv` (when given) is saved first as the progress to
     // resume, else the title's play starts a new game.
     lk::HeadlessRunner& play(const std::string& scene, bool resume = false) {
-        pointer.reset();
-        runner.reset();
-        lk::log().clear();
-        lk::HeadlessOptions o;
-        o.data_dir = data_dir.string();
-        o.http = false;
-        runner = std::make_unique<lk::HeadlessRunner>(o);
-        runner->load_text(scene, scene_dir.string());
-        runner->frames(2);
-        Title* title = runner->find("Title")->get<Title>();
-        if (resume) title->resume_fun();
-        else title->play_fun();
-        runner->frames(2);
-        pointer = std::make_unique<lk::ScriptedPointer>(*runner);
+        start_program(scene);
+        press_play(resume);
         return *runner;
     }
     // Saves `inv` (and whatever else `prepare` sets) from a first run, then
@@ -139,13 +113,6 @@ protected:
         return resume_with(scene, std::move(inv), [] {});
     }
 
-    lk::Node* find(const std::string& path) { return runner->find(path); }
-    bool active(const std::string& path) {
-        lk::Node* n = find(path);
-        return n && n->active_self();
-    }
-    Global& global() { return *runner->world().root().get<Global>(); }
-    lk::HeadlessAudio& audio() { return *runner->services().audio; }
     lk::Node& boxes() { return *find("inventory/Boxes"); }
     lk::Node& box(std::size_t i) { return *boxes().child(i); }
     lk::Node& item(std::size_t i) { return *box(i).child(static_cast<std::size_t>(Global::inv_arr[i])); }
@@ -162,7 +129,6 @@ protected:
     }
     lk::Vec2 screen_of_world(lk::Vec2 w) { return runner->world().service<lk::Input>()->world_to_screen(w); }
     bool logged(const std::string& text) { return lk::log().contains(text); }
-    void tap(const std::string& path) { ASSERT_TRUE(pointer->tap(path)) << path; }
     // Drags the item of box i onto the node at `to` and releases there.
     void drag_item(std::size_t i, const std::string& to) {
         lk::Node* target = find(to);
@@ -171,10 +137,6 @@ protected:
         runner->frames(1);
     }
 
-    std::filesystem::path data_dir;
-    std::filesystem::path scene_dir;
-    std::unique_ptr<lk::HeadlessRunner> runner;
-    std::unique_ptr<lk::ScriptedPointer> pointer;
 };
 
 }  // namespace inventory_test

@@ -4,6 +4,8 @@
 // the sound table, started on a temp data folder.
 #pragma once
 
+#include "tests/support/game_test.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -88,62 +90,19 @@ inline std::string room_scene(const std::string& bg1_children = "", const std::s
       ]}})";
 }
 
-class RoomTest : public ::testing::Test {
+class RoomTest : public GameTest {
 protected:
-    void SetUp() override {
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        data_dir = std::filesystem::temp_directory_path() / ("lk_room_" + name);
-        std::filesystem::remove_all(data_dir);
-        std::filesystem::create_directories(data_dir);
-        scene_dir = data_dir.string() + "_scene";
-        std::filesystem::create_directories(scene_dir);
-        std::ofstream(scene_dir / "snd.wav", std::ios::binary) << "RIFF";
-        lk::log().clear();
-    }
-    void TearDown() override {
-        pointer.reset();
-        runner.reset();
-        std::filesystem::remove_all(data_dir);
-        std::filesystem::remove_all(scene_dir);
-    }
 
     // A program start on the data folder, then the title's play (or resume).
     lk::HeadlessRunner& play(const std::string& scene, lk::PlatformKind platform = lk::PlatformKind::desktop,
                              bool resume = false) {
-        pointer.reset();
-        runner.reset();
-        lk::log().clear();
-        lk::HeadlessOptions o;
-        o.platform = platform;
-        o.data_dir = data_dir.string();
-        o.http = false;
-        runner = std::make_unique<lk::HeadlessRunner>(o);
-        runner->load_text(scene, scene_dir.string());
-        runner->frames(2);
-        Title* title = runner->find("Title")->get<Title>();
-        if (resume) title->resume_fun();
-        else title->play_fun();
-        runner->frames(2);
-        pointer = std::make_unique<lk::ScriptedPointer>(*runner);
+        start_program(scene, platform);
+        press_play(resume);
         return *runner;
     }
     lk::HeadlessRunner& play() { return play(room_scene()); }
 
-    lk::Node* find(const std::string& path) { return runner->find(path); }
-    bool active(const std::string& path) {
-        lk::Node* n = find(path);
-        return n && n->active_self();
-    }
-    Global& global() { return *runner->world().root().get<Global>(); }
-    lk::HeadlessAudio& audio() { return *runner->services().audio; }
     std::filesystem::file_time_type save_time() { return std::filesystem::last_write_time(save_path()); }
-    std::filesystem::path save_path() const { return data_dir / "Tavlo_template_v33.txt"; }
-    void tap(const std::string& path) { ASSERT_TRUE(pointer->tap(path)) << path; }
-
-    std::filesystem::path data_dir;
-    std::filesystem::path scene_dir;
-    std::unique_ptr<lk::HeadlessRunner> runner;
-    std::unique_ptr<lk::ScriptedPointer> pointer;
 };
 
 }  // namespace room_test
