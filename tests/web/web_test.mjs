@@ -305,6 +305,23 @@ async function main() {
     assert.ok((await storedSave()) > 0, `${saveFile} is in the browser's lasting storage`);
     assert.deepEqual(r.syncErrors, []);
 
+    // Calls during a flush fold into one more flush; hiding the page flushes.
+    const s0 = await record();
+    await page.evaluate(() => { for (let i = 0; i < 5; i++) window.SyncFiles(); });
+    await page.waitForFunction((n) => window.latchkeyPage.syncsDone >= n + 2, s0.syncsDone, { timeout: 10000 });
+    await page.waitForTimeout(200);
+    const s1 = await record();
+    assert.equal(s1.syncCalls - s0.syncCalls, 5);
+    assert.equal(s1.syncsStarted - s0.syncsStarted, 2, "five calls at once make two flushes, one after the other");
+    await page.evaluate(() => {
+      Object.defineProperty(document, "visibilityState", { value: "hidden", configurable: true });
+      document.dispatchEvent(new Event("visibilitychange"));
+      delete document.visibilityState;
+    });
+    await page.waitForFunction((n) => window.latchkeyPage.syncsDone > n, s1.syncsDone, { timeout: 10000 });
+    assert.equal((await record()).syncCalls, s1.syncCalls, "the page flushed on hiding by itself");
+    assert.ok(!console_lines.some((l) => l.includes("syncfs operations in flight")), "never two flushes at once");
+
     // The tap unlocked the audio; the room's music plays from the decoded WAV.
     await page.waitForFunction(() => {
       const a = window.Module.lkAudio;
