@@ -46,8 +46,9 @@ int run_windowed(const PlayOptions& o) {
     lk::log_info("playing " + o.scene_dir + " (" + o.platform + ", window, " + runner->window().gl_renderer() + ")");
     runner->run();
     const lk::SdlRunStats& s = runner->stats();
-    lk::log_info("stopped after " + std::to_string(s.frames) + " frames (" + std::to_string(s.frames_drawn) +
-                 " drawn; first drawn " + std::to_string(static_cast<int>(s.first_draw_seconds * 1000)) +
-                 " ms after start; " + std::to_string(static_cast<int>(s.busy_seconds * 1000)) + " ms busy)");
+    lk::log_info("stopped after " + std::to_string(s.frame_slots) + " frames of time (" + std::to_string(s.frames) +
+                 " steps, " + std::to_string(s.frames_drawn) + " drawn; first drawn " +
+                 std::to_string(static_cast<int>(s.first_draw_seconds * 1000)) + " ms after the window was asked for; " +
+                 std::to_string(static_cast<int>(s.busy_seconds * 1000)) + " ms busy)");
     return 0;
 }

@@ -11,7 +11,7 @@ mkdir -p "$out/inc"
 ln -s /usr/include/nlohmann "$out/inc/nlohmann"
 ln -s /usr/include/stb "$out/inc/stb"
 shopt -s nullglob
-files=(platform/*.cpp core/*.cpp room/*.cpp puzzles/*.cpp ads/*.cpp promo/*.cpp services/*.cpp tools/wasm_probe.cpp)
+files=(platform/*.cpp platform/render/*.cpp core/*.cpp room/*.cpp puzzles/*.cpp ads/*.cpp promo/*.cpp services/*.cpp tools/wasm_probe.cpp)
 printf '%s\n' "${files[@]}" | xargs -P "$(nproc)" -I{} sh -c \
   'em++ -std=c++20 -fexceptions -Wall -Wno-deprecated-experimental-coroutine -I. -isystem "$1/inc" -c "$2" -o "$1/$(echo "$2" | tr / _).o" || { echo "wasm: $2 does not compile" >&2; exit 255; }' _ "$out" {}
 echo "wasm: ${#files[@]} files compile with em++"

@@ -107,7 +107,20 @@ void SdlRunner::pump_events(double wait_seconds) {
     SDL_Event e;
     if (wait_seconds >= 0.001) {
         const int ms = static_cast<int>(std::ceil(wait_seconds * 1000.0));
-        if (SDL_WaitEventTimeout(&e, ms)) handle_event(e);
+        if (!window_->headless_driver()) {
+            if (SDL_WaitEventTimeout(&e, ms)) handle_event(e);
+        } else {
+            // SDL would poll every millisecond here; every 10 is plenty
+            // without a display (only pushed events arrive).
+            const Uint64 until = SDL_GetTicks64() + static_cast<Uint64>(ms);
+            bool got = false;
+            while (!(got = SDL_PollEvent(&e) != 0)) {
+                const Uint64 now = SDL_GetTicks64();
+                if (now >= until) break;
+                SDL_Delay(static_cast<Uint32>(std::min<Uint64>(10, until - now)));
+            }
+            if (got) handle_event(e);
+        }
     }
     while (SDL_PollEvent(&e)) handle_event(e);
 }
@@ -176,7 +189,8 @@ void SdlRunner::run() {
     std::uint64_t last = SDL_GetPerformanceCounter();
     std::uint64_t frame_start = last;
     bool first = true;
-    while (!world_.quit_requested() && (options_.frames < 0 || stats_.frames < static_cast<std::uint64_t>(options_.frames))) {
+    while (!world_.quit_requested() &&
+           (options_.frames < 0 || stats_.frame_slots < static_cast<std::uint64_t>(options_.frames))) {
         const double wait = idle() ? idle_wait() : interval - seconds_since(frame_start);
         pump_events(first ? 0 : std::max(0.0, wait));
         if (world_.quit_requested()) break;
@@ -186,6 +200,7 @@ void SdlRunner::run() {
         last = now;
         first = false;
         step(static_cast<float>(std::min(elapsed, options_.max_step)));
+        stats_.frame_slots += interval > 0 ? std::max<std::uint64_t>(1, std::llround(elapsed / interval)) : 1;
         stats_.busy_seconds += seconds_since(now);
     }
     if (!options_.shots_dir.empty() && options_.frames >= 0) {

@@ -37,7 +37,10 @@ namespace lk {
 struct SdlRunOptions {
     SdlWindowOptions window;
     SdlServiceOptions services;
-    long frames = -1;  // stop after this many frames; -1: until quit
+    // Stop after this many frames of frame_rate; -1: until quit. An idle
+    // sleep counts as the frames it stood in for, so N frames last about
+    // N / frame_rate seconds whether or not the scene is still.
+    long frames = -1;
     double frame_rate = 60;
     double max_step = 0.25;
     double idle_step = 0.25;
@@ -46,6 +49,7 @@ struct SdlRunOptions {
 
 struct SdlRunStats {
     std::uint64_t frames = 0;        // world steps
+    std::uint64_t frame_slots = 0;   // frames of frame_rate that have passed (the --frames count)
     std::uint64_t frames_drawn = 0;  // swaps
     double first_draw_seconds = -1;  // from create() to the first swap
     double busy_seconds = 0;         // stepping and drawing, not sleeping

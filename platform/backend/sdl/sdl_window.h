@@ -41,6 +41,9 @@ public:
     Vec2 window_size() const;
     void swap() const;
     const std::string& gl_renderer() const { return gl_renderer_; }
+    // True on video drivers without a display (offscreen, dummy), whose event
+    // wait SDL emulates by polling every millisecond.
+    bool headless_driver() const { return headless_driver_; }
 
     // Shows the list's cursor through the system where it can. False when
     // the renderer has to draw it (software mode, or the system refused).
@@ -55,6 +58,7 @@ private:
     SDL_Cursor* cursor_ = nullptr;
     std::uint64_t cursor_revision_ = ~std::uint64_t{0};
     bool cursor_by_system_ = true;
+    bool headless_driver_ = false;
     std::string gl_renderer_;
 };
 

@@ -1,0 +1,153 @@
+// The GLES2 renderer drawing a room-sized scene through SDL's offscreen
+// driver (EGL; on machines without a GPU, Mesa's llvmpipe rasterises on the
+// CPU, so these times include the rasterising). glFinish ends each frame so
+// the GPU's work is counted, not just the submission.
+#include <benchmark/benchmark.h>
+#include <GLES2/gl2.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/backend/headless/headless.h"
+#include "platform/backend/sdl/sdl_window.h"
+#include "platform/builtin_components.h"
+#include "platform/draw_model.h"
+#include "platform/render/gles2_renderer.h"
+#include "platform/scene_loader.h"
+#include "platform/sprite.h"
+#include "platform/text.h"
+
+namespace {
+
+struct Gl {
+    std::unique_ptr<lk::SdlWindow> window;
+    lk::Gles2Renderer renderer;
+    std::string error;
+    Gl() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        lk::SdlWindowOptions o;
+        o.hidden = true;
+        o.vsync = false;
+        window = lk::SdlWindow::open(o, &error);
+        if (window && !renderer.init(&error)) window.reset();
+    }
+};
+
+Gl& gl() {
+    static Gl g;
+    return g;
+}
+
+lk::Picture make_pic(const std::string& name, int w, int h, std::uint8_t seed) {
+    lk::Image img;
+    img.width = w;
+    img.height = h;
+    img.rgba.resize(static_cast<std::size_t>(w) * h * 4);
+    for (std::size_t i = 0; i < img.rgba.size(); ++i) img.rgba[i] = static_cast<std::uint8_t>(i * 7 + seed);
+    for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+    return lk::make_picture(name, std::move(img));
+}
+
+// A room as a game shows one: a full-screen backdrop, 40 props and items of
+// three pictures, a masked inventory strip of 8 items, and 6 text labels.
+struct Room {
+    lk::HeadlessRunner runner;
+    Room() {
+        lk::register_platform_components(lk::component_registry());
+        std::string json = R"({"nodes": {"name": "Canvas", "scale": [0.01, 0.01, 1], "children": [
+          {"name": "bg", "components": [{"type": "Sprite", "size": [1280, 720]}]},
+          {"name": "strip", "position": [0, -300, 0], "components": [{"type": "SpriteMask", "size": [900, 110]}]}]}})";
+        runner.load_text(json);
+        lk::Node& canvas = runner.world().root();
+        const lk::Picture bg = make_pic("bg", 1280, 720, 1);
+        const lk::Picture props[3] = {make_pic("a", 96, 96, 2), make_pic("b", 128, 80, 3), make_pic("c", 64, 140, 4)};
+        canvas.find("bg")->get<lk::Sprite>()->set_picture(bg);
+        for (int i = 0; i < 40; ++i) {
+            lk::Node& n = lk::Node::create("prop" + std::to_string(i), &canvas);
+            n.set_local_position({-560.0f + (i % 10) * 120.0f, -200.0f + (i / 10) * 130.0f, 0});
+            n.set_local_scale({100, 100, 1});
+            lk::Sprite& s = n.add<lk::Sprite>();
+            s.set_picture(props[i % 3]);
+            s.set_sorting_order(1 + i % 4);
+        }
+        for (int i = 0; i < 8; ++i) {
+            lk::Node& n = lk::Node::create("slot" + std::to_string(i), &canvas);
+            n.set_local_position({-420.0f + i * 121.0f, -300, 0});
+            n.set_local_scale({100, 100, 1});
+            lk::Sprite& s = n.add<lk::Sprite>();
+            s.set_picture(props[i % 3]);
+            s.set_sorting_order(10);
+            s.set_mask_interaction(lk::MaskInteraction::visible_inside);
+        }
+        for (int i = 0; i < 6; ++i) {
+            lk::Node& n = lk::Node::create("label" + std::to_string(i), &canvas);
+            n.set_local_position({-600, 330.0f - i * 40.0f, 0});
+            lk::TextLabel& t = n.add<lk::TextLabel>();
+            t.set_text("Hint " + std::to_string(i) + ": the key is under the left lamp");
+            t.set_font_size(28);
+            t.set_sorting_order(20);
+        }
+        lk::draw_model(runner.world())->set_screen_size({1280, 720});
+        runner.frames(1);
+    }
+    const lk::DrawList& list() { return lk::draw_model(runner.world())->draw_list(); }
+};
+
+void BM_RenderRoomFrame(benchmark::State& state) {
+    Gl& g = gl();
+    if (!g.window) {
+        state.SkipWithError(("no GL ES 2 context: " + g.error).c_str());
+        return;
+    }
+    Room room;
+    for (auto _ : state) {
+        g.renderer.draw(room.list(), 1280, 720);
+        glFinish();
+    }
+    state.counters["quads"] = g.renderer.stats().quads;
+    state.counters["draw_calls"] = g.renderer.stats().draw_calls;
+}
+BENCHMARK(BM_RenderRoomFrame)->Unit(benchmark::kMillisecond);
+
+// A capture: the frame drawn offscreen and read back to memory.
+void BM_RenderRoomCapture(benchmark::State& state) {
+    Gl& g = gl();
+    if (!g.window) {
+        state.SkipWithError(("no GL ES 2 context: " + g.error).c_str());
+        return;
+    }
+    Room room;
+    for (auto _ : state) benchmark::DoNotOptimize(g.renderer.render_to_image(room.list(), 1280, 720));
+}
+BENCHMARK(BM_RenderRoomCapture)->Unit(benchmark::kMillisecond);
+
+// The CPU side of many small quads of one picture (batching and upload), at
+// a tiny target so rasterising does not dominate.
+void BM_RenderSmallQuads(benchmark::State& state) {
+    Gl& g = gl();
+    if (!g.window) {
+        state.SkipWithError(("no GL ES 2 context: " + g.error).c_str());
+        return;
+    }
+    const lk::Picture pic = make_pic("q", 8, 8, 5);
+    lk::DrawList list;
+    for (int i = 0; i < state.range(0); ++i) {
+        lk::DrawItem d;
+        d.picture = pic;
+        const float x = static_cast<float>(i % 100) * 0.1f - 5, y = static_cast<float>(i / 100 % 60) * 0.1f - 3;
+        d.corners[0] = {x, y};
+        d.corners[1] = {x + 0.05f, y};
+        d.corners[2] = {x + 0.05f, y + 0.05f};
+        d.corners[3] = {x, y + 0.05f};
+        list.items.push_back(d);
+    }
+    for (auto _ : state) {
+        g.renderer.draw(list, 64, 36);
+        glFinish();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RenderSmallQuads)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
