@@ -72,6 +72,9 @@ bool SdlMixerAudio::try_open() {
     channels_ = channels;
     if (const char* d = SDL_GetCurrentAudioDriver()) driver_ = d;
     Mix_AllocateChannels(16);
+    // SDL_mixer marks a paused channel with the tick count, and a count of 0
+    // (the first millisecond after SDL started) reads as "not paused".
+    while (SDL_GetTicks() == 0) SDL_Delay(1);
     open_ = true;
     return true;
 }
