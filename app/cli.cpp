@@ -72,12 +72,14 @@ std::string usage_text() {
            "options:\n"
            "  --platform desktop|phone|browser  run the code paths of that build (default desktop)\n"
            "  --headless          no window: a virtual clock at 60 frames a second\n"
-           "  --frames N          stop after N frames\n"
+           "  --frames N          stop after N frames (in a window: after N/60 s of real time)\n"
            "  --data-dir DIR      folder for the save file (default: the user's data folder)\n"
            "  --settings FILE     settings of the build (JSON)\n"
            "  --shots DIR         folder for screenshots\n"
            "  --script FILE       play a script of taps, drags, waits and expectations\n"
            "  --seed N            seed of the random source (default: random)\n"
+           "\n"
+           "In a window: Escape is the back key, F12 saves a screenshot (to --shots DIR).\n"
            "\n"
            "exit codes: 0 done, 1 a failed run or expectation, 2 bad arguments, 3 a bad scene\n";
 }

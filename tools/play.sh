@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds and plays a scene (the demo by default): tools/play.sh [latchkey play arguments]
+# Builds and plays a scene: tools/play.sh [latchkey play arguments]
+# With no arguments: the demo in a window (on a machine with a display).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/build.sh
-if [ "$#" -eq 0 ]; then set -- --headless --frames 600; fi
 exec build/latchkey play "$@"
