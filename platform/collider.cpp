@@ -55,18 +55,6 @@ bool WorldBox::overlaps(const WorldBox& o) const {
            !separated_on(*this, o, perp(o.half_x)) && !separated_on(*this, o, perp(o.half_y));
 }
 
-Affine2 BoxCollider2D::node_local_matrix() const {
-    const Node& n = node();
-    const Vec3 r = n.local_rotation(), s = n.local_scale(), p = n.local_position();
-    if (r.x == 0 && r.y == 0 && r.z == 0) return {s.x, 0, 0, s.y, p.x, p.y};
-    if (!(r == lin_rotation_) || !(s == lin_scale_)) {
-        lin_ = n.local_matrix();
-        lin_rotation_ = r;
-        lin_scale_ = s;
-    }
-    return {lin_.a, lin_.b, lin_.c, lin_.d, p.x, p.y};
-}
-
 Vec2 BoxCollider2D::world_center() const { return node().world_matrix().apply(offset); }
 
 bool BoxCollider2D::has_trigger_handler() const {

@@ -82,10 +82,6 @@ public:
     // the back or removing.
     bool has_trigger_handler() const;
 
-    // The node's local matrix, remembering the trigonometry of its last
-    // rotation and scale (hit tests run over every collider often).
-    Affine2 node_local_matrix() const;
-
 protected:
     void on_enable() override;
     void on_disable() override;
@@ -97,9 +93,6 @@ private:
     mutable const Component* cached_last_ = nullptr;
     mutable const void* cached_last_class_ = nullptr;
     mutable bool cached_listens_ = false;
-    mutable Vec3 lin_rotation_{};
-    mutable Vec3 lin_scale_{1, 1, 1};
-    mutable Affine2 lin_{};  // linear part for lin_rotation_ / lin_scale_
 };
 
 }  // namespace lk

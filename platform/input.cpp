@@ -90,7 +90,6 @@ bool Input::above(const BoxCollider2D& a, const BoxCollider2D& b) const {
 
 BoxCollider2D* Input::hit_test(Vec2 world) const {
     BoxCollider2D* best = nullptr;
-    matrices_.begin_pass();
     for (BoxCollider2D* c : colliders_)
         if (box_contains(box_matrix(*c), world) && (!best || above(*c, *best))) best = c;
     return best;
@@ -98,7 +97,6 @@ BoxCollider2D* Input::hit_test(Vec2 world) const {
 
 void Input::hit_test_all(Vec2 world, std::vector<BoxCollider2D*>& out) const {
     out.clear();
-    matrices_.begin_pass();
     for (BoxCollider2D* c : colliders_)
         if (box_contains(box_matrix(*c), world)) out.push_back(c);
     std::stable_sort(out.begin(), out.end(),
@@ -234,8 +232,7 @@ void Input::update_contacts() {
     }
     if (any) {
         boxes_.resize(n);
-        matrices_.begin_pass();
-        for (std::size_t i = 0; i < n; ++i) boxes_[i] = box_of(*colliders_[i]);
+            for (std::size_t i = 0; i < n; ++i) boxes_[i] = box_of(*colliders_[i]);
         for (std::size_t i = 0; i < n; ++i) {
             if (!listens_[i]) continue;
             BoxCollider2D* a = colliders_[i];

@@ -115,7 +115,7 @@ private:
     static HeldContact hold(const Contact& c);
     void update_contacts();
     Affine2 box_matrix(const BoxCollider2D& c) const {
-        return c.box_in(matrices_.world_of(c.node(), c.node_local_matrix()));
+        return c.box_in(c.node().world_matrix());
     }
     WorldBox box_of(const BoxCollider2D& c) const { return WorldBox::from(box_matrix(c)); }
 
@@ -136,7 +136,6 @@ private:
     std::vector<BoxCollider2D*> colliders_;
     std::vector<Contact> contacts_;
     std::vector<HeldContact> ended_;  // contacts cut by a collider leaving
-    mutable WorldMatrices matrices_;
     std::vector<WorldBox> boxes_;
     std::vector<unsigned char> listens_;
     std::vector<Contact> found_;

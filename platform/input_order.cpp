@@ -18,47 +18,7 @@ void chain_of(const Node& n, std::vector<const Node*>& out) {
     std::reverse(out.begin(), out.end());
 }
 
-// Same as Node::local_matrix, without the trigonometry for unrotated nodes.
-Affine2 local_of(const Node& n) {
-    const Vec3 r = n.local_rotation();
-    if (r.x != 0 || r.y != 0 || r.z != 0) return n.local_matrix();
-    const Vec3 p = n.local_position(), s = n.local_scale();
-    return {s.x, 0, 0, s.y, p.x, p.y};
-}
-
-constexpr std::size_t kMatrixSlots = 256;
-
 }  // namespace
-
-WorldMatrices::WorldMatrices() : slots_(kMatrixSlots) {}
-
-void WorldMatrices::begin_pass() {
-    if (++pass_ == 0) {
-        for (auto& s : slots_) s.pass = 0;
-        pass_ = 1;
-    }
-}
-
-Affine2 WorldMatrices::world_of(const Node& n) {
-    const Node* p = n.parent();
-    return p ? parent_world(*p) * local_of(n) : local_of(n);
-}
-
-Affine2 WorldMatrices::world_of(const Node& n, const Affine2& local) {
-    const Node* p = n.parent();
-    return p ? parent_world(*p) * local : local;
-}
-
-const Affine2& WorldMatrices::parent_world(const Node& n) {
-    const auto h = (reinterpret_cast<std::uintptr_t>(&n) >> 4) * 0x9E3779B97F4A7C15ull;
-    Slot& s = slots_[static_cast<std::size_t>(h >> 56) % kMatrixSlots];
-    if (s.pass == pass_ && s.node == &n) return s.m;
-    const Affine2 m = n.parent() ? parent_world(*n.parent()) * local_of(n) : local_of(n);
-    s.node = &n;
-    s.pass = pass_;
-    s.m = m;
-    return s.m;
-}
 
 bool tree_order_before(const Node& a, const Node& b) {
     if (&a == &b) return false;

@@ -12,28 +12,6 @@ namespace lk {
 
 class Node;
 
-// World matrices for one pass over many colliders. Parents' matrices are
-// memoised (siblings share them), which is only right while nothing moves:
-// call begin_pass() before each pass, and run no callbacks inside one.
-class WorldMatrices {
-public:
-    WorldMatrices();
-    void begin_pass();
-    Affine2 world_of(const Node& n);
-    // With the node's own local matrix already known.
-    Affine2 world_of(const Node& n, const Affine2& local);
-
-private:
-    struct Slot {
-        const Node* node = nullptr;
-        std::uint32_t pass = 0;
-        Affine2 m;
-    };
-    const Affine2& parent_world(const Node& n);
-    std::vector<Slot> slots_;
-    std::uint32_t pass_ = 0;
-};
-
 // Depth-first scene order, parents before their children.
 bool tree_order_before(const Node& a, const Node& b);
 
