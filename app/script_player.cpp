@@ -98,7 +98,8 @@ std::string check_shape(const std::vector<std::string>& w) {
     if (a == "shot") return n == 1 ? "" : "shot takes a name";
     if (a == "restart") return n == 0 ? "" : "restart takes nothing";
     if (a == "expect") {
-        if (n >= 1 && (w[1] == "active" || w[1] == "inactive")) return n == 2 ? "" : "expect active|inactive NODE_PATH";
+        if (n >= 1 && (w[1] == "active" || w[1] == "inactive" || w[1] == "gone"))
+            return n == 2 ? "" : "expect active|inactive|gone NODE_PATH";
         if (n >= 1 && w[1] == "flag") {
             if (n != 3 || !table_named(w[2]) || !parse_number(w[3], num) || !valid_flag_index(static_cast<long>(num)))
                 return "expect flag TABLE N (TABLE: hit_arr obj_arr obj_eff_arr1 seen_arr code_arr door_arr, N: 0-104)";
@@ -107,9 +108,32 @@ std::string check_shape(const std::vector<std::string>& w) {
         if (n >= 1 && w[1] == "inventory")
             return (n == 2 && parse_int_list(w[2], ints)) ? "" : "expect inventory N,N,...";
         if (n >= 1 && w[1] == "log") return n == 2 ? "" : "expect log \"TEXT\"";
-        return "expect takes active, inactive, flag, inventory or log";
+        return "expect takes active, inactive, gone, flag, inventory or log";
     }
     return "unknown action '" + a + "'";
+}
+
+// The node a player's hand can reach at `path`: like Node::find, but where
+// siblings share a name (the inventory's slot boxes are all copies of one
+// template) the first one under which the rest of the path is shown wins.
+// Falls back to the plain lookup when nothing there is shown.
+lk::Node* find_shown(lk::Node& from, const std::string& path) {
+    const auto slash = path.find('/');
+    const std::string part = path.substr(0, slash);
+    const std::string rest = slash == std::string::npos ? "" : path.substr(slash + 1);
+    if (part.empty() || part == ".") return rest.empty() ? &from : find_shown(from, rest);
+    if (part == "..") return from.parent() ? (rest.empty() ? from.parent() : find_shown(*from.parent(), rest)) : nullptr;
+    for (const auto& c : from.children()) {
+        if (c->destroyed() || c->name() != part || !c->active_in_hierarchy()) continue;
+        lk::Node* n = rest.empty() ? c.get() : find_shown(*c, rest);
+        if (n && n->active_in_hierarchy()) return n;
+    }
+    return nullptr;
+}
+
+lk::Node* reachable(lk::HeadlessRunner& r, const std::string& path) {
+    if (lk::Node* shown = find_shown(r.world().root(), path)) return shown;
+    return r.find(path);
 }
 
 }  // namespace
@@ -170,15 +194,15 @@ std::string ScriptPlayer::step(const ScriptStep& s) {
             pointer.tap(lk::Vec2{std::stof(w[1]), std::stof(w[2])});
             return "";
         }
-        lk::Node* n = r.find(w[1]);
+        lk::Node* n = reachable(r, w[1]);
         if (!n) return "expected a node at '" + w[1] + "', found none";
         if (!n->active_in_hierarchy()) return "expected '" + w[1] + "' to be shown to tap it, found it hidden";
         pointer.tap(*n);
         return "";
     }
     if (w[0] == "drag") {
-        lk::Node* a = r.find(w[1]);
-        lk::Node* b = r.find(w[2]);
+        lk::Node* a = reachable(r, w[1]);
+        lk::Node* b = reachable(r, w[2]);
         if (!a || !b) return "expected nodes at '" + w[1] + "' and '" + w[2] + "', found " + (a ? "only the first" : b ? "only the second" : "neither");
         if (!a->active_in_hierarchy()) return "expected '" + w[1] + "' to be shown to drag it, found it hidden";
         pointer.drag(*a, *b);
@@ -219,6 +243,11 @@ std::string ScriptPlayer::step(const ScriptStep& s) {
         const bool want = what == "active";
         if (n->active_self() != want)
             return std::string("expected '") + w[2] + "' " + what + ", found it " + (n->active_self() ? "active" : "inactive");
+        return "";
+    }
+    if (what == "gone") {
+        if (lk::Node* n = r.find(w[2]))
+            return "expected no node at '" + w[2] + "', found one (" + (n->active_self() ? "active" : "inactive") + ")";
         return "";
     }
     if (what == "flag") {

@@ -4,6 +4,7 @@
 //   drag NODE_PATH NODE_PATH          press on one node, move to the other, release
 //   wait SECONDS                      let the game run
 //   expect active|inactive NODE_PATH  the node's own flag
+//   expect gone NODE_PATH             no node there (a collected object, a used panel)
 //   expect flag TABLE N               an entry of hit_arr, obj_arr, obj_eff_arr1, seen_arr, code_arr, door_arr is set
 //   expect inventory N,N,...          the inventory list, in order
 //   expect log "TEXT"                 some log line contains TEXT
@@ -11,7 +12,10 @@
 //   restart                           stop and start again on the same data folder
 //   # ...                             a comment (blank lines are skipped too)
 //
-// Node paths are from the scene root ("Bg1/door1"), as in scene files.
+// Node paths are from the scene root ("Bg1/door1"), as in scene files. Where
+// siblings share a name (the slot boxes of the inventory bar), tap and drag
+// take the one under which the rest of the path is shown:
+// "inventory/Boxes/iBox/6" is the key wherever it sits in the bar.
 #pragma once
 
 #include <functional>

@@ -122,13 +122,13 @@ def title():
     return node("Title", active=False, components=[{"type": "Title"}], children=[
         art("bg", "title_bg.png", (0, 0), S_TITLE),
         node("Play_Page", children=[
-            node("Play", pos=(-140, band + 40), scale=100, components=[
+            node("Play", pos=(0, band + 60), scale=100, components=[
                 sprite("btn_play.png", S_TITLE + 1), collider(2.4, 0.8),
                 button("/Title", "Title", "play_fun")]),
-            node("Resume", pos=(140, band + 40), scale=100, components=[
+            node("Resume", pos=(0, band - 30), scale=100, components=[
                 sprite("btn_resume.png", S_TITLE + 1), collider(2.4, 0.8),
                 button("/Title", "Title", "resume_fun")]),
-            node("Instructions", pos=(0, band - 60), scale=100, components=[
+            node("Instructions", pos=(0, band - 120), scale=100, components=[
                 sprite("btn_instructions.png", S_TITLE + 1), collider(2.4, 0.8),
                 button("/Title", "Title", "inst_fun")]),
             node("Alert", active=False, children=[
@@ -169,7 +169,7 @@ def menu():
 
     return node("Menu", active=False, pos=(639, 0), children=[
         art("panel", "menu_panel.png", (205, 0), S_MENU),
-        node("setting_btn", pos=(-44, 318), scale=100, components=[
+        node("setting_btn", pos=(-44, 320), scale=100, components=[
             collider(0.8, 0.8), {"type": "Menu_Script"}], children=[
             node("on", components=[sprite("btn_menu.png", S_MENU + 1)]),
             node("close", active=False, components=[sprite("btn_close_x.png", S_MENU + 1)])]),
@@ -327,6 +327,9 @@ def bg4():
 VIEW_POS = (-60, 40)  # centre of the felt board, clear of the inventory column
 
 
+LOCK_SCALE = 85  # lock plates at 0.85 leave room for the caption under them
+
+
 def view(n, children, comment):
     return node("zoom%d" % n, active=False, comment=comment, pos=VIEW_POS, children=children)
 
@@ -343,7 +346,7 @@ def seq_lock():
         buttons.append(node("b%d" % i, pos=(-1.8 + 1.2 * (i - 1), 0.05), components=[collider(1.0, 1.0)], children=[
             node("top", components=[sprite("seq_top_%d.png" % i, S_PIECE)]),
             node("bot", active=False, components=[sprite("seq_bot_%d.png" % i, S_PIECE)])]))
-    return node("lock", scale=100, components=[
+    return node("lock", scale=LOCK_SCALE, components=[
         {"type": "NumberLock", "order_click": True, "answer": "3,1,2,", "background_available": True,
          "Skip": True, "iobj_remove": "1"}], children=[
         node("plate", components=[sprite("lock_body.png", S_ZOOM)])] + buttons)
@@ -352,13 +355,13 @@ def seq_lock():
 def press_lock():
     buttons = [node("b%d" % i, pos=(-1.5 + 1.5 * (i - 1), 0.05), components=[
         sprite("press_btn.png", S_PIECE), collider(1.0, 1.0)]) for i in range(1, 4)]
-    return node("lock", scale=100, components=[
+    return node("lock", scale=LOCK_SCALE, components=[
         {"type": "NumberLock", "click_count": True, "answer": "2,3,1,", "background_available": True,
          "Skip": True}], children=[node("plate", components=[sprite("lock_body.png", S_ZOOM)])] + buttons)
 
 
 def dial_lock():
-    return node("lock", scale=100, components=[
+    return node("lock", scale=LOCK_SCALE, components=[
         {"type": "NumberLock", "rot_angle": 45, "answer": "270,", "background_available": True, "Skip": True,
          "iobj_remove": "7"}], children=[
         node("door", scale=[2.4, 2.4, 1], components=[sprite("safe_closed.png", S_ZOOM)]),
@@ -435,13 +438,13 @@ def zoom_views():
             text_node("sub", "A ship at sea,\nwith the sun high\non the left.", (260, -90), 26, box=[320, 140])],
             "the back of the painting"),
         view(2, [node("at", scale=1, children=[seq_lock()]),
-                 text_node("caption", "The brass-bound box: press the buttons in the right order", (0, -250), 26)],
+                 text_node("caption", "The brass-bound box: press the buttons in the right order", (-40, -222), 26)],
              "the sequence lock"),
         view(3, [node("at", scale=1, children=[dial_lock()]),
-                 text_node("caption", "The safe: turn the dial", (0, -250), 26)],
+                 text_node("caption", "The safe: turn the dial", (-40, -222), 26)],
              "the dial lock"),
         view(4, [node("at", scale=1, children=[press_lock()]),
-                 text_node("caption", "The mantel box: how often is each button pressed?", (0, -250), 26)],
+                 text_node("caption", "The mantel box: how often is each button pressed?", (-40, -222), 26)],
              "the press-count lock"),
         view(5, [
             node("board5", comment="the clock's gear board: one gear is missing", pos=(0, 60), scale=100,
@@ -456,7 +459,7 @@ def zoom_views():
                      node("object", active=False, children=[
                          node("tray", pos=(0, -1.9), components=[sprite("white.png", S_ZOOM, "#2a1c10", [2.4, 1.1])]),
                          collectible(2, "obj_note_written.png", (0, -1.9), order=S_ZOOM + 1, scale=1)])]),
-            text_node("caption", "Inside the clock: a gear is missing", (0, -250), 26)],
+            text_node("caption", "Inside the clock: a gear is missing", (-40, -222), 26)],
             "the gear board (a single drop target)"),
         view(6, [node("at", pos=(-60, 10), children=[ship_swap()]),
                  text_node("caption", "The globe's base:\nswap two tiles\nat a time", (330, 40), 28, box=[260, 160])],
@@ -482,7 +485,7 @@ def zoom_views():
                      pos=(0.86, -0.46), components=[
                          collider(0.9, 0.9), {"type": "HitScript", "hit_arr": [50]}], children=[
                          key_panel(90), wheel_lock()])]),
-            text_node("caption", "The exit door", (0, -250), 26)],
+            text_node("caption", "The exit door", (-40, -222), 26)],
             "the exit door: the key, then the wheels (the final goal)"),
     ]
 
@@ -494,7 +497,7 @@ def zoom_container():
         art("ibg", "closeup_bg.png", VIEW_POS, S_ZOOM_BG, active=False),
         node("zoom_close", active=False, pos=(392, 298), scale=[100, 100, 1], components=[
             sprite("btn_close_x.png", S_ZOOM + 5), collider(0.8, 0.8), {"type": "Click_fun"}]),
-        node("skip", active=False, pos=(330, -225), scale=100, components=[
+        node("skip", active=False, pos=(372, -232), scale=100, components=[
             sprite("btn_skip.png", S_ZOOM + 5), collider(1.4, 0.6)]),
     ] + zoom_views() + [
         inner(1, "obj_note_dots.png", "The note from the drawer: three dots, one dot, two dots"),
@@ -512,11 +515,15 @@ def inventory():
     return node("inventory", active=False, scale=[100, 100, 1], components=[{"type": "box_add"}], children=[
         node("strip", pos=(col_x, 0), components=[sprite("white.png", S_INV_STRIP, "#2b1d12e6", [1.5, 7.2])]),
         node("Boxes", active=False, pos=(col_x, 1.80)),
+        # Covers above and below the four visible slots hide boxes scrolled out of the window.
+        node("cover_top", pos=(col_x, 3.0), components=[sprite("white.png", S_INV_ITEM + 1, "#2b1d12", [1.5, 1.2])]),
+        node("cover_bottom", pos=(col_x, -3.05), components=[sprite("white.png", S_INV_ITEM + 1, "#2b1d12",
+                                                                       [1.5, 1.1])]),
         node("i_btn", children=[
             node("ipanel_up", pos=(col_x, 2.55), components=[
-                sprite("scroll_up.png", S_INV_BOX), collider(0.9, 0.5), {"type": "Click_fun"}]),
-            node("ipanel_down", pos=(col_x, -3.33), components=[
-                sprite("scroll_down.png", S_INV_BOX), collider(0.9, 0.5), {"type": "Click_fun"}])]),
+                sprite("scroll_up.png", S_BOX), collider(0.9, 0.5), {"type": "Click_fun"}]),
+            node("ipanel_down", pos=(col_x, -3.0), components=[
+                sprite("scroll_down.png", S_BOX), collider(0.9, 0.5), {"type": "Click_fun"}])]),
         node("left_arw", pos=(-5.7, -2.8), components=[
             sprite("arrow_left.png", 10), collider(0.9, 0.9), {"type": "Bgmove"}]),
         node("right_arw", pos=(4.15, -2.8), components=[

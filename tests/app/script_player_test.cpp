@@ -94,6 +94,7 @@ TEST_F(ScriptPlayerTest, AFailedExpectationStopsWithLineExpectedAndFound) {
         {"tap Nowhere", "line 1: expected a node at 'Nowhere', found none"},
         {"tap Bg1", "line 1: expected 'Bg1' to be shown to tap it, found it hidden"},
         {"expect log \"never said\"", "line 1: expected a log line containing \"never said\", found none"},
+        {"expect gone Bg1", "line 1: expected no node at 'Bg1', found one (inactive)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -101,6 +102,40 @@ TEST_F(ScriptPlayerTest, AFailedExpectationStopsWithLineExpectedAndFound) {
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.message, c.message);
     }
+}
+
+TEST_F(ScriptPlayerTest, ExpectGonePassesWhereNoNodeIs) {
+    const ScriptResult r = play("expect gone Bg1/nothing\nexpect gone Nowhere");
+    EXPECT_TRUE(r.ok) << r.message;
+}
+
+// Slot boxes of the inventory bar are copies of one template and share their
+// names; a tap goes to the copy whose node at the rest of the path is shown.
+TEST_F(ScriptPlayerTest, TapReachesTheShownOneOfSiblingsThatShareAName) {
+    std::vector<ScriptStep> steps;
+    std::string err;
+    ASSERT_TRUE(parse_script("tap Title/Play_Page/slot/Go\nexpect inactive Title", steps, &err)) << err;
+    std::string text = skeleton_scene();
+    const std::string anchor = R"({"name": "Resume"})";
+    text.replace(text.find(anchor), anchor.size(),
+                 R"({"name": "Resume"},
+                    {"name": "slot", "children": [{"name": "Go", "active": false}]},
+                    {"name": "slot", "active": false, "children": [{"name": "Go"}]},
+                    {"name": "slot", "children": [{"name": "Go", "scale": [100, 100, 1], "components": [
+                      {"type": "BoxCollider2D", "size": [1, 1]},
+                      {"type": "Button", "on_click": [{"target": "/Title", "component": "Title", "method": "play_fun"}]}]}]})");
+    ScriptPlayer player(
+        [&] {
+            lk::HeadlessOptions o;
+            o.data_dir = data_dir.string();
+            o.http = false;
+            auto r = std::make_unique<lk::HeadlessRunner>(o);
+            r->load_text(text, scene_dir.string());
+            return r;
+        },
+        out);
+    const ScriptResult r = player.run(steps);
+    EXPECT_TRUE(r.ok) << r.message << "\n" << out.str();
 }
 
 }  // namespace
