@@ -3,6 +3,7 @@
 #include "core/core_components.h"
 #include "platform/builtin_components.h"
 #include "platform/scene_loader.h"
+#include "promo/promo_components.h"
 #include "puzzles/puzzle_components.h"
 #include "room/inventory_components.h"
 #include "room/room_nav_components.h"
@@ -13,4 +14,5 @@ void register_all_components(lk::ComponentRegistry& registry) {
     register_room_nav_components(registry);
     register_inventory_components(registry);
     register_puzzle_components(registry);
+    register_promo_components(registry);
 }

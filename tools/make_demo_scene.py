@@ -583,10 +583,12 @@ SOUNDS = [("Bg_snd", True, 0.55), ("Clk_snd", False, 1), ("clk_snd", False, 1), 
 
 
 def completion(name):
-    return node(name, active=False, children=[
+    # The screen's component writes this run's score into "Score" on the plaque.
+    return node(name, active=False, components=[{"type": name}], children=[
         node("bg", scale=100, components=[sprite("complete_bg.png", S_DONE), collider(12.8, 7.2)]),
-        text_node("plaque", "The study is open.\nThanks for playing!", (0, -110), 30, "#fff6dc", S_DONE + 1,
-                  box=[380, 90])])
+        text_node("caption", "Your score", (0, -84), 24, "#fff6dc", S_DONE + 1),
+        text_node("Score", "", (0, -128), 40, "#ffe9a8", S_DONE + 1),
+        text_node("thanks", "The study is open. Thanks for playing!", (0, -320), 28, "#fff6dc", S_DONE + 1)])
 
 
 def scene():

@@ -1,0 +1,40 @@
+#include "promo/completion_screens.h"
+
+#include <string>
+
+#include "core/class_state.h"
+#include "core/global.h"
+#include "platform/log.h"
+#include "platform/node.h"
+#include "platform/text.h"
+
+namespace {
+const ProgramStartReset completion_reset(&CompletionScreen::reset_class_state);
+}
+
+void CompletionScreen::reset_class_state() { Global = nullptr; }
+
+void CompletionScreen::finish_game(bool hide_inventory) {
+    Global = find_global(node());
+    if (!Global) {
+        lk::log_error(node().name() + ": the scene root has no Global");
+        return;
+    }
+    if (lk::Node* score = node().find_child("Score")) {
+        if (auto* label = score->get<lk::TextLabel>()) label->set_text(std::to_string(::Global::Score));
+    }
+    lk::Node* canvas = Global->Canvas.get() ? Global->Canvas.get() : &Global->node();
+    if (hide_inventory)
+        if (lk::Node* inv = canvas->find_child("inventory")) inv->set_active(false);
+    ::Global::resume = false;
+    Global->SaveGame();
+    if (lk::Node* menu = canvas->find_child("Menu")) menu->set_active(false);
+    lk::log_info("popup_open: the more-games popup is not part of this build yet");
+}
+
+void GameComplete::start() {
+    lk::log_info("GameComplete: the completion games feed is not part of this build yet");
+    finish_game(false);
+}
+
+void AndroidComplete::start() { finish_game(true); }

@@ -1,0 +1,41 @@
+// GameComplete and AndroidComplete: the completion screens of the browser
+// (and desktop) build and of the phone build. When a screen first starts it
+// shows the score of this run, marks the game as finished in the save file
+// (so the title no longer offers to resume) and hides the in-game menu.
+//
+// Not in this build yet: the completion games feed and its four buttons, the
+// more-games popup opened 2 s later, and the phone's rating offer; each is
+// skipped with one info line.
+#pragma once
+
+#include "platform/component.h"
+
+class Global;
+
+class CompletionScreen : public lk::Component {
+public:
+    static inline ::Global* Global = nullptr;
+    static void reset_class_state();
+
+protected:
+    // The steps both screens share, in their order.
+    void finish_game(bool hide_inventory);
+};
+
+class GameComplete : public CompletionScreen {
+    LK_COMPONENT(GameComplete)
+public:
+    static void describe(lk::Fields<GameComplete>&) {}
+
+protected:
+    void start() override;
+};
+
+class AndroidComplete : public CompletionScreen {
+    LK_COMPONENT(AndroidComplete)
+public:
+    static void describe(lk::Fields<AndroidComplete>&) {}
+
+protected:
+    void start() override;
+};
