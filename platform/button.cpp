@@ -42,8 +42,12 @@ void FieldCodec<MethodCall>::read(const JsonValue& j, MethodCall& v, LoadContext
         if (!n) ctx.fail("no node at path '" + path + "'");
         Component* c = component_named(*n, target->component);
         if (!c) ctx.fail("node '" + path + "' has no " + target->component + " component");
-        if (!c->component_class().method(target->method))
-            ctx.fail(target->component + " has no method '" + target->method + "'");
+        if (!c->component_class().method(target->method)) {
+            std::string known;
+            for (const auto& m : c->component_class().methods) known += (known.empty() ? "" : ", ") + m.name;
+            ctx.fail(target->component + " has no method '" + target->method + "'" +
+                     (known.empty() ? " (it has none)" : " (known: " + known + ")"));
+        }
         target->target = NodeRef(n);
     });
 }

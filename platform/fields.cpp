@@ -14,7 +14,11 @@ void wrong_type(LoadContext& ctx, const char* expected, const JsonValue& j) {
 
 void read_floats(LoadContext& ctx, const JsonValue& j, float* out, std::size_t min_n, std::size_t max_n,
                  const char* what) {
-    if (!j.is_array() || j.size() < min_n || j.size() > max_n) wrong_type(ctx, what, j);
+    if (!j.is_array()) wrong_type(ctx, what, j);
+    // "found array" alone does not tell an author that the count is what is wrong.
+    if (j.size() < min_n || j.size() > max_n)
+        ctx.fail(std::string("expected ") + what + ", found " + std::to_string(j.size()) +
+                 (j.size() == 1 ? " value" : " values"));
     for (std::size_t i = 0; i < j.size(); ++i) {
         const JsonValue e = j.at(i);
         if (!e.is_number()) {

@@ -94,11 +94,19 @@ private:
         push(key);
         Vec3 v = fallback;
         const JsonValue e = j.get(key);
-        if (std::string(key) == "rotation" && e.is_number()) {
-            v = {0, 0, static_cast<float>(e.as_number())};
+        if (std::string(key) == "rotation") {
+            // Two angles would silently turn about x and y; a scene that means
+            // the screen's axis writes one number.
+            if (e.is_number()) {
+                v = {0, 0, static_cast<float>(e.as_number())};
+            } else {
+                float f[3] = {fallback.x, fallback.y, fallback.z};
+                detail::read_floats(*this, e, f, 3, 3, "degrees [x, y, z], or one number for z");
+                v = {f[0], f[1], f[2]};
+            }
         } else {
             float f[3] = {fallback.x, fallback.y, fallback.z};
-            detail::read_floats(*this, e, f, 2, 3, "3D vector [x, y, z]");
+            detail::read_floats(*this, e, f, 2, 3, "[x, y] or [x, y, z]");
             v = {f[0], f[1], f[2]};
         }
         pop();

@@ -49,7 +49,7 @@ TEST_F(ButtonTest, BadCallsAreSceneErrors) {
     } cases[] = {
         {R"({"target": "/nowhere", "component": "Panel", "method": "play_fun"})", at + ": no node at path '/nowhere'"},
         {R"({"target": "/", "component": "Title", "method": "play_fun"})", at + ": node '/' has no Title component"},
-        {R"({"target": "/", "component": "Panel", "method": "plya_fun"})", at + ": Panel has no method 'plya_fun'"},
+        {R"({"target": "/", "component": "Panel", "method": "plya_fun"})", at + ": Panel has no method 'plya_fun' (known: play_fun)"},
         {R"({"target": "/", "component": "Panel"})", at + "/method: expected text, found null"},
     };
     for (const auto& c : cases) {
