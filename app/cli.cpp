@@ -11,6 +11,7 @@
 #include "app/game_registry.h"
 #include "app/window_run.h"
 #include "app/script_player.h"
+#include "app/script_window.h"
 #include "platform/screenshots.h"
 #include "platform/settings.h"
 #include "platform/backend/headless/headless.h"
@@ -134,7 +135,7 @@ int run_cli(const std::vector<std::string>& args) {
         }
     }
     if (o.scene_dir.empty()) o.scene_dir = default_scene_dir();
-    if (!o.headless) return run_windowed(o);
+    if (!o.headless && o.script_file.empty()) return run_windowed(o);
 
     register_all_components(lk::component_registry());
     lk::HeadlessOptions ho;
@@ -149,11 +150,26 @@ int run_cli(const std::vector<std::string>& args) {
             return kExitUsage;
         }
     }
+    // A scripted run in a window shows itself at real speed; a headless one
+    // with --shots still draws its screenshots with GL when it can.
+    std::unique_ptr<ScriptWindow> window;
+    if (!o.script_file.empty() && (!o.headless || !o.shots_dir.empty())) {
+        std::string why;
+        bool no_display = false;
+        window = ScriptWindow::open(!o.headless, &why, &no_display);
+        if (!window && !o.headless) {
+            std::fprintf(stderr, "latchkey: no display to open a window on (%s)\n  run with --headless instead\n",
+                         why.c_str());
+            return kExitUsage;
+        }
+        if (!window) lk::log_warning("screenshots will be plain pictures: no GL to draw them (" + why + ")");
+    }
     // One program start: a fresh runner with the scene loaded.
     auto start = [&]() {
         auto runner = std::make_unique<lk::HeadlessRunner>(ho);
         runner->world().settings() = settings;
         if (auto* shots = runner->world().service<lk::Screenshots>()) shots->set_folder(o.shots_dir.empty() ? "screenshots" : o.shots_dir);
+        if (window) window->attach(*runner);
         runner->load_folder(o.scene_dir);
         return runner;
     };

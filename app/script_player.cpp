@@ -171,7 +171,8 @@ ScriptResult ScriptPlayer::run(const std::vector<ScriptStep>& steps) {
     runner_->frames(1);
     for (const auto& s : steps) {
         out_ << "[" << s.line << "] " << s.text << std::endl;
-        const std::string failure = step(s);
+        std::string failure = step(s);
+        if (failure.empty() && runner_->world().quit_requested()) failure = "the game stopped (window closed or quit)";
         if (!failure.empty()) {
             ScriptResult r;
             r.ok = false;

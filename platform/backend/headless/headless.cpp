@@ -31,15 +31,20 @@ void HeadlessRunner::load_text(const std::string& json_text, const std::string& 
     load_scene_text(world_, json_text, component_registry(), asset_folder);
 }
 
+void HeadlessRunner::step_one() {
+    world_.step(kFrameStep);
+    if (after_frame_) after_frame_();
+}
+
 void HeadlessRunner::frames(int n) {
-    for (int i = 0; i < n && !world_.quit_requested(); ++i) world_.step(kFrameStep);
+    for (int i = 0; i < n && !world_.quit_requested(); ++i) step_one();
 }
 
 void HeadlessRunner::advance(double seconds) {
     // Carry the remainder so that many small advances add up exactly.
     owed_ += seconds;
     while (owed_ > kFrameStep * 0.5 && !world_.quit_requested()) {
-        world_.step(kFrameStep);
+        step_one();
         owed_ -= kFrameStep;
     }
 }

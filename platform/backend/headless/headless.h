@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,9 @@ public:
     void advance(double seconds);
     double time() const { return world_.time(); }
 
+    // Called after every frame the runner steps (a window showing the run).
+    void set_after_frame(std::function<void()> fn) { after_frame_ = std::move(fn); }
+
     // Node by path from the scene root ("inventory/Boxes"), or null.
     Node* find(const std::string& path) { return world_.root().find(path); }
 
@@ -53,6 +57,8 @@ private:
     std::unique_ptr<HeadlessServices> services_;
     HeadlessDeviceServices* device_services_ = nullptr;
     double owed_ = 0;
+    std::function<void()> after_frame_;
+    void step_one();
 };
 
 }  // namespace lk
