@@ -3,10 +3,13 @@
 // browser's frame loop.
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
 #include "app/game_registry.h"
+#include "core/global.h"
+#include "platform/backend/web/web_inspect.h"
 #include "platform/backend/web/web_runner.h"
 #include "platform/backend/web/web_storage.h"
 #include "platform/log.h"
@@ -20,6 +23,19 @@ constexpr const char* kSettings = "/settings.json";
 
 // Lives for the whole visit: the browser calls into it every frame.
 std::unique_ptr<lk::WebRunner> runner;
+
+// The game's flag tables, for the page's inspection hook lk_web_flag.
+std::optional<bool> read_flag(const std::string& table, int index) {
+    const FlagTable* t = table == "hit_arr"        ? &Global::hit_arr
+                         : table == "obj_arr"      ? &Global::obj_arr
+                         : table == "obj_eff_arr1" ? &Global::obj_eff_arr1
+                         : table == "seen_arr"     ? &Global::seen_arr
+                         : table == "code_arr"     ? &Global::code_arr
+                         : table == "door_arr"     ? &Global::door_arr
+                                                   : nullptr;
+    if (!t || !valid_flag_index(index)) return std::nullopt;
+    return (*t)[static_cast<std::size_t>(index)];
+}
 
 void start_game(const std::string& storage_error) {
     if (!storage_error.empty())
@@ -55,6 +71,7 @@ void start_game(const std::string& storage_error) {
 int main() {
     lk::log_to_console();
     register_all_components(lk::component_registry());
+    lk::set_web_flag_reader(read_flag);
     // Global reads the save file when it starts, so the scene waits for the
     // stored files.
     lk::mount_persistent_folder(kDataFolder, start_game);

@@ -66,7 +66,7 @@ else
   link_opt="-O2"
 fi
 cxxflags="-std=c++20 -fexceptions $opt -Wall -Wno-deprecated-experimental-coroutine -Wno-unused-parameter -I$root -isystem $work/inc"
-exports="_main,_lk_web_storage_ready,_lk_web_page_message,_lk_web_portal_call,_malloc,_free"
+exports="_main,_lk_web_storage_ready,_lk_web_page_message,_lk_web_portal_call,_lk_web_node_info,_lk_web_flag,_malloc,_free"
 ldflags="-fexceptions $link_opt -sMAX_WEBGL_VERSION=1 -lGL -lidbfs.js -sFETCH=1 -sFETCH_SUPPORT_INDEXEDDB=0 \
 -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1 -sEXPORTED_FUNCTIONS=$exports \
 -sEXPORTED_RUNTIME_METHODS=FS,ccall,UTF8ToString,stringToUTF8,lengthBytesUTF8"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the browser site from the test room and plays it in Chromium.
+# Builds the browser site of the demo room and plays it in Chromium, and the
+# backend probe on the test room.
 # Exits 77 (a skip for CTest) when em++, node, npm or chromium is missing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -17,8 +18,8 @@ fi
 if [ ! -d tests/web/node_modules/playwright-core ]; then
   (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 fi
-site="$root/build-web/site-test"
+site="$root/build-web/site-demo"
 probe="$root/build-web/probe"
-tools/build_web.sh --scene tests/web/fixture --out "$site"
+tools/build_web.sh --scene scenes/demo --out "$site"
 tools/build_web.sh --scene tests/web/fixture --out "$probe" --program tests/web/backend_probe.cpp
 node tests/web/web_test.mjs "$site" "$probe" "$root/build-web/web-shots"

@@ -1,25 +1,29 @@
-// The browser build played in real Chromium: the site is served from
-// 127.0.0.1, loaded, tapped with the mouse and with a finger, reloaded, and
-// checked through screenshots, the page's record (window.latchkeyPage) and
-// the browser's IndexedDB.
+// The browser build played in real Chromium: the demo room's site is served
+// from 127.0.0.1, loaded, played with real mouse and touch events on the
+// canvas (a note collected, the window latch solved), reloaded, resumed, and
+// checked through screenshots, the page's record (window.latchkeyPage), the
+// browser's IndexedDB and the backend's read-only inspection hooks
+// (platform/backend/web/web_inspect.h: where a node is drawn, flag values).
 //
 //   node web_test.mjs SITE_DIR PROBE_DIR [SHOTS_DIR]
 //
-// SITE_DIR is the game built on the test room (tools/build_web.sh --scene
-// tests/web/fixture); PROBE_DIR is tests/web/backend_probe.cpp built the
-// same way, which exercises HTTP, page functions, links, page messages and
-// audio from inside the game loop. tests/web/run.sh builds both and runs this.
+// SITE_DIR is the game built on the demo room (tools/build_web.sh); PROBE_DIR
+// is tests/web/backend_probe.cpp built on the test room (tests/web/fixture),
+// which exercises HTTP, page functions, links, page messages and audio from
+// inside the game loop. tests/web/run.sh builds both and runs this.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
+import { fileURLToPath } from "node:url";
 import zlib from "node:zlib";
 import { chromium } from "playwright-core";
 
-const site = path.resolve(process.argv[2] || "build-web/site-test");
+const site = path.resolve(process.argv[2] || "build-web/site-demo");
 const probeSite = path.resolve(process.argv[3] || "build-web/probe");
 const shotsDir = path.resolve(process.argv[4] || path.join(site, "..", "web-shots"));
+const demoArt = fileURLToPath(new URL("../../scenes/demo/art", import.meta.url));
 const saveFile = "/data/Tavlo_template_v33.txt";
 
 // CSS pixels of the window, and device pixels per CSS pixel: a window that is
@@ -27,10 +31,10 @@ const saveFile = "/data/Tavlo_template_v33.txt";
 const viewport = { width: 1000, height: 700 };
 const scale = 2;
 
+// The demo's title buttons: green play, blue resume (btn_play.png, btn_resume.png).
 const colours = {
-  play: ([r, g, b]) => g > 150 && r < 60 && b < 60,
-  resume: ([r, g, b]) => b > 200 && r < 40 && g > 50 && g < 130,
-  room: ([r, g, b]) => r > 200 && g > 100 && g < 180 && b < 60,
+  play: ([r, g, b]) => g - r > 35 && g - b > 40 && g > 75,
+  resume: ([r, g, b]) => b - r > 60 && b > 95,
 };
 
 // ---- a static server on 127.0.0.1 -------------------------------------------
@@ -182,11 +186,14 @@ function decodePng(buf) {
   return { width, height, at: (x, y) => [...px.subarray((y * width + x) * channels, (y * width + x) * channels + 3)] };
 }
 
-// The bounding box (device pixels) of the pixels that pass `test`, or null.
-function findColour(img, test) {
+// The bounding box (device pixels) of the pixels that pass `test`, or null;
+// only within `near` ({cx, cy, rx, ry}) when given.
+function findColour(img, test, near) {
+  const [xa, xb] = near ? [near.cx - near.rx, near.cx + near.rx] : [0, img.width - 1];
+  const [ya, yb] = near ? [near.cy - near.ry, near.cy + near.ry] : [0, img.height - 1];
   let x0 = Infinity, y0 = Infinity, x1 = -1, y1 = -1, n = 0;
-  for (let y = 0; y < img.height; y += 2)
-    for (let x = 0; x < img.width; x += 2)
+  for (let y = Math.max(0, Math.round(ya)); y <= Math.min(img.height - 1, yb); y += 2)
+    for (let x = Math.max(0, Math.round(xa)); x <= Math.min(img.width - 1, xb); x += 2)
       if (test(img.at(x, y))) {
         n++;
         x0 = Math.min(x0, x); y0 = Math.min(y0, y); x1 = Math.max(x1, x); y1 = Math.max(y1, y);
@@ -206,8 +213,32 @@ function chromiumPath() {
 }
 
 const timings = {};
+const steps = [];
 let probeSeen = [];
 let shotCount = 0;
+
+// Page-side helpers over the backend's inspection hooks (web_inspect.h), and
+// the moment the title is first drawn: checked when the first frame is
+// reported, then on every animation frame until it shows.
+function pageHelpers() {
+  const ask = (fn, ret, types, args) => {
+    try { return window.Module.ccall(fn, ret, types, args); } catch { return null; }
+  };
+  window.lkTest = {
+    node: (path) => JSON.parse(ask("lk_web_node_info", "string", ["string"], [path]) || '{"found":false}'),
+    flag: (table, n) => ask("lk_web_flag", "number", ["string", "number"], [table, n]),
+    titleMs: null,
+  };
+  const titleShown = () => {
+    if (window.lkTest.titleMs !== null) return true;
+    if (!window.lkTest.node("Title").active_in_hierarchy) return false;
+    window.lkTest.titleMs = performance.now();
+    return true;
+  };
+  window.addEventListener("latchkey:first-frame", titleShown);
+  const poll = () => { if (!titleShown()) requestAnimationFrame(poll); };
+  requestAnimationFrame(poll);
+}
 
 async function main() {
   for (const dir of [site, probeSite])
@@ -226,7 +257,9 @@ async function main() {
     const page_errors = [];
     page.on("console", (m) => console_lines.push(`${m.type()}: ${m.text()}`));
     page.on("pageerror", (e) => page_errors.push(String(e)));
+    await page.addInitScript(pageHelpers);
 
+    const step = (text) => steps.push(text);
     const shot = async (name) => {
       const file = path.join(shotsDir, `${String(++shotCount).padStart(2, "0")}-${name}.png`);
       const img = decodePng(await page.screenshot({ path: file }));
@@ -234,82 +267,171 @@ async function main() {
       return img;
     };
     const record = () => page.evaluate(() => JSON.parse(JSON.stringify(window.latchkeyPage)));
+    const node = (p) => page.evaluate((q) => window.lkTest.node(q), p);
+    const flag = (t, n) => page.evaluate(([a, b]) => window.lkTest.flag(a, b), [t, n]);
+    const shown = async (p) => (await node(p)).active_in_hierarchy === true;
     const load = async (label, how) => {
       const t0 = Date.now();
       await how();
       await page.waitForFunction(() => window.latchkeyPage && window.latchkeyPage.ready, null, { timeout: 60000 });
+      await page.waitForFunction(() => window.lkTest.titleMs !== null, null, { timeout: 10000 });
       const r = await record();
-      timings[label] = { first_frame_ms: Math.round(r.firstFrameMs), wall_ms: Date.now() - t0 };
+      timings[label] = {
+        first_frame_ms: Math.round(r.firstFrameMs),
+        title_drawn_ms: Math.round(await page.evaluate(() => window.lkTest.titleMs)),
+        wall_ms: Date.now() - t0,
+      };
       assert.deepEqual(r.errors, [], "the page reported no failure");
       return r;
     };
-    // Taps at a device-pixel point of the screenshots.
-    const click = (p) => page.mouse.click(p.cx / scale, p.cy / scale);
-    const touch = (p) => page.touchscreen.tap(p.cx / scale, p.cy / scale);
-    // Polls screenshots until `colour` shows (the game reacts on a later frame).
-    const waitFor = async (name, colour, timeout = 5000) => {
-      const end = Date.now() + timeout;
-      for (;;) {
-        const img = await shot(name);
-        const box = findColour(img, colour);
-        if (box || Date.now() > end) return { img, box };
-        await page.waitForTimeout(100);
+    // Waits (in the page, on every animation frame) until the node at `p` is
+    // shown or hidden, or a flag is set.
+    const until = async (what, test, arg, timeout = 8000) => {
+      try {
+        await page.waitForFunction(test, arg, { timeout, polling: "raf" });
+      } catch {
+        throw new Error(`waited ${timeout} ms for ${what}`);
       }
     };
-    const storedSave = () => page.evaluate((key) => new Promise((resolve, reject) => {
+    const untilShown = (p, on = true) =>
+      until(`${p} ${on ? "shown" : "hidden"}`, ([q, o]) => window.lkTest.node(q).active_in_hierarchy === o, [p, on]);
+    const untilFlag = (t, n) => until(`${t} ${n} set`, ([a, b]) => window.lkTest.flag(a, b) === 1, [t, n]);
+    const settle = (seconds) => page.waitForTimeout(seconds * 1000);
+
+    // A real tap on the canvas where the node's collider is centred, with the
+    // mouse or a finger. The point must reach that very node (nothing drawn
+    // over it takes the press).
+    const tap = async (p, how = "mouse") => {
+      const n = await node(p);
+      assert.ok(n.found, `a node at ${p}`);
+      assert.ok(n.active_in_hierarchy, `${p} is shown, to tap it`);
+      assert.equal(n.hit, n.path, `a press at ${p}'s centre reaches ${n.path}, not ${n.hit || "nothing"}`);
+      const box = await page.locator("#canvas").boundingBox();
+      const x = box.x + n.css_x, y = box.y + n.css_y;
+      if (how === "touch") await page.touchscreen.tap(x, y);
+      else await page.mouse.click(x, y);
+      step(`${how === "touch" ? "touch" : "click"} ${p} at (${x.toFixed(1)}, ${y.toFixed(1)})`);
+      return n;
+    };
+    // The lasting copy of the save (IndexedDB) against the one the game
+    // wrote (the in-memory file system): equal once a flush has caught up.
+    const saveState = () => page.evaluate((key) => new Promise((resolve, reject) => {
+      const FS = window.Module.FS;
+      const memory = FS.analyzePath(key).exists ? Array.from(FS.readFile(key)) : null;
       const open = indexedDB.open("/data");
       open.onerror = () => reject(open.error);
       open.onsuccess = () => {
         const db = open.result;
-        if (!db.objectStoreNames.contains("FILE_DATA")) return resolve(null);
+        if (!db.objectStoreNames.contains("FILE_DATA")) return resolve({ memory, stored: null });
         const get = db.transaction("FILE_DATA").objectStore("FILE_DATA").get(key);
-        get.onsuccess = () => resolve(get.result ? get.result.contents.length : null);
+        // IDBFS keeps the bytes in whatever typed array the file had.
+        const bytes = (c) => Array.from(new Uint8Array(c.buffer, c.byteOffset, c.byteLength));
+        get.onsuccess = () => resolve({ memory, stored: get.result ? bytes(get.result.contents) : null });
         get.onerror = () => reject(get.error);
       };
     }), saveFile);
+    // After a save point: SyncFiles was called for it, a flush after the
+    // call finished, and the lasting copy is the game's latest save.
+    const expectSynced = async (what, before) => {
+      await page.waitForFunction((n) => window.latchkeyPage.syncsDone > n, before.syncsDone, { timeout: 10000 });
+      const r = await record();
+      assert.ok(r.syncCalls > before.syncCalls, `SyncFiles was called after ${what}`);
+      assert.deepEqual(r.syncErrors, []);
+      const s = await saveState();
+      assert.ok(s.memory && s.memory.length > 0, `the game wrote ${saveFile}`);
+      assert.deepEqual(s.stored, s.memory, `after ${what} the browser's lasting storage holds the latest save`);
+      step(`SyncFiles after ${what}: ${r.syncCalls - before.syncCalls} calls, ${r.syncsDone - before.syncsDone} flushes`);
+    };
 
     // 1. First visit: the title, with play and no resume (nothing saved yet).
     let r = await load("first visit", () => page.goto(`${origin}/`));
-    let title = await shot("title-first-visit");
-    const play = findColour(title, colours.play);
-    assert.ok(play, "the title's play button is drawn");
-    assert.equal(findColour(title, colours.resume), null, "no resume button before anything was saved");
-    // Where the layout puts it: the canvas matches the window's width
-    // (1280 reference pixels across), centred; the button is 240 x 100 at (-250, -120).
+    assert.ok(await shown("Title"), "the title shows");
+    assert.equal(await shown("Title/Play_Page/Resume"), false, "no resume before anything was saved");
+    let title = await shot("title");
+    step("title shown, no resume");
+
+    // The play button is drawn where the layout puts it, and the engine's
+    // idea of where it is (its collider) is the same point. The canvas
+    // matches the window's width (1280 reference pixels across), centred;
+    // the button is 240 x 80 at (0, -90).
     const px = (viewport.width * scale) / 1280;
-    const expect = { cx: viewport.width * scale / 2 - 250 * px, cy: viewport.height * scale / 2 + 120 * px };
+    const playInfo = await node("Title/Play_Page/Play");
+    const expect = { cx: viewport.width * scale / 2, cy: viewport.height * scale / 2 + 90 * px };
+    const play = findColour(title, colours.play, { cx: expect.cx, cy: expect.cy, rx: 200 * px, ry: 70 * px });
+    assert.ok(play, "the title's play button is drawn");
     assert.ok(Math.abs(play.cx - expect.cx) < 4 && Math.abs(play.cy - expect.cy) < 4,
-      `play button centred at (${play.cx}, ${play.cy}), expected (${expect.cx}, ${expect.cy})`);
-    assert.ok(Math.abs(play.x1 - play.x0 - 240 * px) < 6, `play button ${play.x1 - play.x0} px wide`);
+      `play button drawn centred at (${play.cx}, ${play.cy}), expected (${expect.cx}, ${expect.cy})`);
+    // As wide as the button's green in its picture, at the canvas's scale.
+    const art = findColour(decodePng(fs.readFileSync(path.join(demoArt, "btn_play.png"))), colours.play);
+    const width = (art.x1 - art.x0) * px;
+    assert.ok(Math.abs(play.x1 - play.x0 - width) < 8, `play button ${play.x1 - play.x0} px wide, expected ${width}`);
+    assert.ok(Math.abs(playInfo.screen_x - play.cx) < 4 && Math.abs(playInfo.screen_y - play.cy) < 4,
+      `the play button's collider is centred at (${playInfo.screen_x}, ${playInfo.screen_y}), drawn at (${play.cx}, ${play.cy})`);
     await page.waitForFunction(() => window.latchkeyPage.syncsDone >= 1, null, { timeout: 10000 });
     r = await record();
     assert.ok(r.syncCalls >= 1, "the first start saves and asks the page to keep it");
     assert.deepEqual(r.portalCalls, ["127.0.0.1"], "portal_call got the page's host name once the game was ready");
 
     // 2. A tap just beside the button does nothing; a tap on it plays.
-    await click({ cx: play.x0 - 10 * scale, cy: play.cy });
-    await page.waitForTimeout(300);
-    title = await shot("tap-beside-play");
-    assert.ok(findColour(title, colours.play), "a tap beside the button leaves the title up");
-    assert.equal(findColour(title, colours.room), null, "a tap beside the button does not play");
-    const before = await record();
-    await click(play);
-    let { box: room } = await waitFor("room-after-play", colours.room);
-    assert.ok(room, "tapping where the play button is drawn shows the room");
-    assert.equal(findColour(await shot("room"), colours.play), null, "the title is gone");
+    await page.mouse.click((play.x0 - 10 * scale) / scale, play.cy / scale);
+    await settle(0.3);
+    assert.ok(await shown("Title"), "a tap beside the play button leaves the title up");
+    assert.equal(await shown("Bg1"), false, "a tap beside the play button does not play");
+    step("click beside Title/Play_Page/Play: still the title");
+    await tap("Title/Play_Page/Play");
+    await untilShown("Title", false);
+    await untilShown("Bg1");
+    assert.ok(await shown("inventory"), "the inventory bar shows");
+    await settle(0.5);
+    await shot("room-study");
+    // The tap unlocked the audio; the room's music plays from the decoded WAV.
+    await page.waitForFunction(() => {
+      const a = window.Module.lkAudio;
+      return a && a.ctx.state === "running" && a.players.Bg_snd && a.players.Bg_snd.source;
+    }, null, { timeout: 10000 });
+    step("the study shows; the music plays");
 
-    // The room's background saved on showing; the page flushed it to IndexedDB.
-    await page.waitForFunction((n) => window.latchkeyPage.syncsDone > n, before.syncsDone, { timeout: 10000 });
-    r = await record();
-    assert.ok(r.syncCalls > before.syncCalls, "SyncFiles was called after the save");
-    assert.ok((await storedSave()) > 0, `${saveFile} is in the browser's lasting storage`);
-    assert.deepEqual(r.syncErrors, []);
+    // 3. The window wall: open the drawer, collect the note (walkthrough.txt's steps).
+    await tap("Bg1/go_3", "touch");
+    await untilShown("Bg3");
+    await settle(0.4);
+    await tap("Bg3/door1");
+    await untilFlag("door_arr", 1);
+    await untilShown("Bg3/obj1");
+    assert.ok(await shown("Bg3/door1/object"), "the drawer shows open");
+    await settle(1.1);
+    await shot("room-window-wall");
+    const beforeCollect = await record();
+    await tap("Bg3/obj1", "touch");
+    await untilFlag("obj_arr", 1);
+    await until("the note gone from the drawer", () => !window.lkTest.node("Bg3/obj1").active_in_hierarchy, null);
+    await settle(1.2);
+    assert.ok(await shown("inventory/Boxes/iBox/1"), "the note is in the inventory bar");
+    await expectSynced("collecting the note", beforeCollect);
+
+    // 4. The window latch: slide blue down, then red across.
+    await tap("Bg3/wind7", "touch");
+    await untilShown("zoom_container/zoom7");
+    await settle(0.3);
+    await shot("closeup-window-latch");
+    await tap("zoom_container/zoom7/at/swap/b2");
+    await settle(0.5);
+    const beforeSolve = await record();
+    await tap("zoom_container/zoom7/at/swap/b1", "touch");
+    await untilFlag("code_arr", 7);
+    await untilShown("zoom_container/zoom7", false);
+    await untilShown("Bg3");
+    await untilShown("Bg3/obj8");
+    assert.equal((await node("Bg3/wind7")).collider_enabled, false, "the solved window's hotspot is closed");
+    await expectSynced("solving the window latch", beforeSolve);
+    await settle(0.4);
+    await shot("window-solved");
 
     // Calls during a flush fold into one more flush; hiding the page flushes.
     const s0 = await record();
     await page.evaluate(() => { for (let i = 0; i < 5; i++) window.SyncFiles(); });
     await page.waitForFunction((n) => window.latchkeyPage.syncsDone >= n + 2, s0.syncsDone, { timeout: 10000 });
-    await page.waitForTimeout(200);
+    await settle(0.2);
     const s1 = await record();
     assert.equal(s1.syncCalls - s0.syncCalls, 5);
     assert.equal(s1.syncsStarted - s0.syncsStarted, 2, "five calls at once make two flushes, one after the other");
@@ -321,46 +443,68 @@ async function main() {
     await page.waitForFunction((n) => window.latchkeyPage.syncsDone > n, s1.syncsDone, { timeout: 10000 });
     assert.equal((await record()).syncCalls, s1.syncCalls, "the page flushed on hiding by itself");
     assert.ok(!console_lines.some((l) => l.includes("syncfs operations in flight")), "never two flushes at once");
+    step("five SyncFiles calls at once: two flushes; hiding the page: one flush");
 
-    // The tap unlocked the audio; the room's music plays from the decoded WAV.
-    await page.waitForFunction(() => {
-      const a = window.Module.lkAudio;
-      return a && a.ctx.state === "running" && a.players.Bg_snd && a.players.Bg_snd.source;
-    }, null, { timeout: 10000 });
-
-    // 3. Reload: the save comes back from IndexedDB before the game starts,
-    // so the title offers resume; a finger on it returns to the room.
+    // 5. Reload: the save comes back from IndexedDB before the game starts,
+    // so the title offers resume; a finger on it goes on where the game was.
     await load("reload", () => page.reload());
     title = await shot("title-after-reload");
-    const resume = findColour(title, colours.resume);
-    assert.ok(resume, "after a reload the title offers resume (the save survived)");
-    await touch(resume);
-    ({ box: room } = await waitFor("room-after-resume", colours.room));
-    assert.ok(room, "a finger on resume shows the room");
+    assert.ok(await shown("Title/Play_Page/Resume"), "after a reload the title offers resume (the save survived)");
+    const resumeInfo = await node("Title/Play_Page/Resume");
+    const resume = findColour(title, colours.resume,
+      { cx: resumeInfo.screen_x, cy: resumeInfo.screen_y, rx: 200 * px, ry: 70 * px });
+    assert.ok(resume && Math.abs(resume.cx - resumeInfo.screen_x) < 4 && Math.abs(resume.cy - resumeInfo.screen_y) < 4,
+      `the resume button is drawn (${JSON.stringify(resume)}) where its collider is (${resumeInfo.screen_x}, ${resumeInfo.screen_y})`);
+    await tap("Title/Play_Page/Resume", "touch");
+    await untilShown("Title", false);
+    await untilShown("Bg1");
+    for (const [t, n] of [["obj_arr", 1], ["door_arr", 1], ["code_arr", 7]])
+      assert.equal(await flag(t, n), 1, `${t} ${n} is set after the reload`);
+    assert.equal(await flag("code_arr", 8), 0, "an unsolved puzzle stays unsolved");
+    assert.ok(await shown("inventory/Boxes/iBox/1"), "the note is still in the inventory bar");
+    await settle(0.4);
+    await tap("Bg1/go_3");
+    await untilShown("Bg3");
+    await settle(0.4);
+    assert.equal((await node("Bg3/obj1")).found, false, "the collected note is gone from the drawer");
+    assert.ok(await shown("Bg3/door1/object"), "the drawer is still open");
+    const wind = await node("Bg3/wind7");
+    assert.equal(wind.collider_enabled, false, "the solved window's hotspot stays closed");
+    assert.ok(await shown("Bg3/obj8"), "the screwdriver the window gave is there to take");
+    // A real tap on the solved window opens nothing.
+    const box = await page.locator("#canvas").boundingBox();
+    await page.mouse.click(box.x + wind.css_x, box.y + wind.css_y);
+    await settle(0.5);
+    assert.equal(await shown("zoom_container/zoom7"), false, "tapping the solved window opens no view");
+    await shot("window-wall-after-reload");
+    step("after the reload: resume, the note gone, the drawer open, the window solved and closed");
 
-    // 4. A page without SyncFiles: the game logs it and goes on.
+    // 6. A page without SyncFiles: the game logs it and goes on.
     await load("reload without SyncFiles", () => page.reload());
     await page.evaluate(() => { delete window.SyncFiles; });
-    const again = findColour(await shot("title-second-reload"), colours.resume);
-    assert.ok(again, "resume is offered again");
-    await click(again);
-    ({ box: room } = await waitFor("room-without-sync", colours.room));
-    assert.ok(room, "the game goes on without SyncFiles");
+    await tap("Title/Play_Page/Resume");
+    await untilShown("Bg1");
+    await settle(0.4);
+    await tap("Bg1/go_3", "touch");
+    await untilShown("Bg3");
     assert.ok(console_lines.some((l) => l.includes("page function 'SyncFiles' is missing")),
       "a missing page function is logged");
+    step("without SyncFiles: logged, the game goes on");
 
-    // 5. The advertisement stand-ins: an overlay that a close button removes.
+    // 7. The advertisement stand-ins: an overlay that a close button removes.
     await page.evaluate(() => window.cpm_ad_fun());
     await page.locator("#ad").waitFor({ state: "visible" });
     await shot("advertisement");
     await page.click("#ad .close");
     await page.locator("#ad").waitFor({ state: "hidden" });
     assert.deepEqual((await record()).ads, ["cpm"]);
+    step("advertisement overlay shown and closed");
 
     assert.deepEqual(page_errors, [], "no script errors in the page");
     await context.close();
 
     await probeBackend(browser);
+    step("backend probe passed");
   } finally {
     await browser.close();
     server.close();
@@ -375,10 +519,11 @@ main().then(
       const bytes = fs.readFileSync(path.join(site, f));
       sizes[f] = { bytes: bytes.length, gzip9: zlib.gzipSync(bytes, { level: 9 }).length };
     }
-    console.log(JSON.stringify({ ok: true, seconds: (Date.now() - started) / 1000, timings, sizes, probe: probeSeen, shots: shotsDir }, null, 2));
+    console.log(JSON.stringify({ ok: true, seconds: (Date.now() - started) / 1000, steps, timings, sizes, probe: probeSeen, shots: shotsDir }, null, 2));
   },
   (e) => {
     console.error(`web test failed: ${e.stack || e}`);
+    console.error(`steps done: ${steps.length ? "\n  " + steps.join("\n  ") : "none"}`);
     console.error(`screenshots so far: ${shotsDir}`);
     process.exit(1);
   }

@@ -16,6 +16,8 @@
 //   "latchkey:first-frame"  the first frame is on screen (detail.ms: time
 //                           since navigation)
 //   "latchkey:quit"         the game asked to quit
+// and asks it read-only questions through the inspection hooks of
+// web_inspect.h (where a node is drawn, a flag's value), which tests use.
 #pragma once
 
 #include <cstdint>

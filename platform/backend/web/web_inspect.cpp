@@ -1,0 +1,91 @@
+#include "platform/backend/web/web_inspect.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/collider.h"
+#include "platform/input.h"
+#include "platform/node.h"
+#include "platform/world.h"
+
+namespace lk {
+
+namespace {
+
+World* g_world = nullptr;
+WebFlagReader g_flags;
+
+// Among same-named siblings, the first under which the rest of the path is
+// shown; null when nothing along the path is shown.
+Node* find_shown(Node& from, const std::string& path) {
+    const auto slash = path.find('/');
+    const std::string part = path.substr(0, slash);
+    const std::string rest = slash == std::string::npos ? "" : path.substr(slash + 1);
+    if (part.empty() || part == ".") return rest.empty() ? &from : find_shown(from, rest);
+    for (const auto& c : from.children()) {
+        if (c->destroyed() || c->name() != part || !c->active_in_hierarchy()) continue;
+        Node* n = rest.empty() ? c.get() : find_shown(*c, rest);
+        if (n && n->active_in_hierarchy()) return n;
+    }
+    return nullptr;
+}
+
+Node* reachable(World& world, std::string path) {
+    while (!path.empty() && path.front() == '/') path.erase(0, 1);
+    if (path.empty()) return &world.root();
+    if (Node* n = find_shown(world.root(), path)) return n;
+    Node* n = world.root().find(path);
+    return n && !n->destroyed() ? n : nullptr;
+}
+
+}  // namespace
+
+void set_inspected_world(World* world) { g_world = world; }
+World* inspected_world() { return g_world; }
+void set_web_flag_reader(WebFlagReader reader) { g_flags = std::move(reader); }
+
+std::string web_node_info(World& world, const std::string& path, double pixel_ratio) {
+    nlohmann::json out;
+    Node* n = reachable(world, path);
+    out["found"] = n != nullptr;
+    if (!n) return out.dump();
+    out["path"] = n->path();
+    out["active_in_hierarchy"] = n->active_in_hierarchy();
+    const BoxCollider2D* c = n->get<BoxCollider2D>();
+    out["has_collider"] = c != nullptr;
+    out["collider_enabled"] = c && c->enabled();
+    const Input* in = input_service(world);
+    if (!in) return out.dump();
+    const Vec2 at = in->world_to_screen(c ? c->world_center() : n->position().xy());
+    const double ratio = pixel_ratio > 0 ? pixel_ratio : 1;
+    out["screen_x"] = at.x;
+    out["screen_y"] = at.y;
+    out["css_x"] = at.x / ratio;
+    out["css_y"] = at.y / ratio;
+    const BoxCollider2D* hit = in->hit_test_screen(at);
+    out["hit"] = hit ? hit->node().path() : "";
+    return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace lk
+
+extern "C" {
+
+// The text stays valid until the next call; ccall copies it at once.
+EMSCRIPTEN_KEEPALIVE const char* lk_web_node_info(const char* path) {
+    static std::string text;
+    lk::World* world = lk::inspected_world();
+    text = world ? lk::web_node_info(*world, path ? path : "", emscripten_get_device_pixel_ratio())
+                 : std::string(R"({"found":false,"no_game":true})");
+    return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE int lk_web_flag(const char* table, int index) {
+    if (!lk::inspected_world() || !lk::g_flags) return -1;
+    const std::optional<bool> v = lk::g_flags(table ? table : "", index);
+    return v ? (*v ? 1 : 0) : -1;
+}
+
+}  // extern "C"
