@@ -94,7 +94,8 @@ ninja_file="$work/build-$flavour.ninja"
   echo "  deps = gcc"
   echo "  description = em++ \$in"
   echo "rule link"
-  echo "  command = em++ \$ldflags \$in --preload-file \$scene@/scene \$extra -o \$out"
+  # The art's sources and the scene's notes are not needed at run time.
+  echo "  command = em++ \$ldflags \$in --preload-file \$scene@/scene --exclude-file '*/art-src' --exclude-file '*.md' --exclude-file '*.txt' \$extra -o \$out"
   echo "  description = link \$out"
   objects=()
   for s in "${sources[@]}"; do
