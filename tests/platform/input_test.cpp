@@ -441,7 +441,11 @@ TEST_P(InputScreenTest, ScreenToWorldRoundTripsAndKeepsTheReferenceHeight) {
 
 INSTANTIATE_TEST_SUITE_P(InputSizes, InputScreenTest,
                          ::testing::Values(ScreenCase{1280, 720}, ScreenCase{1920, 1080}, ScreenCase{800, 600},
-                                           ScreenCase{720, 1280}, ScreenCase{1, 1}));
+                                           ScreenCase{720, 1280}, ScreenCase{1, 1}),
+                         [](const ::testing::TestParamInfo<ScreenCase>& info) {
+                             return std::to_string(static_cast<int>(info.param.w)) + "x" +
+                                    std::to_string(static_cast<int>(info.param.h));
+                         });
 
 TEST_F(InputTest, MainCameraIsTheFirstLiveCameraInTreeOrder) {
     load(R"({"name": "Off", "active": false, "position": [9, 9, 0], "components": [{"type": "Camera"}]},
