@@ -27,9 +27,9 @@
 namespace puzzle_test {
 
 struct SceneParts {
-    std::string zoom3;           // children of view 3 (its puzzle)
-    std::string zoom4;           // children of view 4
-    std::string global_fields;   // more fields of Global
+    std::string zoom3 = {};      // children of view 3 (its puzzle)
+    std::string zoom4 = {};      // children of view 4
+    std::string global_fields = {};  // more fields of Global
 };
 
 inline std::string puzzle_scene(const SceneParts& p) {

@@ -176,7 +176,9 @@ TEST_F(ClickTest, ZoomCloseReturnsWhereTheViewWasOpenedFrom) {
         EXPECT_EQ(active("Bg1"), !back_in_view);
         EXPECT_EQ(active("Menu"), !back_in_view);
         EXPECT_EQ(active("Bg1/item5"), c.inner) << "the item whose view it was is back";
-        if (!back_in_view) EXPECT_TRUE(active("inventory/right_arw")) << "the background restored its arrows";
+        if (!back_in_view) {
+            EXPECT_TRUE(active("inventory/right_arw")) << "the background restored its arrows";
+        }
     }
 }
 

@@ -94,7 +94,9 @@ TEST_F(DropTest, OverlappingTargetsTheLastEnteredWins) {
         EXPECT_EQ(Global::hit_arr[c.item], c.accepted);
         const bool held = std::find(Global::inv_arr.begin(), Global::inv_arr.end(), c.item) != Global::inv_arr.end();
         EXPECT_EQ(held, !c.accepted);
-        if (!c.accepted) EXPECT_EQ(item_node(c.item).local_position(), (lk::Vec3{0, 0, 0}));
+        if (!c.accepted) {
+            EXPECT_EQ(item_node(c.item).local_position(), (lk::Vec3{0, 0, 0}));
+        }
     }
 }
 
@@ -220,7 +222,9 @@ TEST_F(DropTest, HalfFilledBoardIsRestoredOnResume) {
         // Open slots take the pointer through a trigger; filled ones have none.
         auto* c = find(slot)->get<lk::BoxCollider2D>();
         EXPECT_EQ(c && c->enabled(), !used) << n;
-        if (!used) EXPECT_EQ(find(slot)->tag(), "Finish");
+        if (!used) {
+            EXPECT_EQ(find(slot)->tag(), "Finish");
+        }
     }
     EXPECT_TRUE(active("Bg1/board9/panel"));
     EXPECT_FALSE(active("Bg1/board9/object"));
