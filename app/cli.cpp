@@ -61,10 +61,62 @@ bool parse_long(const std::string& s, long& out) {
     }
 }
 
+// Loads the scene's tree (pictures decoded, references resolved) without
+// starting anything.
+int run_check(const std::vector<std::string>& args) {
+    if (args.size() > 2) return usage_error("check takes one scene folder");
+    const std::string dir = args.size() == 2 ? args[1] : default_scene_dir();
+    register_all_components(lk::component_registry());
+    std::ifstream in(dir + "/scene.json", std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "latchkey: bad scene in %s\n  %s/scene.json: cannot open the scene file\n", dir.c_str(),
+                     dir.c_str());
+        return kExitBadScene;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    lk::AssetStore assets(dir);
+    try {
+        const auto root = lk::build_scene(text.str(), lk::component_registry(), assets);
+        std::size_t nodes = 0, components = 0;
+        std::vector<const lk::Node*> todo{root.get()};
+        while (!todo.empty()) {
+            const lk::Node* n = todo.back();
+            todo.pop_back();
+            ++nodes;
+            components += n->components().size();
+            for (const auto& c : n->children()) todo.push_back(c.get());
+        }
+        std::printf("%s: ok (%zu nodes, %zu components)\n", dir.c_str(), nodes, components);
+        return kExitOk;
+    } catch (const lk::SceneError& e) {
+        std::fprintf(stderr, "latchkey: bad scene in %s\n  %s\n", dir.c_str(), e.what());
+        return kExitBadScene;
+    }
+}
+
 }  // namespace
+
+// One block per component type: its fields with their kinds, then its methods.
+std::string component_reference(const lk::ComponentRegistry& registry) {
+    std::string out;
+    for (const auto& name : registry.names()) {
+        const lk::ComponentClass* c = registry.find(name);
+        out += name + "\n";
+        for (const auto& f : c->fields) out += "  " + f.name + ": " + f.type_text + "\n";
+        if (!c->methods.empty()) {
+            out += "  methods:";
+            for (const auto& m : c->methods) out += " " + m.name;
+            out += "\n";
+        }
+    }
+    return out;
+}
 
 std::string usage_text() {
     return "usage: latchkey play [SCENE_DIR] [options]\n"
+           "       latchkey check [SCENE_DIR]   load a scene and report its first error, running nothing\n"
+           "       latchkey components          the component types a scene can use, their fields and methods\n"
            "       latchkey --help\n"
            "\n"
            "Plays the scene in SCENE_DIR (a folder with scene.json, its pictures and sounds);\n"
@@ -89,6 +141,12 @@ int run_cli(const std::vector<std::string>& args) {
     if (args.empty()) return usage_error("no command given");
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         std::printf("%s", usage_text().c_str());
+        return kExitOk;
+    }
+    if (args[0] == "check") return run_check(args);
+    if (args[0] == "components") {
+        register_all_components(lk::component_registry());
+        std::printf("%s", component_reference(lk::component_registry()).c_str());
         return kExitOk;
     }
     if (args[0] != "play") return usage_error("unknown command '" + args[0] + "'");

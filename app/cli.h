@@ -21,3 +21,9 @@ struct PlayOptions {
 // Exit codes: 0 ok, 1 a failed run, 2 bad arguments, 3 a bad scene.
 int run_cli(const std::vector<std::string>& args);
 std::string usage_text();
+
+namespace lk {
+class ComponentRegistry;
+}
+// The component types, fields (with their kinds) and methods a scene can use.
+std::string component_reference(const lk::ComponentRegistry& registry);

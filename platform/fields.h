@@ -313,7 +313,12 @@ const RecordInfo& record_info_of();
 template <class R>
 struct FieldCodec<R, std::enable_if_t<std::is_class_v<R> && !std::is_base_of_v<Component, R> &&
                                       std::is_invocable_v<decltype(&R::describe), Fields<R>&>>> {
-    static std::string type_text() { return "record"; }
+    static std::string type_text() {
+        std::string out = "record {";
+        const auto& fields = record_info_of<R>().fields;
+        for (std::size_t i = 0; i < fields.size(); ++i) out += (i ? ", " : "") + fields[i].name;
+        return out + "}";
+    }
     static void read(const JsonValue& j, R& v, LoadContext& ctx) {
         if (!j.is_object()) detail::wrong_type(ctx, "object", j);
         read_record(record_info_of<R>(), &v, j, ctx);

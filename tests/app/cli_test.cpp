@@ -1,0 +1,63 @@
+// The program's commands, run as a player or a scene author would.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct Outcome {
+    int code = -1;
+    std::string output;  // stdout and stderr
+};
+
+Outcome run(const std::string& args) {
+    Outcome r;
+    FILE* p = ::popen((std::string(LATCHKEY_BINARY) + " " + args + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    while (std::fgets(buf.data(), buf.size(), p)) r.output += buf.data();
+    const int status = ::pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+TEST(Cli, CheckReportsAGoodSceneAndTheFirstErrorOfABadOne) {
+    const Outcome good = run("check " LATCHKEY_SOURCE_DIR "/scenes/demo");
+    EXPECT_EQ(good.code, 0) << good.output;
+    EXPECT_NE(good.output.find("ok ("), std::string::npos);
+
+    const auto dir = std::filesystem::temp_directory_path() / "lk_cli_check";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "scene.json") << R"({"nodes": {"name": "Canvas", "components": [{"type": "Global", "testing": 1}]}})";
+    const Outcome bad = run("check " + dir.string());
+    EXPECT_EQ(bad.code, 3);
+    EXPECT_NE(bad.output.find("/nodes/Canvas/components/Global/testing: expected bool, found integer"),
+              std::string::npos)
+        << bad.output;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Cli, ComponentsListsTypesFieldsAndMethods) {
+    const Outcome r = run("components");
+    EXPECT_EQ(r.code, 0);
+    for (const char* line : {"Global\n", "  testing: bool\n", "  sounds: list of record {name, clip, volume, pitch, loop}\n",
+                             "Title\n", "  methods: play_fun resume_fun inst_fun alert_cancel_fun MouseDown\n"})
+        EXPECT_NE(r.output.find(line), std::string::npos) << line;
+}
+
+TEST(Cli, BadArgumentsGetTheUsageAndExitCode2) {
+    for (const char* args : {"", "dance", "play --frames x", "play --platform tv", "check a b"}) {
+        const Outcome r = run(args);
+        EXPECT_EQ(r.code, 2) << args;
+        EXPECT_NE(r.output.find("usage: latchkey play"), std::string::npos) << args;
+    }
+    EXPECT_EQ(run("--help").code, 0);
+}
+
+}  // namespace
