@@ -9,7 +9,7 @@
 
 #include "app/game_registry.h"
 #include "core/global.h"
-#include "platform/backend/web/web_inspect.h"
+#include "platform/backend/web/web_query.h"
 #include "platform/backend/web/web_runner.h"
 #include "platform/backend/web/web_storage.h"
 #include "platform/log.h"
@@ -24,7 +24,7 @@ constexpr const char* kSettings = "/settings.json";
 // Lives for the whole visit: the browser calls into it every frame.
 std::unique_ptr<lk::WebRunner> runner;
 
-// The game's flag tables, for the page's inspection hook lk_web_flag.
+// The game's flag tables, for the page's query hook lk_web_flag.
 std::optional<bool> read_flag(const std::string& table, int index) {
     const FlagTable* t = table == "hit_arr"        ? &Global::hit_arr
                          : table == "obj_arr"      ? &Global::obj_arr

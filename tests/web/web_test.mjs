@@ -2,8 +2,8 @@
 // from 127.0.0.1, loaded, played with real mouse and touch events on the
 // canvas (a note collected, the window latch solved), reloaded, resumed, and
 // checked through screenshots, the page's record (window.latchkeyPage), the
-// browser's IndexedDB and the backend's read-only inspection hooks
-// (platform/backend/web/web_inspect.h: where a node is drawn, flag values).
+// browser's IndexedDB and the backend's read-only query hooks
+// (platform/backend/web/web_query.h: where a node is drawn, flag values).
 //
 //   node web_test.mjs SITE_DIR PROBE_DIR [SHOTS_DIR]
 //
@@ -217,7 +217,7 @@ const steps = [];
 let probeSeen = [];
 let shotCount = 0;
 
-// Page-side helpers over the backend's inspection hooks (web_inspect.h), and
+// Page-side helpers over the backend's query hooks (web_query.h), and
 // the moment the title is first drawn: checked when the first frame is
 // reported, then on every animation frame until it shows.
 function pageHelpers() {

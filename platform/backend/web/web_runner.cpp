@@ -11,7 +11,7 @@
 #include "platform/backend/web/web_audio.h"
 #include "platform/backend/web/web_host_page.h"
 #include "platform/backend/web/web_http.h"
-#include "platform/backend/web/web_inspect.h"
+#include "platform/backend/web/web_query.h"
 #include "platform/device.h"
 #include "platform/dialog_panel.h"
 #include "platform/draw_model.h"
@@ -186,12 +186,12 @@ std::unique_ptr<WebRunner> WebRunner::create(const WebRunOptions& options, std::
     r->install_services();
     r->install_input();
     r->follow_canvas_size();
-    set_inspected_world(&r->world_);
+    set_queried_world(&r->world_);
     return r;
 }
 
 WebRunner::~WebRunner() {
-    if (inspected_world() == &world_) set_inspected_world(nullptr);
+    if (queried_world() == &world_) set_queried_world(nullptr);
     emscripten_html5_remove_all_event_listeners();
     if (audio_) audio_->stop_all();
     if (context_ > 0) {

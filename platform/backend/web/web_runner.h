@@ -16,8 +16,8 @@
 //   "latchkey:first-frame"  the first frame is on screen (detail.ms: time
 //                           since navigation)
 //   "latchkey:quit"         the game asked to quit
-// and asks it read-only questions through the inspection hooks of
-// web_inspect.h (where a node is drawn, a flag's value), which tests use.
+// and asks it read-only questions through the query hooks of
+// web_query.h (where a node is drawn, a flag's value), which tests use.
 #pragma once
 
 #include <cstdint>

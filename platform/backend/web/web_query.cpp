@@ -1,4 +1,4 @@
-#include "platform/backend/web/web_inspect.h"
+#include "platform/backend/web/web_query.h"
 
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
@@ -42,8 +42,8 @@ Node* reachable(World& world, std::string path) {
 
 }  // namespace
 
-void set_inspected_world(World* world) { g_world = world; }
-World* inspected_world() { return g_world; }
+void set_queried_world(World* world) { g_world = world; }
+World* queried_world() { return g_world; }
 void set_web_flag_reader(WebFlagReader reader) { g_flags = std::move(reader); }
 
 std::string web_node_info(World& world, const std::string& path, double pixel_ratio) {
@@ -76,14 +76,14 @@ extern "C" {
 // The text stays valid until the next call; ccall copies it at once.
 EMSCRIPTEN_KEEPALIVE const char* lk_web_node_info(const char* path) {
     static std::string text;
-    lk::World* world = lk::inspected_world();
+    lk::World* world = lk::queried_world();
     text = world ? lk::web_node_info(*world, path ? path : "", emscripten_get_device_pixel_ratio())
                  : std::string(R"({"found":false,"no_game":true})");
     return text.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE int lk_web_flag(const char* table, int index) {
-    if (!lk::inspected_world() || !lk::g_flags) return -1;
+    if (!lk::queried_world() || !lk::g_flags) return -1;
     const std::optional<bool> v = lk::g_flags(table ? table : "", index);
     return v ? (*v ? 1 : 0) : -1;
 }

@@ -1,4 +1,4 @@
-// Page-side inspection hooks of the browser build: read-only questions a
+// Page-side query hooks of the browser build: read-only questions a
 // test page asks the running game, so it can tap where a node is drawn and
 // check what a tap did. They change nothing in the game (no frame is run, no
 // event is pushed, nothing is written) and may be called between any two
@@ -35,8 +35,8 @@ namespace lk {
 class World;
 
 // The world the hooks read; the runner sets it and clears it when it goes.
-void set_inspected_world(World* world);
-World* inspected_world();
+void set_queried_world(World* world);
+World* queried_world();
 
 // Answers a flag read, or nullopt for an unknown table or index.
 using WebFlagReader = std::function<std::optional<bool>(const std::string& table, int index)>;
