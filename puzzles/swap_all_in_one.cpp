@@ -190,18 +190,23 @@ void Swap_All_in_One::refuse() {
     Global->shake_effect();
 }
 
-void Swap_All_in_One::click_fun() {
-    lk::Node* t = current_target.get();
-    if (!t) return;
+Property* Swap_All_in_One::pressed_piece(lk::Node*& t, bool view_hints) {
+    t = current_target.get();
+    if (!t) return nullptr;
     if (is_skip(t)) {
         skip_press();
-        return;
+        return nullptr;
     }
-    if (t->name() == "view") {
+    if (view_hints && t->name() == "view") {
         if (selection_pending()) neighbour_hint();
-        return;
+        return nullptr;
     }
-    Property* tp = bag(t);
+    return bag(t);
+}
+
+void Swap_All_in_One::click_fun() {
+    lk::Node* t = nullptr;
+    Property* tp = pressed_piece(t, true);
     if (!tp) return;
     lk::Node* selected = mclip1.get();
     if (!selected) {
@@ -230,14 +235,9 @@ void Swap_All_in_One::click_fun() {
 }
 
 void Swap_All_in_One::single_empty_click_fun() {
-    lk::Node* t = current_target.get();
-    if (!t) return;
-    if (is_skip(t)) {
-        skip_press();
-        return;
-    }
-    Property* tp = bag(t);
-    if (!tp) return;  // "view" has no use here
+    lk::Node* t = nullptr;
+    Property* tp = pressed_piece(t, false);  // "view" has no use here
+    if (!tp) return;
     set_sort(*t, tp->sort_order);
     lk::Node* hole = mclip2.get();
     if (selection_pending() || t == hole || !hole) return;
@@ -265,17 +265,8 @@ void Swap_All_in_One::single_empty_click_fun() {
 }
 
 void Swap_All_in_One::multi_empty_click_fun() {
-    lk::Node* t = current_target.get();
-    if (!t) return;
-    if (is_skip(t)) {
-        skip_press();
-        return;
-    }
-    if (t->name() == "view") {
-        if (selection_pending()) neighbour_hint();
-        return;
-    }
-    Property* tp = bag(t);
+    lk::Node* t = nullptr;
+    Property* tp = pressed_piece(t, true);
     if (!tp || !move) return;
     lk::Node* selected = mclip1.get();
     if (tp->pro == 1) {

@@ -79,6 +79,10 @@ private:
     void start_pulse(lk::Node& n);
     void stop_pulse();
     void neighbour_hint();
+    // The pressed piece's bag (its node in `t`), once the skip button and,
+    // with `view_hints`, the "view" hint have had their turn; null when the
+    // press needs nothing more.
+    Property* pressed_piece(lk::Node*& t, bool view_hints);
     void run_move();
     void refuse();
     void trail();
