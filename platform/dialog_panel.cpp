@@ -218,34 +218,24 @@ void DialogPanel::show_date_picker(DateTime initial, std::function<void(const Da
                                    std::function<void(const DateTime&)> on_close) {
     initial.month = std::clamp(initial.month, 1, 12);
     initial.day = std::clamp(initial.day, 1, days_in(initial.year, initial.month));
-    const std::vector<std::string> fields = {"year", "month", "day"};
-    const float height = 150 + kRowPitch * static_cast<float>(fields.size()) + 110;
-    Node& root = build_frame("Choose a date", "", height);
-    Open open;
-    open.root = &root;
-    open.picker = true;
-    open.value = initial;
-    open.on_change = std::move(on_change);
-    open.on_close = std::move(on_close);
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        add_field_row(open, root, fields[i], height / 2 - 130 - kRowPitch * static_cast<float>(i));
-    NodeRef ref(&root);
-    add_button(root, "button0", "OK", 0, -height / 2 + 30 + kButtonHeight / 2, 240, kButtonHeight,
-               [this, ref] { answer(ref.get(), 0); });
-    refresh_labels(open);
-    open_.push_back(std::move(open));
-    world_.mark_visible_change();
+    open_picker("Choose a date", {"year", "month", "day"}, initial, std::move(on_change), std::move(on_close));
 }
 
 void DialogPanel::show_time_picker(std::function<void(const DateTime&)> on_change,
                                    std::function<void(const DateTime&)> on_close) {
-    const std::vector<std::string> fields = {"hour", "minute"};
+    open_picker("Choose a time", {"hour", "minute"}, now_ ? now_() : DateTime{}, std::move(on_change),
+                std::move(on_close));
+}
+
+void DialogPanel::open_picker(const std::string& title, const std::vector<std::string>& fields, DateTime value,
+                              std::function<void(const DateTime&)> on_change,
+                              std::function<void(const DateTime&)> on_close) {
     const float height = 150 + kRowPitch * static_cast<float>(fields.size()) + 110;
-    Node& root = build_frame("Choose a time", "", height);
+    Node& root = build_frame(title, "", height);
     Open open;
     open.root = &root;
     open.picker = true;
-    open.value = now_ ? now_() : DateTime{};
+    open.value = value;
     open.on_change = std::move(on_change);
     open.on_close = std::move(on_close);
     for (std::size_t i = 0; i < fields.size(); ++i)

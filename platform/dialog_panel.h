@@ -64,6 +64,9 @@ private:
     void add_button(Node& parent, const std::string& name, const std::string& label, float x, float y, float w,
                     float h, std::function<void()> on_press);
     void add_field_row(Open& open, Node& parent, const std::string& field, float y);
+    // A picker panel with a -/+ row per field and an OK button.
+    void open_picker(const std::string& title, const std::vector<std::string>& fields, DateTime value,
+                     std::function<void(const DateTime&)> on_change, std::function<void(const DateTime&)> on_close);
     void refresh_labels(Open& open);
     void answer(Node* root, int button);
     void change(Node* root, const std::string& field, int delta);
