@@ -37,19 +37,22 @@ TEST(ScriptParse, RejectsBadLinesWithTheirNumber) {
     EXPECT_EQ(steps[1].words[2], "a \"b\" c");
 }
 
+// The title's play button, bound to Title.play_fun.
+const char* kPlayButton = R"({"name": "Play", "scale": [100, 100, 1], "components": [
+    {"type": "BoxCollider2D", "size": [1, 1]},
+    {"type": "Button", "on_click": [{"target": "/Title", "component": "Title", "method": "play_fun"}]}]})";
+
 class ScriptPlayerTest : public CoreTest {
 protected:
-    ScriptResult play(const std::string& script) {
+    // Plays `script` on the skeleton scene with `title_nodes` beside the
+    // title's resume button.
+    ScriptResult play(const std::string& script, const std::string& title_nodes = kPlayButton) {
         std::vector<ScriptStep> steps;
         std::string err;
         EXPECT_TRUE(parse_script(script, steps, &err)) << err;
-        // The title's play button, bound to Title.play_fun.
         std::string text = skeleton_scene();
         const std::string anchor = R"({"name": "Resume"})";
-        text.replace(text.find(anchor), anchor.size(),
-                     R"({"name": "Resume"}, {"name": "Play", "scale": [100, 100, 1], "components": [
-                        {"type": "BoxCollider2D", "size": [1, 1]},
-                        {"type": "Button", "on_click": [{"target": "/Title", "component": "Title", "method": "play_fun"}]}]})");
+        text.replace(text.find(anchor), anchor.size(), anchor + ", " + title_nodes);
         ScriptPlayer player(
             [&] {
                 lk::HeadlessOptions o;
@@ -112,29 +115,12 @@ TEST_F(ScriptPlayerTest, ExpectGonePassesWhereNoNodeIs) {
 // Slot boxes of the inventory bar are copies of one template and share their
 // names; a tap goes to the copy whose node at the rest of the path is shown.
 TEST_F(ScriptPlayerTest, TapReachesTheShownOneOfSiblingsThatShareAName) {
-    std::vector<ScriptStep> steps;
-    std::string err;
-    ASSERT_TRUE(parse_script("tap Title/Play_Page/slot/Go\nexpect inactive Title", steps, &err)) << err;
-    std::string text = skeleton_scene();
-    const std::string anchor = R"({"name": "Resume"})";
-    text.replace(text.find(anchor), anchor.size(),
-                 R"({"name": "Resume"},
-                    {"name": "slot", "children": [{"name": "Go", "active": false}]},
-                    {"name": "slot", "active": false, "children": [{"name": "Go"}]},
-                    {"name": "slot", "children": [{"name": "Go", "scale": [100, 100, 1], "components": [
-                      {"type": "BoxCollider2D", "size": [1, 1]},
-                      {"type": "Button", "on_click": [{"target": "/Title", "component": "Title", "method": "play_fun"}]}]}]})");
-    ScriptPlayer player(
-        [&] {
-            lk::HeadlessOptions o;
-            o.data_dir = data_dir.string();
-            o.http = false;
-            auto r = std::make_unique<lk::HeadlessRunner>(o);
-            r->load_text(text, scene_dir.string());
-            return r;
-        },
-        out);
-    const ScriptResult r = player.run(steps);
+    const ScriptResult r = play("tap Title/Play_Page/slot/Go\nexpect inactive Title",
+                                R"({"name": "slot", "children": [{"name": "Go", "active": false}]},
+                                   {"name": "slot", "active": false, "children": [{"name": "Go"}]},
+                                   {"name": "slot", "children": [{"name": "Go", "scale": [100, 100, 1], "components": [
+                                     {"type": "BoxCollider2D", "size": [1, 1]},
+                                     {"type": "Button", "on_click": [{"target": "/Title", "component": "Title", "method": "play_fun"}]}]}]})");
     EXPECT_TRUE(r.ok) << r.message << "\n" << out.str();
 }
 
