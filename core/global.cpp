@@ -8,6 +8,7 @@
 #include "core/conditions.h"
 #include "core/custom_script.h"
 #include "core/save_data.h"
+#include "core/scene_nodes.h"
 #include "room/zoom_touch.h"
 #include "room/box_add.h"
 #include "platform/canvas_scaler.h"
@@ -191,10 +192,7 @@ void Global::ResetData() {
 
 // ---- start-up and every frame ---------------------------------------------
 
-void Global::set_active(const char* path, bool active) {
-    if (lk::Node* n = node().find(path)) n->set_active(active);
-    else lk::log_warning(std::string("Global: no node '") + path + "'");
-}
+void Global::set_active(const char* path, bool active) { set_active_at(&node(), path, active, "Global"); }
 
 void Global::start() {
     lk::World& w = *world();

@@ -7,8 +7,7 @@
 #include "platform/node.h"
 
 lk::Component* find_component_by_type(lk::Node& root, std::string_view type) {
-    for (const auto& c : root.components())
-        if (!c->destroyed() && c->type_name() == type) return c.get();
+    if (lk::Component* c = lk::component_named(root, type)) return c;
     for (const auto& child : root.children())
         if (lk::Component* c = find_component_by_type(*child, type)) return c;
     return nullptr;

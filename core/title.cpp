@@ -3,6 +3,7 @@
 #include "core/class_state.h"
 #include "core/custom_script.h"
 #include "core/global.h"
+#include "core/scene_nodes.h"
 #include "platform/log.h"
 #include "platform/screenshots.h"
 #include "platform/world.h"
@@ -30,10 +31,7 @@ lk::Node* Title::canvas() {
     return c ? c : &node().root();
 }
 
-void Title::set_active(const char* path, bool active) {
-    if (lk::Node* n = canvas()->find(path)) n->set_active(active);
-    else lk::log_warning(std::string("Title: no node '") + path + "'");
-}
+void Title::set_active(const char* path, bool active) { set_active_at(canvas(), path, active, "Title"); }
 
 void Title::start() {
     // The picture "screen_bg" is not kept by this engine: nothing to release.

@@ -4,12 +4,6 @@
 
 namespace lk {
 
-Component* component_named(const Node& node, const std::string& type_name) {
-    for (const auto& c : node.components())
-        if (!c->destroyed() && c->type_name() == type_name) return c.get();
-    return nullptr;
-}
-
 bool MethodCall::invoke() const {
     Node* n = target.get();
     Component* c = n ? component_named(*n, component) : nullptr;

@@ -47,7 +47,5 @@ public:
     void on_pointer_up_as_button() override { click(); }
 };
 
-// The first live-or-not component of `type_name` on `node`, or null.
-Component* component_named(const Node& node, const std::string& type_name);
 
 }  // namespace lk

@@ -5,6 +5,12 @@
 
 namespace lk {
 
+Component* component_named(const Node& node, std::string_view type_name) {
+    for (const auto& c : node.components())
+        if (!c->destroyed() && c->type_name() == type_name) return c.get();
+    return nullptr;
+}
+
 const std::string& Component::type_name() const { return component_class().name; }
 
 void Component::set_enabled(bool enabled) {

@@ -91,6 +91,10 @@ private:
 template <class T>
 const ComponentClass& class_of();
 
+// The first component on `node` whose type is named `type_name` (live or
+// not, but not destroyed), or null.
+Component* component_named(const Node& node, std::string_view type_name);
+
 }  // namespace lk
 
 // Put in the body of every component class: ties it to its field and method

@@ -23,16 +23,6 @@ lk::Node* zoom_container_of(const Global& g, const char* who) {
     return z;
 }
 
-void set_active_at(lk::Node* from, std::string_view path, bool active, const char* who) {
-    lk::Node* n = from ? from->find(path) : nullptr;
-    if (n) n->set_active(active);
-    else lk::log_warning(std::string(who) + ": no node '" + std::string(path) + "'");
-}
-
-void set_optional_active(lk::Node* from, std::string_view path, bool active) {
-    if (lk::Node* n = from ? from->find(path) : nullptr) n->set_active(active);
-}
-
 std::optional<int> parse_int(std::string_view text) {
     std::string s(text);
     const char* begin = s.c_str();

@@ -4,6 +4,8 @@
 // this build may not have yet.
 #pragma once
 
+#include "core/scene_nodes.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,11 +26,8 @@ lk::Node& canvas_of(const Global& g);
 // The zoom container, or null (logged) when the scene sets none.
 lk::Node* zoom_container_of(const Global& g, const char* who);
 
-// Sets the node at `path` under `from` active or inactive; a missing node is
-// logged as a warning naming `who` and skipped.
-void set_active_at(lk::Node* from, std::string_view path, bool active, const char* who);
-// The same for an optional node: missing is normal and not logged.
-void set_optional_active(lk::Node* from, std::string_view path, bool active);
+using ::set_active_at;
+using ::set_optional_active;
 
 // The decimal number after the first `cut` characters of `name`.
 std::optional<int> number_after(std::string_view name, std::size_t cut);
