@@ -73,20 +73,26 @@ void Node::update_active_in_hierarchy() {
     propagate_activation(parent_active);
 }
 
+// Setting a transform to the value it has changes nothing, so a component
+// that re-asserts a value every frame does not keep the screen redrawing.
 void Node::set_local_position(Vec3 p) {
+    if (p == local_position_) return;
     local_position_ = p;
     mark_transform_dirty();
     if (world_) world_->mark_visible_change();
 }
 
 void Node::set_local_scale(Vec3 s) {
+    if (s == local_scale_) return;
     local_scale_ = s;
     mark_transform_dirty();
     if (world_) world_->mark_visible_change();
 }
 
 void Node::set_local_rotation(Vec3 degrees) {
-    local_rotation_ = {normalize_degrees(degrees.x), normalize_degrees(degrees.y), normalize_degrees(degrees.z)};
+    const Vec3 r{normalize_degrees(degrees.x), normalize_degrees(degrees.y), normalize_degrees(degrees.z)};
+    if (r == local_rotation_) return;
+    local_rotation_ = r;
     mark_transform_dirty();
     if (world_) world_->mark_visible_change();
 }
