@@ -100,23 +100,22 @@ void Scheduler::run(double now, std::uint64_t frame) {
         if (calls_[a].due != calls_[b].due) return calls_[a].due < calls_[b].due;
         return calls_[a].seq < calls_[b].seq;
     });
-    // Run on copies: a call may schedule more calls and grow calls_.
-    std::vector<std::uint64_t> due_seqs;
-    for (std::size_t i : due) due_seqs.push_back(calls_[i].seq);
-    for (std::uint64_t seq : due_seqs) {
-        auto it = std::find_if(calls_.begin(), calls_.end(), [seq](const Call& c) { return c.seq == seq; });
-        if (it == calls_.end() || it->cancelled) continue;
-        if (!owner_alive(it->owner)) {
-            it->cancelled = true;
+    // Calls only ever join the end of calls_ while it runs (nothing is erased
+    // before the sweep below), so the picked indices stay valid.
+    for (std::size_t i : due) {
+        Call& c = calls_[i];
+        if (c.cancelled) continue;
+        if (!owner_alive(c.owner)) {
+            c.cancelled = true;
             continue;
         }
-        std::function<void()> fn = it->fn;
-        if (it->interval < 0) {
-            it->cancelled = true;
+        std::function<void()> fn = c.fn;
+        if (c.interval < 0) {
+            c.cancelled = true;
         } else {
-            it->due += std::max(it->interval, 0.0);
-            if (it->due <= now + kTimeEpsilon) it->due = now;  // never runs twice in one frame
-            it->made_on_frame = frame;
+            c.due += std::max(c.interval, 0.0);
+            if (c.due <= now + kTimeEpsilon) c.due = now;  // never runs twice in one frame
+            c.made_on_frame = frame;
         }
         try {
             fn();
