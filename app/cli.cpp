@@ -154,31 +154,28 @@ int run_cli(const std::vector<std::string>& args) {
     PlayOptions o;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](const char* what) -> const std::string* {
-            if (i + 1 >= args.size()) return nullptr;
-            (void)what;
-            return &args[++i];
-        };
+        // The option's value, or null when the arguments end first.
+        auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
         if (a == "--help" || a == "-h") {
             std::printf("%s", usage_text().c_str());
             return kExitOk;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--platform") {
-            const std::string* v = value("platform");
+            const std::string* v = value();
             if (!v || !lk::parse_platform(*v)) return usage_error("--platform takes desktop, phone or browser");
             o.platform = *v;
         } else if (a == "--frames") {
-            const std::string* v = value("frames");
+            const std::string* v = value();
             if (!v || !parse_long(*v, o.frames)) return usage_error("--frames takes a whole number");
         } else if (a == "--seed") {
             long s = 0;
-            const std::string* v = value("seed");
+            const std::string* v = value();
             if (!v || !parse_long(*v, s)) return usage_error("--seed takes a whole number");
             o.seed = static_cast<unsigned long long>(s);
             o.seed_given = true;
         } else if (a == "--data-dir" || a == "--settings" || a == "--shots" || a == "--script") {
-            const std::string* v = value(a.c_str());
+            const std::string* v = value();
             if (!v) return usage_error(a + " takes a value");
             if (a == "--data-dir") o.data_dir = *v;
             else if (a == "--settings") o.settings_file = *v;
