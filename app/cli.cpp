@@ -12,11 +12,11 @@
 #include "app/window_run.h"
 #include "app/script_player.h"
 #include "app/script_window.h"
-#include "platform/screenshots.h"
-#include "platform/settings.h"
+#include "platform/services/screenshots.h"
+#include "platform/base/settings.h"
 #include "platform/backend/headless/headless.h"
-#include "platform/log.h"
-#include "platform/scene_loader.h"
+#include "platform/base/log.h"
+#include "platform/scene/scene_loader.h"
 
 #ifndef LATCHKEY_SOURCE_SCENES
 #define LATCHKEY_SOURCE_SCENES "scenes"

@@ -1,8 +1,8 @@
 #include "app/game_registry.h"
 
 #include "core/core_components.h"
-#include "platform/builtin_components.h"
-#include "platform/scene_loader.h"
+#include "platform/engine/builtin_components.h"
+#include "platform/scene/scene_loader.h"
 #include "promo/promo_components.h"
 #include "puzzles/puzzle_components.h"
 #include "room/inventory_components.h"

@@ -4,8 +4,8 @@
 
 #include "core/global.h"
 #include "platform/backend/headless/headless_input.h"
-#include "platform/log.h"
-#include "platform/screenshots.h"
+#include "platform/base/log.h"
+#include "platform/services/screenshots.h"
 
 namespace {
 

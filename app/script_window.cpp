@@ -7,8 +7,8 @@
 
 #include "platform/backend/headless/headless.h"
 #include "platform/backend/headless/headless_device_services.h"
-#include "platform/draw_model.h"
-#include "platform/screenshots.h"
+#include "platform/draw/draw_model.h"
+#include "platform/services/screenshots.h"
 
 std::unique_ptr<ScriptWindow> ScriptWindow::open(bool visible, std::string* error, bool* no_display) {
     // Screenshots alone need no display: draw offscreen when there is none.

@@ -12,8 +12,8 @@
 #include "platform/backend/web/web_query.h"
 #include "platform/backend/web/web_runner.h"
 #include "platform/backend/web/web_storage.h"
-#include "platform/log.h"
-#include "platform/scene_loader.h"
+#include "platform/base/log.h"
+#include "platform/scene/scene_loader.h"
 
 namespace {
 

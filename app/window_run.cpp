@@ -6,8 +6,8 @@
 
 #include "app/game_registry.h"
 #include "platform/backend/sdl/sdl_runner.h"
-#include "platform/log.h"
-#include "platform/scene_loader.h"
+#include "platform/base/log.h"
+#include "platform/scene/scene_loader.h"
 
 int run_windowed(const PlayOptions& o) {
     register_all_components(lk::component_registry());

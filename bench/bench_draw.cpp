@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/assets.h"
-#include "platform/draw_model.h"
-#include "platform/sprite.h"
-#include "platform/world.h"
+#include "platform/base/assets.h"
+#include "platform/draw/draw_model.h"
+#include "platform/draw/sprite.h"
+#include "platform/scene/world.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/base/files.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "platform/collider.h"
-#include "platform/component.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/world.h"
+#include "platform/input/collider.h"
+#include "platform/scene/component.h"
+#include "platform/engine/engine.h"
+#include "platform/input/input.h"
+#include "platform/scene/world.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 
 #include "platform/backend/headless/headless.h"
 #include "platform/backend/sdl/sdl_window.h"
-#include "platform/builtin_components.h"
-#include "platform/draw_model.h"
+#include "platform/engine/builtin_components.h"
+#include "platform/draw/draw_model.h"
 #include "platform/render/gles2_renderer.h"
-#include "platform/scene_loader.h"
-#include "platform/sprite.h"
-#include "platform/text.h"
+#include "platform/scene/scene_loader.h"
+#include "platform/draw/sprite.h"
+#include "platform/draw/text.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Frame cost of a large scene and the cost of path lookups.
 #include <benchmark/benchmark.h>
 
-#include "platform/component.h"
-#include "platform/world.h"
+#include "platform/scene/component.h"
+#include "platform/scene/world.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/node.h"
-#include "platform/tween.h"
-#include "platform/world.h"
+#include "platform/scene/node.h"
+#include "platform/tween/tween.h"
+#include "platform/scene/world.h"
 
 // Counts heap allocations of the whole program. Weak, so a counting operator
 // new of another benchmark file (or none at all) wins without a clash.

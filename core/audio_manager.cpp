@@ -1,8 +1,8 @@
 #include "core/audio_manager.h"
 
-#include "platform/audio.h"
-#include "platform/log.h"
-#include "platform/world.h"
+#include "platform/services/audio.h"
+#include "platform/base/log.h"
+#include "platform/scene/world.h"
 
 void AudioManager::awake() {
     // One player per entry, keyed by the entry's exact name: only the first

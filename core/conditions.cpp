@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "platform/log.h"
+#include "platform/base/log.h"
 
 namespace {
 

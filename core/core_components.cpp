@@ -4,7 +4,7 @@
 #include "core/custom_script.h"
 #include "core/global.h"
 #include "core/title.h"
-#include "platform/scene_loader.h"
+#include "platform/scene/scene_loader.h"
 
 void register_core_components(lk::ComponentRegistry& registry) {
     registry.add<Global>();

@@ -1,6 +1,6 @@
 #include "core/custom_script.h"
 
-#include "platform/world.h"
+#include "platform/scene/world.h"
 
 void Custom_Script::describe(lk::Fields<Custom_Script>& f) {
     f.field("box_sprite1", &Custom_Script::box_sprite1);

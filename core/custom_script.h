@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/cursor.h"
-#include "platform/particles.h"
+#include "platform/scene/component.h"
+#include "platform/draw/cursor.h"
+#include "platform/draw/particles.h"
 
 class Custom_Script : public lk::Component {
     LK_COMPONENT(Custom_Script)

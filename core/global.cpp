@@ -9,18 +9,17 @@
 #include "core/custom_script.h"
 #include "core/save_data.h"
 #include "core/scene_nodes.h"
-#include "room/zoom_touch.h"
-#include "room/box_add.h"
-#include "platform/canvas_scaler.h"
-#include "platform/device.h"
-#include "platform/files.h"
-#include "platform/host_page.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/sprite.h"
-#include "platform/text.h"
-#include "platform/tween.h"
-#include "platform/world.h"
+#include "core/room_interfaces.h"
+#include "platform/draw/canvas_scaler.h"
+#include "platform/services/device.h"
+#include "platform/base/files.h"
+#include "platform/services/host_page.h"
+#include "platform/input/input.h"
+#include "platform/base/log.h"
+#include "platform/draw/sprite.h"
+#include "platform/draw/text.h"
+#include "platform/tween/tween.h"
+#include "platform/scene/world.h"
 
 Global* find_global(const lk::Node& from) {
     const lk::Node* n = &from;
@@ -353,7 +352,7 @@ void Global::iobj_remove_fun(int remove_val) {
     lk::Node* boxes = Boxes.get();
     lk::Node* box = boxes ? boxes->child(i) : nullptr;
     if (!box) lk::log_warning("iobj_remove_fun: no slot box " + std::to_string(i));
-    else if (::box_add* bar = box_add.get()) bar->i_remove(*box);
+    else if (InventoryBar* bar = box_add.get()) bar->i_remove(*box);
     else lk::log_warning("iobj_remove_fun: no inventory bar (box_add); box left as is");
     inv_arr.erase(it);
     SaveGame();

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/flags.h"
-#include "platform/component.h"
-#include "platform/math.h"
+#include "platform/scene/component.h"
+#include "platform/base/math.h"
 
 namespace lk {
 class TextLabel;
@@ -17,8 +17,8 @@ class DataFolder;
 }  // namespace lk
 
 class Custom_Script;
-class Zoom_Touch;
-class box_add;
+class ZoomViews;
+class InventoryBar;
 
 class Global : public lk::Component {
     LK_COMPONENT(Global)
@@ -36,8 +36,8 @@ public:
     lk::NodeRef BlueStar_eff;
     lk::NodeRef Move_effect_template;
     lk::ComponentRef<::Custom_Script> Custom_Script;
-    lk::ComponentRef<::Zoom_Touch> Zoom_Touch;
-    lk::ComponentRef<::box_add> box_add;
+    lk::ComponentRef<ZoomViews> Zoom_Touch;
+    lk::ComponentRef<InventoryBar> box_add;
     lk::ComponentRef<lk::TextLabel> inst_txt;
     std::string instruction;
     std::string walkthrough;
@@ -118,7 +118,7 @@ public:
     void open_eff_fun(lk::Node& node);
     void obj_col_eff_fun(lk::Node& node);
     void mouse_enab_fun();
-    // Inventory scrolling; defined with the inventory bar (room/box_add.cpp).
+    // Inventory scrolling (core/inventory_scroll.cpp).
     void down_arw_fun();
     void up_arw_fun();
     void i_box_move_enab_fun();

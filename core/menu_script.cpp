@@ -5,10 +5,10 @@
 #include "core/class_state.h"
 #include "core/global.h"
 #include "core/scene_calls.h"
-#include "platform/host_page.h"
-#include "platform/log.h"
-#include "platform/tween.h"
-#include "platform/world.h"
+#include "platform/services/host_page.h"
+#include "platform/base/log.h"
+#include "platform/tween/tween.h"
+#include "platform/scene/world.h"
 
 namespace {
 const ProgramStartReset menu_reset(&Menu_Script::reset_class_state);

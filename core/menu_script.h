@@ -5,9 +5,9 @@
 // presses while the panel is out.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/input.h"
-#include "platform/math.h"
+#include "platform/scene/component.h"
+#include "platform/input/input.h"
+#include "platform/base/math.h"
 
 class Global;
 

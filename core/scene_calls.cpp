@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/component.h"
-#include "platform/log.h"
-#include "platform/node.h"
+#include "platform/scene/component.h"
+#include "platform/base/log.h"
+#include "platform/scene/node.h"
 
 lk::Component* find_component_by_type(lk::Node& root, std::string_view type) {
     if (lk::Component* c = lk::component_named(root, type)) return c;

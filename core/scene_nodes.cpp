@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/log.h"
-#include "platform/node.h"
+#include "platform/base/log.h"
+#include "platform/scene/node.h"
 
 void set_active_at(lk::Node* from, std::string_view path, bool active, const char* who) {
     lk::Node* n = from ? from->find(path) : nullptr;

@@ -4,9 +4,9 @@
 #include "core/custom_script.h"
 #include "core/global.h"
 #include "core/scene_nodes.h"
-#include "platform/log.h"
-#include "platform/screenshots.h"
-#include "platform/world.h"
+#include "platform/base/log.h"
+#include "platform/services/screenshots.h"
+#include "platform/scene/world.h"
 
 namespace {
 const ProgramStartReset title_reset(&Title::reset_class_state);

@@ -1,7 +1,7 @@
 // Title: the title screen — play, resume, the alert and instruction pages.
 #pragma once
 
-#include "platform/component.h"
+#include "platform/scene/component.h"
 
 class Global;
 

@@ -4,9 +4,9 @@
 
 #include "core/class_state.h"
 #include "core/global.h"
-#include "platform/log.h"
-#include "platform/node.h"
-#include "platform/text.h"
+#include "platform/base/log.h"
+#include "platform/scene/node.h"
+#include "platform/draw/text.h"
 
 namespace {
 const ProgramStartReset completion_reset(&CompletionScreen::reset_class_state);

@@ -8,7 +8,7 @@
 // skipped with one info line.
 #pragma once
 
-#include "platform/component.h"
+#include "platform/scene/component.h"
 
 class Global;
 

@@ -1,6 +1,6 @@
 #include "promo/promo_components.h"
 
-#include "platform/scene_loader.h"
+#include "platform/scene/scene_loader.h"
 #include "promo/completion_screens.h"
 
 void register_promo_components(lk::ComponentRegistry& registry) {

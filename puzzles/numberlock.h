@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
+#include "platform/scene/component.h"
 #include "room/click_fun.h"
 #include "puzzles/puzzle_frame.h"
 

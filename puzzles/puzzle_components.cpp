@@ -1,7 +1,7 @@
 #include "puzzles/puzzle_components.h"
 
 #include "core/menu_script.h"
-#include "platform/scene_loader.h"
+#include "platform/scene/scene_loader.h"
 #include "puzzles/numberlock.h"
 #include "puzzles/swap_all_in_one.h"
 

@@ -4,13 +4,13 @@
 #include "core/flags.h"
 #include "core/global.h"
 #include "core/scene_calls.h"
-#include "platform/collider.h"
-#include "platform/host_page.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/tween.h"
-#include "platform/world.h"
-#include "room/zoom_touch.h"
+#include "platform/input/collider.h"
+#include "platform/services/host_page.h"
+#include "platform/input/input.h"
+#include "platform/base/log.h"
+#include "platform/tween/tween.h"
+#include "platform/scene/world.h"
+#include "core/room_interfaces.h"
 
 namespace {
 const ProgramStartReset frame_reset(&PuzzleFrame::reset_class_state);
@@ -116,7 +116,7 @@ void PuzzleFrame::succeed(const std::string& log_line, bool close_input) {
 void PuzzleFrame::open_fun() {
     if (!Global) return;
     Global->Play_Sound("Dooropen_snd");
-    if (::Zoom_Touch* zt = Global->Zoom_Touch.get()) zt->hide_show_fun();
+    if (ZoomViews* zt = Global->Zoom_Touch.get()) zt->hide_show_fun();
     else lk::log_warning("open_fun: Global has no Zoom_Touch; the view stays open");
     ::Global::mouse_enabled = true;
     ::Global::zoom = false;

@@ -19,9 +19,9 @@
 
 #include <string>
 
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/node.h"
+#include "platform/scene/component.h"
+#include "platform/scene/fields.h"
+#include "platform/scene/node.h"
 
 class Global;
 

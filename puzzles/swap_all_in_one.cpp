@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "core/global.h"
-#include "platform/collider.h"
-#include "platform/draw_tweens.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/sprite.h"
-#include "platform/world.h"
+#include "platform/input/collider.h"
+#include "platform/draw/draw_tweens.h"
+#include "platform/input/input.h"
+#include "platform/base/log.h"
+#include "platform/draw/sprite.h"
+#include "platform/scene/world.h"
 #include "room/property.h"
 #include "room/room_nodes.h"
 

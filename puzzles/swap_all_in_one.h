@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/tween.h"
+#include "platform/scene/component.h"
+#include "platform/base/math.h"
+#include "platform/tween/tween.h"
 #include "puzzles/puzzle_frame.h"
 
 class Property;

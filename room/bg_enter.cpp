@@ -2,7 +2,7 @@
 
 #include "core/class_state.h"
 #include "core/global.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "room/room_nodes.h"
 
 namespace {

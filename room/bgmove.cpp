@@ -4,9 +4,9 @@
 
 #include "core/class_state.h"
 #include "core/global.h"
-#include "platform/log.h"
-#include "platform/sprite.h"
-#include "platform/tween.h"
+#include "platform/base/log.h"
+#include "platform/draw/sprite.h"
+#include "platform/tween/tween.h"
 #include "room/click_fun.h"
 #include "room/room_nodes.h"
 

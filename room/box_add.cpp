@@ -4,9 +4,9 @@
 
 #include "core/class_state.h"
 #include "core/global.h"
-#include "platform/collider.h"
-#include "platform/log.h"
-#include "platform/tween.h"
+#include "platform/input/collider.h"
+#include "platform/base/log.h"
+#include "platform/tween/tween.h"
 
 namespace {
 const ProgramStartReset box_add_reset(&box_add::reset_class_state);
@@ -142,42 +142,3 @@ void box_add::i_remove(lk::Node& remove_box) {
         lk::tween_local_y(*below, below->local_position().y + kSlotPitch, 0.3f);
     }
 }
-
-// ---- scrolling, on Global -------------------------------------------------
-
-namespace {
-lk::Node* scroll_button(::Global& g, const char* name) {
-    lk::Node* canvas = g.Canvas.get() ? g.Canvas.get() : &g.node();
-    lk::Node* b = canvas->find(std::string("inventory/i_btn/") + name);
-    if (!b) lk::log_warning(std::string("no scroll button inventory/i_btn/") + name);
-    return b;
-}
-}  // namespace
-
-void Global::down_arw_fun() {
-    if (!i_box_move) return;
-    lk::Node* boxes = Boxes.get();
-    lk::Node* button = scroll_button(*this, "ipanel_down");
-    if (!boxes || !button || boxes->child_count() == 0) return;
-    const bool below = button->position().y < boxes->child(0)->position().y;
-    lk::log_info(lk::bool_text(below));
-    if (below) return;
-    i_box_move = false;
-    lk::tween_local_y(*boxes, boxes->local_position().y + box_add::kSlotPitch, 0.5f);
-    invoke("i_box_move_enab_fun", 0.6);
-}
-
-void Global::up_arw_fun() {
-    if (!i_box_move) return;
-    lk::Node* boxes = Boxes.get();
-    lk::Node* button = scroll_button(*this, "ipanel_up");
-    if (!boxes || !button || boxes->child_count() == 0) return;
-    const bool above = button->position().y > boxes->child(boxes->child_count() - 1)->position().y;
-    lk::log_info(lk::bool_text(above));
-    if (above) return;
-    i_box_move = false;
-    lk::tween_local_y(*boxes, boxes->local_position().y - box_add::kSlotPitch, 0.5f);
-    invoke("i_box_move_enab_fun", 0.6);
-}
-
-void Global::i_box_move_enab_fun() { i_box_move = true; }

@@ -2,19 +2,20 @@
 // under Global::Boxes, the newest at the top (local y 0), each lower one
 // 1.21 units further down. Builds the column when the bar first starts,
 // adds a box with its animation after a collection, closes the gap after a
-// removal. Scrolling is Global::down_arw_fun / up_arw_fun (defined here).
+// removal. Scrolling is Global::down_arw_fun / up_arw_fun.
 #pragma once
 
 #include <vector>
 
-#include "platform/component.h"
+#include "core/room_interfaces.h"
+#include "platform/scene/component.h"
 
 class Global;
 
-class box_add : public lk::Component {
+class box_add : public lk::Component, public InventoryBar {
     LK_COMPONENT(box_add)
 public:
-    static constexpr float kSlotPitch = 1.21f;
+    using InventoryBar::kSlotPitch;
 
     static inline ::Global* Global = nullptr;
     // Local y of Boxes when the bar started: its unscrolled position.
@@ -26,7 +27,7 @@ public:
     void add_btn();
     void add_fun();
     void clk_enab_fun();
-    void i_remove(lk::Node& remove_box);
+    void i_remove(lk::Node& remove_box) override;
 
     // Copies the slot box template into Boxes as its last child showing item k.
     lk::Node* make_box(lk::Node& boxes, int k);

@@ -4,13 +4,13 @@
 
 #include "core/class_state.h"
 #include "core/global.h"
-#include "platform/audio.h"
-#include "platform/device.h"
-#include "platform/host_page.h"
-#include "platform/log.h"
-#include "platform/settings.h"
-#include "platform/tween.h"
-#include "platform/world.h"
+#include "platform/services/audio.h"
+#include "platform/services/device.h"
+#include "platform/services/host_page.h"
+#include "platform/base/log.h"
+#include "platform/base/settings.h"
+#include "platform/tween/tween.h"
+#include "platform/scene/world.h"
 #include "room/room_nodes.h"
 
 namespace {

@@ -5,9 +5,9 @@
 // acts by its node's name.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/input.h"
-#include "platform/math.h"
+#include "platform/scene/component.h"
+#include "platform/input/input.h"
+#include "platform/base/math.h"
 
 class Global;
 

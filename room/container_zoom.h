@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/component.h"
+#include "platform/scene/component.h"
 
 class Container_Zoom : public lk::Component {
     LK_COMPONENT(Container_Zoom)

@@ -5,10 +5,10 @@
 
 #include "core/class_state.h"
 #include "core/global.h"
-#include "platform/animation.h"
-#include "platform/collider.h"
-#include "platform/log.h"
-#include "platform/tween.h"
+#include "platform/draw/animation.h"
+#include "platform/input/collider.h"
+#include "platform/base/log.h"
+#include "platform/tween/tween.h"
 
 namespace {
 const ProgramStartReset door_script_reset(&Door_script::reset_class_state);

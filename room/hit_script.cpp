@@ -5,11 +5,11 @@
 
 #include "core/class_state.h"
 #include "core/global.h"
-#include "platform/animation.h"
-#include "platform/collider.h"
-#include "platform/log.h"
-#include "platform/sprite.h"
-#include "platform/world.h"
+#include "platform/draw/animation.h"
+#include "platform/input/collider.h"
+#include "platform/base/log.h"
+#include "platform/draw/sprite.h"
+#include "platform/scene/world.h"
 #include "room/inventory_script.h"
 
 namespace {

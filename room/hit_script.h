@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/tween.h"
+#include "platform/scene/component.h"
+#include "platform/tween/tween.h"
 
 class Global;
 class Inventory_Script;

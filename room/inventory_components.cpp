@@ -1,6 +1,6 @@
 #include "room/inventory_components.h"
 
-#include "platform/scene_loader.h"
+#include "platform/scene/scene_loader.h"
 #include "room/box_add.h"
 #include "room/door_script.h"
 #include "room/hit_script.h"

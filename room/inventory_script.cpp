@@ -6,10 +6,10 @@
 #include "core/class_state.h"
 #include "core/custom_script.h"
 #include "core/global.h"
-#include "platform/log.h"
-#include "platform/particles.h"
-#include "platform/tween.h"
-#include "platform/world.h"
+#include "platform/base/log.h"
+#include "platform/draw/particles.h"
+#include "platform/tween/tween.h"
+#include "platform/scene/world.h"
 
 namespace {
 const ProgramStartReset inventory_script_reset(&Inventory_Script::reset_class_state);

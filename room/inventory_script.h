@@ -6,9 +6,9 @@
 // game-complete sequence.
 #pragma once
 
-#include "platform/collider.h"
-#include "platform/component.h"
-#include "platform/input.h"
+#include "platform/input/collider.h"
+#include "platform/scene/component.h"
+#include "platform/input/input.h"
 #include "room/hit_script.h"
 
 class Global;

@@ -4,11 +4,11 @@
 
 #include "core/class_state.h"
 #include "core/global.h"
-#include "platform/draw_tweens.h"
-#include "platform/log.h"
-#include "platform/sprite.h"
-#include "platform/tween.h"
-#include "platform/world.h"
+#include "platform/draw/draw_tweens.h"
+#include "platform/base/log.h"
+#include "platform/draw/sprite.h"
+#include "platform/tween/tween.h"
+#include "platform/scene/world.h"
 #include "room/box_add.h"
 
 namespace {
@@ -151,7 +151,7 @@ void Object_Collect::on_pointer_down() {
     ::Global::obj_arr[n] = true;
     Global->Play_Sound("objtake_snd");
     Global->SaveGame();
-    if (::box_add* bar = Global->box_add.get()) {
+    if (auto* bar = dynamic_cast<::box_add*>(Global->box_add.get())) {
         bar->add_btn1();
     } else {
         // Without a bar nothing would ever end the collection.

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/component.h"
-#include "platform/input.h"
+#include "platform/scene/component.h"
+#include "platform/input/input.h"
 
 class Global;
 

@@ -1,6 +1,6 @@
 #include "room/property.h"
 
-#include "platform/sprite.h"
+#include "platform/draw/sprite.h"
 
 void Property::describe(lk::Fields<Property>& f) {
     f.field("val", &Property::val);

@@ -1,6 +1,6 @@
 #include "room/room_nav_components.h"
 
-#include "platform/scene_loader.h"
+#include "platform/scene/scene_loader.h"
 #include "room/bg_enter.h"
 #include "room/bgmove.h"
 #include "room/click_fun.h"

@@ -6,9 +6,9 @@
 
 #include "core/flags.h"
 #include "core/global.h"
-#include "platform/collider.h"
-#include "platform/component.h"
-#include "platform/log.h"
+#include "platform/input/collider.h"
+#include "platform/scene/component.h"
+#include "platform/base/log.h"
 
 namespace room {
 

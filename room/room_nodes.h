@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/node.h"
+#include "platform/scene/node.h"
 
 class Global;
 

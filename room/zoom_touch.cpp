@@ -4,11 +4,11 @@
 #include "core/custom_script.h"
 #include "core/flags.h"
 #include "core/global.h"
-#include "platform/animation.h"
-#include "platform/collider.h"
-#include "platform/log.h"
-#include "platform/tween.h"
-#include "platform/world.h"
+#include "platform/draw/animation.h"
+#include "platform/input/collider.h"
+#include "platform/base/log.h"
+#include "platform/tween/tween.h"
+#include "platform/scene/world.h"
 #include "room/room_nodes.h"
 
 namespace {

@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/input.h"
+#include "core/room_interfaces.h"
+#include "platform/scene/component.h"
+#include "platform/input/input.h"
 
 class Global;
 
-class Zoom_Touch : public lk::Component, public lk::PointerHandler {
+class Zoom_Touch : public lk::Component, public lk::PointerHandler, public ZoomViews {
     LK_COMPONENT(Zoom_Touch)
 public:
     std::string seen_true;
@@ -38,7 +39,7 @@ public:
 
     // The puzzle of the open view is solved (called on Global.Zoom_Touch,
     // whichever hotspot that is).
-    void hide_show_fun();
+    void hide_show_fun() override;
     void hide_show_time_fun();
     void game_complete_fun();
     void congrts_page();

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/game_registry.h"
-#include "platform/log.h"
-#include "platform/scene_loader.h"
+#include "platform/base/log.h"
+#include "platform/scene/scene_loader.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

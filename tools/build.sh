@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds the desktop/headless build into build/.
+# Configures and builds the desktop/headless build into build/ (the desktop preset).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --parallel "$(nproc)"
+cmake --preset desktop >/dev/null
+cmake --build --preset desktop --parallel "$(nproc)"

@@ -22,9 +22,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/assets.h"
-#include "platform/draw_list.h"
-#include "platform/math.h"
+#include "platform/base/assets.h"
+#include "platform/draw/draw_list.h"
+#include "platform/base/math.h"
 
 namespace lk {
 

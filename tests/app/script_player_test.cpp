@@ -2,7 +2,7 @@
 #include <sstream>
 
 #include "app/script_player.h"
-#include "platform/scene_loader.h"
+#include "platform/scene/scene_loader.h"
 #include "tests/core/core_fixture.h"
 
 namespace core_test {

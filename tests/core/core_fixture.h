@@ -13,7 +13,7 @@
 #include "tests/support/game_test.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/backend/headless/headless_services.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 
 namespace core_test {
 

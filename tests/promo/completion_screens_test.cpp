@@ -1,7 +1,7 @@
 // Completion screens: the score of this run, the save no longer resumable, the
 // menu (and on the phone the inventory) hidden.
 #include "core/title.h"
-#include "platform/text.h"
+#include "platform/draw/text.h"
 #include "tests/core/core_fixture.h"
 
 namespace core_test {

@@ -22,7 +22,7 @@
 #include "platform/backend/headless/headless_device_services.h"
 #include "platform/backend/headless/headless_input.h"
 #include "platform/backend/headless/headless_services.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 
 namespace puzzle_test {
 

@@ -3,7 +3,7 @@
 // its notice, the success sequence, the interstitial, and what leaving the
 // view does to progress.
 #include "core/save_data.h"
-#include "platform/text.h"
+#include "platform/draw/text.h"
 #include "puzzles/swap_all_in_one.h"
 #include "room/property.h"
 #include "tests/puzzles/puzzle_fixture.h"

@@ -2,8 +2,8 @@
 // the neighbour table, look-alike groups, the partial test, the answer's
 // trailing comma, the neighbour hint, the motion trail, the turn while
 // moving and the reset when the view closes.
-#include "platform/sprite.h"
-#include "platform/tween.h"
+#include "platform/draw/sprite.h"
+#include "platform/tween/tween.h"
 #include "puzzles/swap_all_in_one.h"
 #include "room/property.h"
 #include "tests/puzzles/puzzle_fixture.h"

@@ -1,7 +1,7 @@
 // Room backgrounds and their arrows: arrow set-up per background, moving by
 // arrows and shortcut nodes, seen marks, the resume flag and the arrows'
 // press gate.
-#include "platform/sprite.h"
+#include "platform/draw/sprite.h"
 #include "room/bgmove.h"
 #include "tests/room/room_fixture.h"
 

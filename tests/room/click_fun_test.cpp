@@ -2,9 +2,9 @@
 // button of close-up and inner views, the sound button, links, the hand-over
 // to a lock that takes its buttons' presses, and the save at every release.
 #include "platform/backend/headless/headless_device_services.h"
-#include "platform/host_page.h"
+#include "platform/services/host_page.h"
 #include "room/click_fun.h"
-#include "platform/scene_loader.h"
+#include "platform/scene/scene_loader.h"
 #include "tests/room/room_fixture.h"
 
 namespace room_test {

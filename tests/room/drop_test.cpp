@@ -3,7 +3,7 @@
 // reusable key, the final target.
 #include <algorithm>
 
-#include "platform/sprite.h"
+#include "platform/draw/sprite.h"
 #include "room/hit_script.h"
 #include "room/inventory_script.h"
 #include "tests/room/inventory_fixture.h"

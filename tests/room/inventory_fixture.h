@@ -21,8 +21,8 @@
 #include "platform/backend/headless/headless_audio.h"
 #include "platform/backend/headless/headless_input.h"
 #include "platform/backend/headless/headless_services.h"
-#include "platform/input.h"
-#include "platform/log.h"
+#include "platform/input/input.h"
+#include "platform/base/log.h"
 
 namespace inventory_test {
 

@@ -19,7 +19,7 @@
 #include "platform/backend/headless/headless_audio.h"
 #include "platform/backend/headless/headless_input.h"
 #include "platform/backend/headless/headless_services.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 
 namespace room_test {
 

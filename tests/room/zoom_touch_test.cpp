@@ -2,9 +2,9 @@
 // backdrop sizing by build, the reveal after solving, the final hotspot's
 // completion sequence; inner view lists; the parameter bag.
 #include "core/custom_script.h"
-#include "platform/collider.h"
-#include "platform/cursor.h"
-#include "platform/sprite.h"
+#include "platform/input/collider.h"
+#include "platform/draw/cursor.h"
+#include "platform/draw/sprite.h"
 #include "room/container_zoom.h"
 #include "room/property.h"
 #include "room/zoom_touch.h"

@@ -6,18 +6,18 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "platform/audio.h"
+#include "platform/services/audio.h"
 #include "platform/backend/web/web_host_page.h"
 #include "platform/backend/web/web_runner.h"
 #include "platform/backend/web/web_storage.h"
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/host_page.h"
-#include "platform/http.h"
-#include "platform/log.h"
-#include "platform/routine.h"
-#include "platform/scene_loader.h"
-#include "platform/world.h"
+#include "platform/scene/component.h"
+#include "platform/scene/fields.h"
+#include "platform/services/host_page.h"
+#include "platform/services/http.h"
+#include "platform/base/log.h"
+#include "platform/scene/routine.h"
+#include "platform/scene/scene_loader.h"
+#include "platform/scene/world.h"
 
 namespace {
 

@@ -18,8 +18,5 @@ fi
 if [ ! -d tests/web/node_modules/playwright-core ]; then
   (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 fi
-site="$root/build-web/site-demo"
-probe="$root/build-web/probe"
-tools/build_web.sh --scene scenes/demo --out "$site"
-tools/build_web.sh --scene tests/web/fixture --out "$probe" --program tests/web/backend_probe.cpp
-node tests/web/web_test.mjs "$site" "$probe" "$root/build-web/web-shots"
+tools/build_web.sh --scene scenes/demo
+node tests/web/web_test.mjs "$root/build-web/site" "$root/build-web/probe" "$root/build-web/web-shots"

@@ -20,7 +20,7 @@ import { fileURLToPath } from "node:url";
 import zlib from "node:zlib";
 import { chromium } from "playwright-core";
 
-const site = path.resolve(process.argv[2] || "build-web/site-demo");
+const site = path.resolve(process.argv[2] || "build-web/site");
 const probeSite = path.resolve(process.argv[3] || "build-web/probe");
 const shotsDir = path.resolve(process.argv[4] || path.join(site, "..", "web-shots"));
 const demoArt = fileURLToPath(new URL("../../scenes/demo/art", import.meta.url));

@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/http.h"
+#include "platform/services/http.h"
 
 namespace lk {
 

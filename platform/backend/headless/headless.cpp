@@ -2,8 +2,8 @@
 
 #include "platform/backend/headless/headless_device_services.h"
 #include "platform/backend/headless/headless_services.h"
-#include "platform/engine.h"
-#include "platform/scene_loader.h"
+#include "platform/engine/engine.h"
+#include "platform/scene/scene_loader.h"
 
 namespace lk {
 

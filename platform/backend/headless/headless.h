@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/platform_kind.h"
-#include "platform/world.h"
+#include "platform/base/platform_kind.h"
+#include "platform/scene/world.h"
 
 namespace lk {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <exception>
 
-#include "platform/log.h"
-#include "platform/world.h"
+#include "platform/base/log.h"
+#include "platform/scene/world.h"
 
 namespace lk {
 

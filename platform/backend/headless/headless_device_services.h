@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/ads.h"
-#include "platform/device.h"
-#include "platform/dialogs.h"
-#include "platform/host_page.h"
-#include "platform/push.h"
-#include "platform/screenshots.h"
-#include "platform/services.h"
+#include "platform/services/ads.h"
+#include "platform/services/device.h"
+#include "platform/services/dialogs.h"
+#include "platform/services/host_page.h"
+#include "platform/services/push.h"
+#include "platform/services/screenshots.h"
+#include "platform/services/services.h"
 
 namespace lk {
 

@@ -3,10 +3,10 @@
 #include <stdexcept>
 
 #include "platform/backend/headless/headless.h"
-#include "platform/collider.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/node.h"
+#include "platform/input/collider.h"
+#include "platform/input/input.h"
+#include "platform/base/log.h"
+#include "platform/scene/node.h"
 
 namespace lk {
 

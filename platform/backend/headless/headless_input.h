@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/math.h"
+#include "platform/base/math.h"
 
 namespace lk {
 

@@ -2,8 +2,8 @@
 
 #include "platform/backend/curl/curl_http.h"
 #include "platform/backend/headless/headless_audio.h"
-#include "platform/log.h"
-#include "platform/world.h"
+#include "platform/base/log.h"
+#include "platform/scene/world.h"
 
 namespace lk {
 

@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/audio.h"
+#include "platform/services/audio.h"
 #include "platform/backend/curl/curl_http.h"
 #include "platform/backend/headless/headless_audio.h"
-#include "platform/files.h"
-#include "platform/http.h"
+#include "platform/base/files.h"
+#include "platform/services/http.h"
 
 namespace lk {
 

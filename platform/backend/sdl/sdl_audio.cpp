@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/log.h"
+#include "platform/base/log.h"
 
 namespace lk {
 

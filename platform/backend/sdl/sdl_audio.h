@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/audio.h"
+#include "platform/services/audio.h"
 
 struct Mix_Chunk;
 

@@ -2,7 +2,7 @@
 
 #include <SDL2/SDL.h>
 
-#include "platform/input.h"
+#include "platform/input/input.h"
 
 namespace lk {
 

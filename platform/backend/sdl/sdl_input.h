@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "platform/math.h"
+#include "platform/base/math.h"
 
 union SDL_Event;
 

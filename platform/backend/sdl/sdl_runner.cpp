@@ -9,14 +9,14 @@
 #include <limits>
 #include <system_error>
 
-#include "platform/draw_model.h"
-#include "platform/engine.h"
-#include "platform/image_write.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/scene_loader.h"
-#include "platform/services.h"
-#include "platform/tween.h"
+#include "platform/draw/draw_model.h"
+#include "platform/engine/engine.h"
+#include "platform/draw/image_write.h"
+#include "platform/input/input.h"
+#include "platform/base/log.h"
+#include "platform/scene/scene_loader.h"
+#include "platform/services/services.h"
+#include "platform/tween/tween.h"
 
 namespace lk {
 

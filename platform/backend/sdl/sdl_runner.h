@@ -26,9 +26,9 @@
 #include "platform/backend/sdl/sdl_input.h"
 #include "platform/backend/sdl/sdl_services.h"
 #include "platform/backend/sdl/sdl_window.h"
-#include "platform/platform_kind.h"
+#include "platform/base/platform_kind.h"
 #include "platform/render/gles2_renderer.h"
-#include "platform/world.h"
+#include "platform/scene/world.h"
 
 union SDL_Event;
 

@@ -3,8 +3,8 @@
 #include <SDL2/SDL.h>
 
 #include "platform/backend/headless/headless_device_services.h"
-#include "platform/log.h"
-#include "platform/world.h"
+#include "platform/base/log.h"
+#include "platform/scene/world.h"
 
 namespace lk {
 

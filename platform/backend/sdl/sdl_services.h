@@ -7,10 +7,10 @@
 
 #include "platform/backend/curl/curl_http.h"
 #include "platform/backend/sdl/sdl_audio.h"
-#include "platform/device.h"
-#include "platform/dialog_panel.h"
-#include "platform/files.h"
-#include "platform/screenshots.h"
+#include "platform/services/device.h"
+#include "platform/services/dialog_panel.h"
+#include "platform/base/files.h"
+#include "platform/services/screenshots.h"
 
 namespace lk {
 

@@ -3,7 +3,7 @@
 #include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
 
-#include "platform/log.h"
+#include "platform/base/log.h"
 
 namespace lk {
 

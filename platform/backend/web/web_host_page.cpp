@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
-#include "platform/log.h"
-#include "platform/node.h"
-#include "platform/world.h"
+#include "platform/base/log.h"
+#include "platform/scene/node.h"
+#include "platform/scene/world.h"
 
 namespace lk {
 

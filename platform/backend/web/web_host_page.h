@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_page.h"
-#include "platform/services.h"
+#include "platform/services/host_page.h"
+#include "platform/services/services.h"
 
 namespace lk {
 

@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/http.h"
+#include "platform/services/http.h"
 
 struct emscripten_fetch_t;
 

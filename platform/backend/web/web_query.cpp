@@ -5,10 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/collider.h"
-#include "platform/input.h"
-#include "platform/node.h"
-#include "platform/world.h"
+#include "platform/input/collider.h"
+#include "platform/input/input.h"
+#include "platform/scene/node.h"
+#include "platform/scene/world.h"
 
 namespace lk {
 

@@ -24,10 +24,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/math.h"
-#include "platform/platform_kind.h"
+#include "platform/base/math.h"
+#include "platform/base/platform_kind.h"
 #include "platform/render/gles2_renderer.h"
-#include "platform/world.h"
+#include "platform/scene/world.h"
 
 namespace lk {
 

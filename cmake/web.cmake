@@ -1,0 +1,46 @@
+# The browser site, built with the emscripten toolchain (the "web" preset):
+# site/ holds index.html, host.js and the game (latchkey.js, .wasm, .data with
+# the scene preloaded at /scene); probe/ holds the backend probe that the
+# browser test plays on its own small scene.
+set(LATCHKEY_WEB_SCENE "${CMAKE_SOURCE_DIR}/scenes/demo" CACHE PATH "Scene folder the browser site preloads")
+set(LATCHKEY_WEB_SETTINGS "" CACHE FILEPATH "Settings file the browser site preloads (optional)")
+
+add_library(latchkey_web_backend STATIC ${RENDER_SOURCES} ${WEB_BACKEND_SOURCES} ${DEVICE_STANDIN_SOURCES})
+target_link_libraries(latchkey_web_backend PUBLIC latchkey_platform PRIVATE latchkey_header_libs)
+
+set(WEB_EXPORTS _main,_lk_web_storage_ready,_lk_web_page_message,_lk_web_portal_call,_lk_web_node_info,_lk_web_flag,_malloc,_free)
+set(WEB_LINK_OPTIONS -sMAX_WEBGL_VERSION=1 -lGL -lidbfs.js -sFETCH=1 -sFETCH_SUPPORT_INDEXEDDB=0
+    -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1 -sEXPORTED_FUNCTIONS=${WEB_EXPORTS}
+    -sEXPORTED_RUNTIME_METHODS=FS,ccall,UTF8ToString,stringToUTF8,lengthBytesUTF8)
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  list(APPEND WEB_LINK_OPTIONS -sASSERTIONS=2)
+endif()
+
+# One browser program: its main source, the folder it is written to, the scene it preloads.
+function(latchkey_web_program target main_source out_dir scene_dir)
+  if(NOT EXISTS "${scene_dir}/scene.json")
+    message(FATAL_ERROR "browser site: no scene.json in '${scene_dir}'")
+  endif()
+  add_executable(${target} ${main_source})
+  target_link_libraries(${target} PRIVATE latchkey_game latchkey_web_backend latchkey_header_libs)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME latchkey SUFFIX ".js"
+                        RUNTIME_OUTPUT_DIRECTORY "${out_dir}")
+  # The art's sources and the scene's notes are not needed at run time.
+  set(preload --preload-file "${scene_dir}@/scene" "SHELL:--exclude-file '*/art-src'"
+      "SHELL:--exclude-file '*.md'" "SHELL:--exclude-file '*.txt'")
+  file(GLOB_RECURSE scene_files CONFIGURE_DEPENDS "${scene_dir}/*")
+  set(depends ${scene_files})
+  if(LATCHKEY_WEB_SETTINGS)
+    list(APPEND preload --preload-file "${LATCHKEY_WEB_SETTINGS}@/settings.json")
+    list(APPEND depends "${LATCHKEY_WEB_SETTINGS}")
+  endif()
+  target_link_options(${target} PRIVATE ${WEB_LINK_OPTIONS} ${preload})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${depends})
+  add_custom_command(TARGET ${target} POST_BUILD
+                     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/web/index.html
+                             ${CMAKE_SOURCE_DIR}/web/host.js "${out_dir}/")
+endfunction()
+
+latchkey_web_program(latchkey_web app/web_main.cpp "${CMAKE_BINARY_DIR}/site" "${LATCHKEY_WEB_SCENE}")
+latchkey_web_program(latchkey_web_probe tests/web/backend_probe.cpp "${CMAKE_BINARY_DIR}/probe"
+                     "${CMAKE_SOURCE_DIR}/tests/web/fixture")

@@ -1,0 +1,81 @@
+#include "platform/base/settings.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/base/json.h"
+
+namespace lk {
+
+bool Settings::load_file(const std::string& file, std::string* error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        if (error) *error = "cannot open settings file '" + file + "'";
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string why;
+    if (!load_text(ss.str(), &why)) {
+        if (error) *error = file + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+bool Settings::load_text(const std::string& text, std::string* error) {
+    std::string why;
+    auto doc = JsonDocument::parse(text, &why);
+    if (!doc) {
+        if (error) *error = "not JSON: " + why;
+        return false;
+    }
+    const JsonValue root = doc->root();
+    if (!root.is_object()) {
+        if (error) *error = "settings must be a JSON object";
+        return false;
+    }
+    for (const auto& key : root.keys()) {
+        const JsonValue v = root.get(key);
+        if (key == "secret_keys") {
+            for (std::size_t i = 0; i < v.size(); ++i) secret_keys_.insert(v.at(i).as_string());
+            continue;
+        }
+        if (v.is_string()) values_[key] = v.as_string();
+        else if (v.is_bool()) values_[key] = v.as_bool() ? "true" : "false";
+        else if (v.is_number()) values_[key] = v.dump();
+        else {
+            if (error) *error = "setting '" + key + "' must be text, a number or a boolean";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string Settings::text(const std::string& key, const std::string& fallback) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? fallback : it->second;
+}
+
+double Settings::number(const std::string& key, double fallback) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return fallback;
+    try {
+        return std::stod(it->second);
+    } catch (...) {
+        return fallback;
+    }
+}
+
+bool Settings::flag(const std::string& key, bool fallback) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return fallback;
+    return it->second == "true" || it->second == "1";
+}
+
+std::string Settings::describe(const std::string& key) const {
+    if (!has(key)) return key + " (unset)";
+    return key + "=" + (is_secret(key) ? std::string("****") : text(key));
+}
+
+}  // namespace lk

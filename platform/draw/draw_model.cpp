@@ -1,0 +1,198 @@
+#include "platform/draw/draw_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "platform/draw/camera.h"
+#include "platform/draw/canvas_scaler.h"
+#include "platform/scene/component.h"
+#include "platform/draw/cursor.h"
+#include "platform/draw/drawn_order.h"
+#include "platform/base/log.h"
+#include "platform/draw/sprite.h"
+#include "platform/scene/world.h"
+
+namespace lk {
+
+namespace {
+
+bool same_view(const CameraView& a, const CameraView& b) {
+    return a.center == b.center && a.half_height == b.half_height && a.aspect == b.aspect;
+}
+
+bool same_clip(const ClipRect& a, const ClipRect& b) {
+    return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+}
+
+}  // namespace
+
+Vec2 DrawModel::screen_size() const {
+    if (const CameraService* cam = world_.service<CameraService>()) return cam->screen_size();
+    return own_screen_size_;
+}
+
+void DrawModel::set_screen_size(Vec2 pixels) {
+    if (!(pixels.x > 0) || !(pixels.y > 0)) {
+        log_warning("draw model: ignoring screen size " + std::to_string(pixels.x) + " x " + std::to_string(pixels.y));
+        return;
+    }
+    if (CameraService* cam = world_.service<CameraService>()) cam->set_screen_size(pixels.x, pixels.y);
+    own_screen_size_ = pixels;
+    apply_canvas_scaling();
+}
+
+CameraView DrawModel::current_view() const {
+    if (const CameraService* cam = world_.service<CameraService>()) return cam->main_view();
+    CameraView v;
+    v.half_height = own_half_height_;
+    v.aspect = own_screen_size_.x / own_screen_size_.y;
+    return v;
+}
+
+void DrawModel::add_scaler(CanvasScaler& s) {
+    if (std::find(scalers_.begin(), scalers_.end(), &s) == scalers_.end()) scalers_.push_back(&s);
+}
+
+void DrawModel::remove_scaler(CanvasScaler& s) {
+    scalers_.erase(std::remove(scalers_.begin(), scalers_.end(), &s), scalers_.end());
+}
+
+void DrawModel::apply_canvas_scaling() {
+    const CanvasScaler* first = nullptr;
+    for (const CanvasScaler* s : scalers_)
+        if (!first || tree_order_before(s->node(), first->node())) first = s;
+    if (!first) return;
+    const float hh = first->half_height(screen_size());
+    if (!(hh > 0) || !std::isfinite(hh)) return;
+    CameraService* cam = world_.service<CameraService>();
+    if (!cam) {
+        own_half_height_ = hh;
+        return;
+    }
+    if (Camera* c = cam->main_camera()) {
+        c->half_height = hh;
+        c->aspect = 0;  // follow the window, so the fit is not stretched
+        return;
+    }
+    const CameraView dv = cam->default_view();
+    cam->set_default_view(dv.center, hh, 0);
+}
+
+void DrawModel::end_of_frame() {
+    apply_canvas_scaling();
+    const CursorService* cursor = world_.service<CursorService>();
+    const bool cursor_changed = cursor && cursor->state().revision != cursor_revision_;
+    const bool view_changed = !same_view(current_view(), list_.view);
+    frame_changed_ = world_.visible_change() || requested_ || cursor_changed || view_changed;
+    if (frame_changed_) rebuild();
+    world_.clear_visible_change();
+}
+
+void DrawModel::collect(const Node& node, float parent_z) {
+    if (!node.active_in_hierarchy()) return;
+    const float z = parent_z + node.local_position().z;
+    for (const auto& c : node.components()) {
+        if (!c->is_active_and_enabled() || c->destroyed()) continue;
+        if (const auto* d = dynamic_cast<const Drawable*>(c.get())) {
+            entries_.push_back({{d->sorting_order(), z, next_index_++}, d, c.get()});
+        } else if (const auto* m = dynamic_cast<const SpriteMask*>(c.get())) {
+            masks_.push_back(m);
+        }
+    }
+    for (const auto& child : node.children()) collect(*child, z);
+}
+
+int DrawModel::clip_for(int sorting_order) {
+    bool any = false;
+    ClipRect u;
+    for (std::size_t i = 0; i < masks_.size(); ++i) {
+        if (!masks_[i]->affects(sorting_order)) continue;
+        const ClipRect& r = mask_rects_[i];
+        if (!any) {
+            u = r;
+            any = true;
+        } else {
+            u = {std::min(u.x0, r.x0), std::min(u.y0, r.y0), std::max(u.x1, r.x1), std::max(u.y1, r.y1)};
+        }
+    }
+    if (!any) return -1;
+    for (std::size_t i = 0; i < list_.clips.size(); ++i)
+        if (same_clip(list_.clips[i], u)) return static_cast<int>(i);
+    list_.clips.push_back(u);
+    return static_cast<int>(list_.clips.size() - 1);
+}
+
+void DrawModel::rebuild() {
+    list_.clear();
+    entries_.clear();
+    masks_.clear();
+    mask_rects_.clear();
+    next_index_ = 0;
+    collect(world_.root(), 0);
+
+    // Masks without a shape cut nothing; they are dropped here so clip_for
+    // only sees usable rectangles.
+    std::size_t kept = 0;
+    for (const SpriteMask* m : masks_) {
+        ClipRect r;
+        if (!m->world_rect(r)) continue;
+        masks_[kept++] = m;
+        mask_rects_.push_back(r);
+    }
+    masks_.resize(kept);
+
+    std::sort(entries_.begin(), entries_.end(),
+              [](const Entry& a, const Entry& b) { return drawn_before(a.key, b.key); });
+
+    for (const Entry& e : entries_) {
+        const std::size_t before = list_.items.size();
+        try {
+            e.drawable->append_draw_items(list_.items);
+        } catch (const std::exception& ex) {
+            log_error(e.component->type_name() + " on '" + e.component->node().path() + "' failed to draw: " + ex.what());
+            list_.items.resize(before);
+            continue;
+        }
+        switch (e.drawable->mask_interaction()) {
+            case MaskInteraction::none: break;
+            case MaskInteraction::visible_inside: {
+                const int clip = clip_for(e.key.sorting_order);
+                if (clip < 0) {
+                    list_.items.resize(before);
+                    break;
+                }
+                for (std::size_t i = before; i < list_.items.size(); ++i) list_.items[i].clip = clip;
+                break;
+            }
+            case MaskInteraction::visible_outside:
+                if (!warned_outside_) {
+                    warned_outside_ = true;
+                    log_warning(e.component->type_name() + " on '" + e.component->node().path() +
+                                "': visible outside masks is drawn uncut");
+                }
+                break;
+        }
+    }
+
+    list_.view = current_view();
+    if (const CursorService* cursor = world_.service<CursorService>()) {
+        list_.cursor = cursor->state();
+        cursor_revision_ = cursor->state().revision;
+    }
+    requested_ = false;
+    ++rebuilds_;
+}
+
+DrawModel* draw_model(World& world) { return world.service<DrawModel>(); }
+
+void install_draw_model(World& world) {
+    if (world.service<DrawModel>()) return;
+    world.set_service(std::make_shared<DrawModel>(world));
+    if (!world.service<CursorService>()) world.set_service(std::make_shared<CursorService>(&world));
+    world.add_system(SystemPhase::end_of_frame, [](World& w, float) {
+        if (DrawModel* d = w.service<DrawModel>()) d->end_of_frame();
+    });
+}
+
+}  // namespace lk

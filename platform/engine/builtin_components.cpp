@@ -1,0 +1,30 @@
+#include "platform/engine/builtin_components.h"
+
+#include "platform/input/button.h"
+
+#include "platform/draw/animation.h"
+#include "platform/draw/camera.h"
+#include "platform/draw/canvas_scaler.h"
+#include "platform/input/collider.h"
+#include "platform/draw/particles.h"
+#include "platform/scene/scene_loader.h"
+#include "platform/draw/sprite.h"
+#include "platform/draw/text.h"
+
+namespace lk {
+
+void register_platform_components(ComponentRegistry& registry) {
+    (void)registry;
+    registry.add<BoxCollider2D>();
+    registry.add<Camera>();
+    registry.add<ParticleEmitter>();
+    registry.add<Animation>();
+    registry.add<Sprite>();
+    registry.add<FillImage>();
+    registry.add<SpriteMask>();
+    registry.add<TextLabel>();
+    registry.add<CanvasScaler>();
+    registry.add<Button>();
+}
+
+}  // namespace lk

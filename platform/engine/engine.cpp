@@ -1,0 +1,23 @@
+#include "platform/engine/engine.h"
+
+#include "platform/draw/animation.h"
+#include "platform/draw/draw_model.h"
+#include "platform/input/input.h"
+#include "platform/draw/particles.h"
+#include "platform/tween/tween.h"
+#include "platform/scene/world.h"
+
+namespace lk {
+
+void install_engine(World& world) {
+    (void)world;
+    install_tweens(world);
+    install_input(world);
+    // Animations before particles, so an animated emitter emits where it is this frame.
+    install_animation(world);
+    install_particles(world);
+    // Last: the draw list sees everything the frame changed.
+    install_draw_model(world);
+}
+
+}  // namespace lk

@@ -1,0 +1,437 @@
+// Field and method tables of component classes, declared once per class:
+//
+//   struct Door_script : lk::Component {
+//       LK_COMPONENT(Door_script)
+//   public:
+//       int door_num = 0;
+//       lk::NodeRef panel;
+//       static void describe(lk::Fields<Door_script>& f) {
+//           f.field("door_num", &Door_script::door_num);
+//           f.field("panel", &Door_script::panel);
+//           f.method("hide_show_fun", &Door_script::hide_show_fun);
+//       }
+//   };
+//
+// The scene loader reads authored values through these tables, the template
+// copy copies them, and delayed calls and scene-bound controls find methods
+// by name in them. Nested records (a struct with its own static `describe`)
+// and lists of records are fields too. Class-wide (static) members may be
+// declared as fields: the scene then sets the class-wide value.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/base/assets.h"
+#include "platform/scene/component.h"
+#include "platform/base/json.h"
+#include "platform/base/math.h"
+#include "platform/scene/node.h"
+
+namespace lk {
+
+// An error in a scene file: where (a JSON path) and why.
+class SceneError : public std::runtime_error {
+public:
+    SceneError(std::string path, std::string reason)
+        : std::runtime_error(path + ": " + reason), path_(std::move(path)), reason_(std::move(reason)) {}
+    const std::string& path() const { return path_; }
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string path_;
+    std::string reason_;
+};
+
+// What a field reader may ask of the loader.
+class LoadContext {
+public:
+    virtual ~LoadContext() = default;
+    // Throws a SceneError for the current path.
+    [[noreturn]] void fail(const std::string& reason) { throw SceneError(path_text(), reason); }
+    virtual std::string path_text() const = 0;
+    virtual void push(std::string segment) = 0;
+    virtual void pop() = 0;
+    // The node whose component is being read (relative paths start there).
+    virtual Node* current_node() = 0;
+    // Runs `fn` once every node exists, with the current path restored.
+    virtual void defer(std::function<void()> fn) = 0;
+    // "/a/b" from the scene root, "a/b" or "../a" from `from`, "." for `from`.
+    virtual Node* resolve_node(std::string_view path, Node* from) = 0;
+    virtual Picture picture(const std::string& relative_path) = 0;
+    virtual SoundClip sound(const std::string& relative_path) = 0;
+    // The folder that relative asset paths (fonts, ...) resolve in.
+    virtual std::string asset_root() const { return "."; }
+};
+
+// Maps the originals of a copied subtree to their copies.
+struct CloneMap {
+    std::unordered_map<const Node*, Node*> nodes;
+    std::unordered_map<const Component*, Component*> components;
+    Node* map(Node* n) const {
+        auto it = nodes.find(n);
+        return it == nodes.end() ? n : it->second;
+    }
+    Component* map(Component* c) const {
+        auto it = components.find(c);
+        return it == components.end() ? c : it->second;
+    }
+};
+
+struct FieldInfo {
+    std::string name;
+    std::string type_text;  // "int", "list of text", ... for messages and the schema
+    std::function<void(void* object, const JsonValue&, LoadContext&)> read;
+    std::function<void(const void* from, void* to, const CloneMap&)> copy;
+};
+
+struct RecordInfo {
+    std::vector<FieldInfo> fields;
+    const FieldInfo* field(std::string_view name) const {
+        for (const auto& f : fields)
+            if (f.name == name) return &f;
+        return nullptr;
+    }
+};
+
+struct MethodInfo {
+    std::string name;
+    std::function<void(Component&)> call;
+};
+
+struct ComponentClass : RecordInfo {
+    std::string name;
+    std::function<std::shared_ptr<Component>()> create;
+    std::function<void*(Component&)> object_of;
+    std::vector<MethodInfo> methods;
+    const MethodInfo* method(std::string_view method_name) const {
+        for (const auto& m : methods)
+            if (m.name == method_name) return &m;
+        return nullptr;
+    }
+};
+
+// Reads one JSON object into a record through its table; unknown members are errors.
+void read_record(const RecordInfo& info, void* object, const JsonValue& json, LoadContext& ctx);
+// " (known: a, b, c)" for error messages.
+std::string known_fields(const RecordInfo& info);
+
+// A reference to a component of type T on some node; null once either is gone.
+// T is a component class, or an interface a component class implements (so a
+// lower layer can hold a component of a layer above it without including it).
+template <class T>
+class ComponentRef {
+public:
+    ComponentRef() = default;
+    explicit ComponentRef(T* c) { set(c); }
+    T* get() const {
+        auto sp = component_.lock();
+        if (!sp || sp->destroyed() || !node_) return nullptr;
+        if constexpr (std::is_base_of_v<Component, T>) return static_cast<T*>(sp.get());
+        else return dynamic_cast<T*>(sp.get());
+    }
+    T* operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    void set(T* c) {
+        Component* component = as_component(c);
+        if (!component) {
+            component_.reset();
+            node_ = NodeRef();
+            return;
+        }
+        node_ = NodeRef(&component->node());
+        component_ = component->node().shared_component(component);
+    }
+    static Component* as_component(T* c) {
+        if constexpr (std::is_base_of_v<Component, T>) return c;
+        else return dynamic_cast<Component*>(c);
+    }
+
+private:
+    std::weak_ptr<Component> component_;
+    NodeRef node_;
+};
+
+// How one value type is read from JSON and copied along with a template.
+template <class V, class Enable = void>
+struct FieldCodec;
+
+namespace detail {
+[[noreturn]] void wrong_type(LoadContext& ctx, const char* expected, const JsonValue& j);
+void read_floats(LoadContext& ctx, const JsonValue& j, float* out, std::size_t min_n, std::size_t max_n,
+                 const char* what);
+}  // namespace detail
+
+template <>
+struct FieldCodec<bool> {
+    static std::string type_text() { return "bool"; }
+    static void read(const JsonValue& j, bool& v, LoadContext& ctx) {
+        if (!j.is_bool()) detail::wrong_type(ctx, "bool", j);
+        v = j.as_bool();
+    }
+    static void copy(const bool& a, bool& b, const CloneMap&) { b = a; }
+};
+
+template <>
+struct FieldCodec<int> {
+    static std::string type_text() { return "int"; }
+    static void read(const JsonValue& j, int& v, LoadContext& ctx);
+    static void copy(const int& a, int& b, const CloneMap&) { b = a; }
+};
+
+template <>
+struct FieldCodec<float> {
+    static std::string type_text() { return "float"; }
+    static void read(const JsonValue& j, float& v, LoadContext& ctx) {
+        if (!j.is_number()) detail::wrong_type(ctx, "number", j);
+        v = static_cast<float>(j.as_number());
+    }
+    static void copy(const float& a, float& b, const CloneMap&) { b = a; }
+};
+
+template <>
+struct FieldCodec<double> {
+    static std::string type_text() { return "float"; }
+    static void read(const JsonValue& j, double& v, LoadContext& ctx) {
+        if (!j.is_number()) detail::wrong_type(ctx, "number", j);
+        v = j.as_number();
+    }
+    static void copy(const double& a, double& b, const CloneMap&) { b = a; }
+};
+
+template <>
+struct FieldCodec<std::string> {
+    static std::string type_text() { return "text"; }
+    static void read(const JsonValue& j, std::string& v, LoadContext& ctx) {
+        if (!j.is_string()) detail::wrong_type(ctx, "text", j);
+        v = j.as_string();
+    }
+    static void copy(const std::string& a, std::string& b, const CloneMap&) { b = a; }
+};
+
+template <>
+struct FieldCodec<Vec2> {
+    static std::string type_text() { return "2D vector"; }
+    static void read(const JsonValue& j, Vec2& v, LoadContext& ctx) {
+        float f[2] = {0, 0};
+        detail::read_floats(ctx, j, f, 2, 2, "2D vector [x, y]");
+        v = {f[0], f[1]};
+    }
+    static void copy(const Vec2& a, Vec2& b, const CloneMap&) { b = a; }
+};
+
+template <>
+struct FieldCodec<Vec3> {
+    static std::string type_text() { return "3D vector"; }
+    static void read(const JsonValue& j, Vec3& v, LoadContext& ctx) {
+        float f[3] = {0, 0, 0};
+        detail::read_floats(ctx, j, f, 2, 3, "3D vector [x, y, z]");
+        v = {f[0], f[1], f[2]};
+    }
+    static void copy(const Vec3& a, Vec3& b, const CloneMap&) { b = a; }
+};
+
+template <>
+struct FieldCodec<Color> {
+    static std::string type_text() { return "colour"; }
+    // [r, g, b] or [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
+    static void read(const JsonValue& j, Color& v, LoadContext& ctx);
+    static void copy(const Color& a, Color& b, const CloneMap&) { b = a; }
+};
+
+template <>
+struct FieldCodec<NodeRef> {
+    static std::string type_text() { return "node path"; }
+    static void read(const JsonValue& j, NodeRef& v, LoadContext& ctx);
+    static void copy(const NodeRef& a, NodeRef& b, const CloneMap& m) { b = NodeRef(m.map(a.get())); }
+};
+
+template <>
+struct FieldCodec<Picture> {
+    static std::string type_text() { return "picture"; }
+    static void read(const JsonValue& j, Picture& v, LoadContext& ctx);
+    static void copy(const Picture& a, Picture& b, const CloneMap&) { b = a; }
+};
+
+template <>
+struct FieldCodec<SoundClip> {
+    static std::string type_text() { return "sound"; }
+    static void read(const JsonValue& j, SoundClip& v, LoadContext& ctx);
+    static void copy(const SoundClip& a, SoundClip& b, const CloneMap&) { b = a; }
+};
+
+namespace detail {
+// Resolves a component path after the tree exists; `finder` picks the component.
+void read_component_path(const JsonValue& j, LoadContext& ctx, const char* type_name,
+                         std::function<bool(Node*)> assign);
+}  // namespace detail
+
+template <class T>
+struct FieldCodec<ComponentRef<T>> {
+    static std::string type_text() { return std::string("reference to ") + T::component_type_name; }
+    static void read(const JsonValue& j, ComponentRef<T>& v, LoadContext& ctx) {
+        ComponentRef<T>* target = &v;
+        detail::read_component_path(j, ctx, T::component_type_name, [target](Node* n) {
+            T* c = n->get<T>();
+            target->set(c);
+            return c != nullptr;
+        });
+    }
+    static void copy(const ComponentRef<T>& a, ComponentRef<T>& b, const CloneMap& m) {
+        T* c = a.get();
+        Component* copy = c ? m.map(ComponentRef<T>::as_component(c)) : nullptr;
+        if constexpr (std::is_base_of_v<Component, T>) b.set(static_cast<T*>(copy));
+        else b.set(dynamic_cast<T*>(copy));
+    }
+};
+
+template <class E>
+struct FieldCodec<std::vector<E>> {
+    static std::string type_text() { return "list of " + FieldCodec<E>::type_text(); }
+    static void read(const JsonValue& j, std::vector<E>& v, LoadContext& ctx) {
+        if (!j.is_array()) detail::wrong_type(ctx, "list", j);
+        v.clear();
+        v.resize(j.size());
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            ctx.push(std::to_string(i));
+            FieldCodec<E>::read(j.at(i), v[i], ctx);
+            ctx.pop();
+        }
+    }
+    static void copy(const std::vector<E>& a, std::vector<E>& b, const CloneMap& m) {
+        b.resize(a.size());
+        for (std::size_t i = 0; i < a.size(); ++i) FieldCodec<E>::copy(a[i], b[i], m);
+    }
+};
+
+template <class T>
+class Fields;
+
+template <class R>
+const RecordInfo& record_info_of();
+
+// A record: a plain struct with `static void describe(lk::Fields<R>&)`.
+template <class R>
+struct FieldCodec<R, std::enable_if_t<std::is_class_v<R> && !std::is_base_of_v<Component, R> &&
+                                      std::is_invocable_v<decltype(&R::describe), Fields<R>&>>> {
+    static std::string type_text() {
+        std::string out = "record {";
+        const auto& fields = record_info_of<R>().fields;
+        for (std::size_t i = 0; i < fields.size(); ++i) out += (i ? ", " : "") + fields[i].name;
+        return out + "}";
+    }
+    static void read(const JsonValue& j, R& v, LoadContext& ctx) {
+        if (!j.is_object()) detail::wrong_type(ctx, "object", j);
+        read_record(record_info_of<R>(), &v, j, ctx);
+    }
+    static void copy(const R& a, R& b, const CloneMap& m) {
+        for (const auto& f : record_info_of<R>().fields) f.copy(&a, &b, m);
+    }
+};
+
+template <class T>
+class Fields {
+public:
+    explicit Fields(RecordInfo& info, ComponentClass* cls = nullptr) : info_(info), class_(cls) {}
+
+    template <class V, class B>
+    void field(const char* name, V B::*member) {
+        static_assert(std::is_base_of_v<B, T> || std::is_same_v<B, T>);
+        FieldInfo f;
+        f.name = name;
+        f.type_text = FieldCodec<V>::type_text();
+        f.read = [member](void* o, const JsonValue& j, LoadContext& ctx) {
+            FieldCodec<V>::read(j, static_cast<T*>(o)->*member, ctx);
+        };
+        f.copy = [member](const void* a, void* b, const CloneMap& m) {
+            FieldCodec<V>::copy(static_cast<const T*>(a)->*member, static_cast<T*>(b)->*member, m);
+        };
+        info_.fields.push_back(std::move(f));
+    }
+
+    // A class-wide value set by the scene; copies leave it alone.
+    template <class V>
+    void field(const char* name, V* class_wide) {
+        FieldInfo f;
+        f.name = name;
+        f.type_text = FieldCodec<V>::type_text();
+        f.read = [class_wide](void*, const JsonValue& j, LoadContext& ctx) { FieldCodec<V>::read(j, *class_wide, ctx); };
+        f.copy = [](const void*, void*, const CloneMap&) {};
+        info_.fields.push_back(std::move(f));
+    }
+
+    // An enumeration written in the scene by the names given here.
+    template <class E, class B>
+    void enum_field(const char* name, E B::*member, std::initializer_list<std::pair<const char*, E>> names) {
+        std::vector<std::pair<std::string, E>> table(names.begin(), names.end());
+        std::string text = "one of";
+        for (const auto& [n, e] : table) text += " '" + n + "'";
+        FieldInfo f;
+        f.name = name;
+        f.type_text = text;
+        f.read = [member, table, text](void* o, const JsonValue& j, LoadContext& ctx) {
+            if (!j.is_string()) detail::wrong_type(ctx, "text", j);
+            const std::string s = j.as_string();
+            for (const auto& [n, e] : table)
+                if (n == s) {
+                    static_cast<T*>(o)->*member = e;
+                    return;
+                }
+            ctx.fail("'" + s + "' is not " + text);
+        };
+        f.copy = [member](const void* a, void* b, const CloneMap&) {
+            static_cast<T*>(b)->*member = static_cast<const T*>(a)->*member;
+        };
+        info_.fields.push_back(std::move(f));
+    }
+
+    // A method that delayed calls and scene-bound controls can name.
+    template <class B>
+    void method(const char* name, void (B::*fn)()) {
+        static_assert(std::is_base_of_v<B, T> || std::is_same_v<B, T>);
+        if (!class_) return;
+        class_->methods.push_back({name, [fn](Component& c) { (static_cast<T&>(c).*fn)(); }});
+    }
+
+private:
+    RecordInfo& info_;
+    ComponentClass* class_;
+};
+
+template <class R>
+const RecordInfo& record_info_of() {
+    static const RecordInfo info = [] {
+        RecordInfo i;
+        Fields<R> f(i);
+        R::describe(f);
+        return i;
+    }();
+    return info;
+}
+
+template <class T>
+const ComponentClass& class_of() {
+    static const ComponentClass cls = [] {
+        ComponentClass c;
+        c.name = T::component_type_name;
+        if constexpr (std::is_default_constructible_v<T>)
+            c.create = [] { return std::static_pointer_cast<Component>(std::make_shared<T>()); };
+        c.object_of = [](Component& comp) -> void* { return static_cast<T*>(&comp); };
+        if constexpr (requires(Fields<T>& f) { T::describe(f); }) {
+            Fields<T> f(c, &c);
+            T::describe(f);
+        }
+        return c;
+    }();
+    return cls;
+}
+
+}  // namespace lk

@@ -1,0 +1,137 @@
+// The running scene: its root node, clock, scheduler, services and the frame.
+//
+// One frame (step):
+//   1. input systems (pointer events, trigger contacts)
+//   2. pending starts, then update of every live component
+//   3. delayed calls and routines that are due
+//   4. after-update systems (tweens, animations, particles)
+//   5. pending starts of components activated during this frame
+//   6. end of frame: deferred destruction, then late systems (draw list)
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/scene/node.h"
+#include "platform/base/platform_kind.h"
+#include "platform/base/random.h"
+#include "platform/scene/scheduler.h"
+#include "platform/base/settings.h"
+
+namespace lk {
+
+class Component;
+
+enum class SystemPhase { input, after_update, end_of_frame };
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The scene root. A new world has an empty root named "Scene".
+    Node& root() { return *root_; }
+    // Replaces the scene: destroys the old tree, then activates the new one
+    // (awake and on_enable of every active component, in tree order).
+    void set_root(std::shared_ptr<Node> root);
+
+    double time() const { return time_; }
+    std::uint64_t frame() const { return frame_; }
+    float delta_time() const { return delta_; }
+
+    // Runs one frame of `dt` seconds.
+    void step(float dt);
+
+    Scheduler& scheduler() { return scheduler_; }
+    Random& random() { return random_; }
+    Settings& settings() { return settings_; }
+    PlatformKind platform() const { return platform_; }
+    void set_platform(PlatformKind p) { platform_ = p; }
+    // Asset folder of the loaded scene (pictures and sounds resolve there).
+    const std::string& scene_folder() const { return scene_folder_; }
+    void set_scene_folder(std::string f) { scene_folder_ = std::move(f); }
+
+    // Engine parts register per-frame work here.
+    int add_system(SystemPhase phase, std::function<void(World&, float)> fn);
+    void remove_system(int id);
+
+    // Services (audio, HTTP, ads, ...) by interface type; null when absent.
+    template <class S>
+    S* service() const {
+        auto it = services_.find(std::type_index(typeid(S)));
+        return it == services_.end() ? nullptr : static_cast<S*>(it->second.get());
+    }
+    template <class S>
+    void set_service(std::shared_ptr<S> s) {
+        services_[std::type_index(typeid(S))] = std::shared_ptr<void>(s, s.get());
+    }
+
+    // Something visible changed since the last clear (backends skip a redraw otherwise).
+    bool visible_change() const { return visible_change_; }
+    void mark_visible_change() { visible_change_ = true; }
+    void clear_visible_change() { visible_change_ = false; }
+
+    // Asked to quit (by the game or the window).
+    bool quit_requested() const { return quit_requested_; }
+    void request_quit() { quit_requested_ = true; }
+
+    // Lifecycle bookkeeping, called by Node and Component.
+    void queue_start(Component& c);
+    void add_live(Component& c);
+    void remove_live(Component& c);
+    void queue_destroy(Node& n);
+    void queue_destroy(Component& c);
+    void queue_destroy_after(Node& n, double delay);
+    // Holds a destroyed node's memory until the frame ends, so code still
+    // running on it (a component destroying its own node) stays valid.
+    void keep_until_end_of_frame(std::shared_ptr<Node> n) { graveyard_.push_back(std::move(n)); }
+    void run_pending_starts();
+
+    std::size_t live_component_count() const;
+
+private:
+    void flush_destroyed();
+    void run_systems(SystemPhase phase, float dt);
+
+    std::shared_ptr<Node> root_;
+    double time_ = 0;
+    std::uint64_t frame_ = 0;
+    float delta_ = 0;
+    Scheduler scheduler_;
+    Random random_;
+    Settings settings_;
+    PlatformKind platform_ = PlatformKind::desktop;
+    std::string scene_folder_ = ".";
+    bool visible_change_ = true;
+    bool quit_requested_ = false;
+
+    std::vector<std::weak_ptr<Component>> pending_start_;
+    std::vector<Component*> live_;
+    std::size_t live_holes_ = 0;
+    std::vector<std::weak_ptr<Node>> destroy_nodes_;
+    std::vector<std::weak_ptr<Component>> destroy_components_;
+    struct TimedDestroy {
+        std::weak_ptr<Node> node;
+        double due;
+    };
+    std::vector<TimedDestroy> timed_destroys_;
+    std::vector<std::shared_ptr<Node>> graveyard_;
+
+    struct System {
+        int id;
+        SystemPhase phase;
+        std::function<void(World&, float)> fn;
+    };
+    std::vector<System> systems_;
+    int next_system_id_ = 1;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+};
+
+}  // namespace lk

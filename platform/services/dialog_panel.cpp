@@ -1,0 +1,296 @@
+#include "platform/services/dialog_panel.h"
+
+#include <algorithm>
+#include <ctime>
+
+#include "platform/draw/camera.h"
+#include "platform/input/collider.h"
+#include "platform/scene/component.h"
+#include "platform/input/input.h"
+#include "platform/base/log.h"
+#include "platform/services/services.h"
+#include "platform/draw/sprite.h"
+#include "platform/draw/text.h"
+#include "platform/scene/world.h"
+
+namespace lk {
+
+namespace {
+
+constexpr float kReferenceHalfHeight = 360.0f;  // the panel's layout units: 720 to the view's height
+constexpr float kPanelWidth = 760.0f;
+constexpr float kButtonHeight = 72.0f;
+constexpr float kRowPitch = 78.0f;
+const Color kBackdrop{0, 0, 0, 0.55f};
+const Color kPanel{0.96f, 0.96f, 0.96f, 1};
+const Color kInk{0.12f, 0.12f, 0.14f, 1};
+const Color kButton{0.2f, 0.42f, 0.82f, 1};
+const Color kButtonInk{1, 1, 1, 1};
+// Presses are handled in the input phase, before the service queue's
+// delivery of the same frame: two ticks make the answer come on the next frame.
+constexpr int kAnswerDelay = 2;
+
+// A press and release on the same button answers it.
+class DialogButton : public Component, public PointerHandler {
+    LK_COMPONENT(DialogButton)
+public:
+    std::function<void()> on_press;
+    void on_pointer_up_as_button() override {
+        if (on_press) on_press();
+    }
+};
+
+Sprite& add_box(Node& node, Vec2 size, Color color, int order) {
+    Sprite& s = node.add<Sprite>();
+    s.set_size(size);
+    s.set_color(color);
+    s.set_sorting_order(order);
+    return s;
+}
+
+TextLabel& add_text(Node& node, const std::string& text, float size, Vec2 box, Color color, int order) {
+    TextLabel& t = node.add<TextLabel>();
+    t.set_text(text);
+    t.set_font_size(size);
+    t.set_color(color);
+    t.set_alignment(TextAlign::center, TextVAlign::middle);
+    t.set_box(box, true);
+    t.set_sorting_order(order);
+    return t;
+}
+
+bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+int days_in(int year, int month) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && leap(year) ? 29 : days[(month - 1 + 12) % 12];
+}
+int wrap(int v, int lo, int hi) {
+    const int span = hi - lo + 1;
+    return lo + ((v - lo) % span + span) % span;
+}
+std::string two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+
+DateTime local_now() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+#if defined(_WIN32)
+    localtime_s(&tm, &t);
+#else
+    localtime_r(&t, &tm);
+#endif
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+int& field_of(DateTime& d, const std::string& f) {
+    if (f == "year") return d.year;
+    if (f == "month") return d.month;
+    if (f == "day") return d.day;
+    if (f == "hour") return d.hour;
+    return d.minute;
+}
+
+}  // namespace
+
+DialogPanel::DialogPanel(World& world) : world_(world), now_(local_now) {}
+
+void DialogPanel::prune() {
+    open_.erase(std::remove_if(open_.begin(), open_.end(), [](const Open& o) { return !o.root; }), open_.end());
+}
+
+std::size_t DialogPanel::open_count() const {
+    return static_cast<std::size_t>(std::count_if(open_.begin(), open_.end(), [](const Open& o) {
+        return o.root && !o.root->pending_destroy();
+    }));
+}
+
+Node* DialogPanel::newest() const {
+    for (auto it = open_.rbegin(); it != open_.rend(); ++it)
+        if (it->root && !it->root->pending_destroy()) return it->root.get();
+    return nullptr;
+}
+
+DialogPanel::Open* DialogPanel::find(Node* root) {
+    for (auto& o : open_)
+        if (root && o.root.get() == root) return &o;
+    return nullptr;
+}
+
+const DateTime* DialogPanel::picked() const {
+    for (auto it = open_.rbegin(); it != open_.rend(); ++it)
+        if (it->root && !it->root->pending_destroy() && it->picker) return &it->value;
+    return nullptr;
+}
+
+Node& DialogPanel::build_frame(const std::string& title, const std::string& message, float panel_height) {
+    prune();
+    const int order = kSortingOrder + static_cast<int>(open_.size()) * 10;
+    Node& scene = world_.root();
+    Node& root = Node::create("lk_dialog", &scene);
+    CameraView view;
+    if (const CameraService* cams = camera_service(world_)) view = cams->main_view();
+    const float units_per_px = (view.half_height > 0 ? view.half_height : 3.6f) / kReferenceHalfHeight;
+    root.set_position({view.center.x, view.center.y, scene.position().z});
+    const Vec2 parent_scale = scene.world_scale();
+    root.set_local_scale({parent_scale.x != 0 ? units_per_px / parent_scale.x : units_per_px,
+                          parent_scale.y != 0 ? units_per_px / parent_scale.y : units_per_px, 1});
+
+    Node& backdrop = Node::create("backdrop", &root);
+    add_box(backdrop, {40000, 40000}, kBackdrop, order);
+    backdrop.add<BoxCollider2D>().size = {40000, 40000};
+
+    Node& panel = Node::create("panel", &root);
+    add_box(panel, {kPanelWidth, panel_height}, kPanel, order + 1);
+    panel.add<BoxCollider2D>().size = {kPanelWidth, panel_height};
+
+    const float top = panel_height / 2;
+    Node& title_node = Node::create("title", &root);
+    title_node.set_local_position({0, top - 48, 0});
+    add_text(title_node, title, 36, {kPanelWidth - 60, 56}, kInk, order + 2);
+    if (!message.empty()) {
+        Node& msg = Node::create("message", &root);
+        msg.set_local_position({0, top - 150, 0});
+        add_text(msg, message, 27, {kPanelWidth - 60, 130}, kInk, order + 2);
+    }
+    return root;
+}
+
+void DialogPanel::add_button(Node& parent, const std::string& name, const std::string& label, float x, float y,
+                             float w, float h, std::function<void()> on_press) {
+    const int order = kSortingOrder + static_cast<int>(open_.size()) * 10 + 3;
+    Node& b = Node::create(name, &parent);
+    b.set_local_position({x, y, 0});
+    add_box(b, {w, h}, kButton, order);
+    b.add<BoxCollider2D>().size = {w, h};
+    b.add<DialogButton>().on_press = std::move(on_press);
+    Node& text = Node::create("label", &b);
+    add_text(text, label, 30, {w - 12, h}, kButtonInk, order + 1);
+}
+
+void DialogPanel::show_alert(Alert alert, std::function<void(int)> on_answer) {
+    if (alert.buttons.empty()) alert.buttons.push_back("OK");
+    const float height = 380;
+    Node& root = build_frame(alert.title, alert.message, height);
+    Open open;
+    open.root = &root;
+    open.on_answer = std::move(on_answer);
+    const int n = static_cast<int>(alert.buttons.size());
+    const float gap = 20, inner = kPanelWidth - 60;
+    const float w = (inner - gap * static_cast<float>(n - 1)) / static_cast<float>(n);
+    NodeRef ref(&root);
+    for (int i = 0; i < n; ++i) {
+        const float x = -inner / 2 + w / 2 + static_cast<float>(i) * (w + gap);
+        add_button(root, "button" + std::to_string(i), alert.buttons[static_cast<std::size_t>(i)], x,
+                   -height / 2 + 30 + kButtonHeight / 2, w, kButtonHeight,
+                   [this, ref, i] { answer(ref.get(), i); });
+    }
+    open_.push_back(std::move(open));
+    world_.mark_visible_change();
+}
+
+void DialogPanel::add_field_row(Open& open, Node& parent, const std::string& field, float y) {
+    Node& row = Node::create(field, &parent);
+    row.set_local_position({0, y, 0});
+    const int order = kSortingOrder + static_cast<int>(open_.size()) * 10 + 2;
+    std::string label = field;
+    label[0] = static_cast<char>(label[0] - 'a' + 'A');
+    Node& name = Node::create("name", &row);
+    name.set_local_position({-250, 0, 0});
+    add_text(name, label, 28, {200, 60}, kInk, order);
+    Node& value = Node::create("value", &row);
+    value.set_local_position({60, 0, 0});
+    add_text(value, "", 32, {150, 60}, kInk, order);
+    open.value_labels.emplace_back(field, NodeRef(&value));
+    NodeRef root(&parent);
+    add_button(row, "minus", "-", -60, 0, 80, 60, [this, root, field] { change(root.get(), field, -1); });
+    add_button(row, "plus", "+", 180, 0, 80, 60, [this, root, field] { change(root.get(), field, +1); });
+}
+
+void DialogPanel::refresh_labels(Open& open) {
+    for (auto& [field, ref] : open.value_labels) {
+        Node* n = ref.get();
+        if (!n) continue;
+        const int v = field_of(open.value, field);
+        if (auto* t = n->get<TextLabel>()) t->set_text(field == "year" ? std::to_string(v) : two(v));
+    }
+}
+
+void DialogPanel::show_date_picker(DateTime initial, std::function<void(const DateTime&)> on_change,
+                                   std::function<void(const DateTime&)> on_close) {
+    initial.month = std::clamp(initial.month, 1, 12);
+    initial.day = std::clamp(initial.day, 1, days_in(initial.year, initial.month));
+    open_picker("Choose a date", {"year", "month", "day"}, initial, std::move(on_change), std::move(on_close));
+}
+
+void DialogPanel::show_time_picker(std::function<void(const DateTime&)> on_change,
+                                   std::function<void(const DateTime&)> on_close) {
+    open_picker("Choose a time", {"hour", "minute"}, now_ ? now_() : DateTime{}, std::move(on_change),
+                std::move(on_close));
+}
+
+void DialogPanel::open_picker(const std::string& title, const std::vector<std::string>& fields, DateTime value,
+                              std::function<void(const DateTime&)> on_change,
+                              std::function<void(const DateTime&)> on_close) {
+    const float height = 150 + kRowPitch * static_cast<float>(fields.size()) + 110;
+    Node& root = build_frame(title, "", height);
+    Open open;
+    open.root = &root;
+    open.picker = true;
+    open.value = value;
+    open.on_change = std::move(on_change);
+    open.on_close = std::move(on_close);
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        add_field_row(open, root, fields[i], height / 2 - 130 - kRowPitch * static_cast<float>(i));
+    NodeRef ref(&root);
+    add_button(root, "button0", "OK", 0, -height / 2 + 30 + kButtonHeight / 2, 240, kButtonHeight,
+               [this, ref] { answer(ref.get(), 0); });
+    refresh_labels(open);
+    open_.push_back(std::move(open));
+    world_.mark_visible_change();
+}
+
+void DialogPanel::change(Node* root, const std::string& field, int delta) {
+    Open* o = find(root);
+    if (!o || !o->picker) return;
+    DateTime& d = o->value;
+    if (field == "year") d.year = std::clamp(d.year + delta, 1900, 2200);
+    else if (field == "month") d.month = wrap(d.month + delta, 1, 12);
+    else if (field == "day") d.day = wrap(d.day + delta, 1, days_in(d.year, d.month));
+    else if (field == "hour") d.hour = wrap(d.hour + delta, 0, 23);
+    else if (field == "minute") d.minute = wrap(d.minute + delta, 0, 59);
+    else return;
+    d.day = std::min(d.day, days_in(d.year, d.month));
+    refresh_labels(*o);
+    if (o->on_change) service_queue(world_).post([fn = o->on_change, v = d] { fn(v); }, kAnswerDelay);
+}
+
+void DialogPanel::answer(Node* root, int button) {
+    Open* o = find(root);
+    if (!o || root->pending_destroy()) return;
+    ServiceQueue& queue = service_queue(world_);
+    if (o->picker) {
+        if (o->on_close) queue.post([fn = o->on_close, v = o->value] { fn(v); }, kAnswerDelay);
+    } else if (o->on_answer) {
+        queue.post([fn = o->on_answer, button] { fn(button); }, kAnswerDelay);
+    }
+    root->destroy();
+    world_.mark_visible_change();
+}
+
+bool DialogPanel::press(int button) {
+    Node* root = newest();
+    if (!root) return false;
+    Node* b = root->find("button" + std::to_string(button));
+    if (!b) return false;
+    answer(root, button);
+    return true;
+}
+
+bool DialogPanel::step(const std::string& field, int delta) {
+    Node* root = newest();
+    Open* o = find(root);
+    if (!o || !o->picker || !root->find(field)) return false;
+    change(root, field, delta);
+    return true;
+}
+
+}  // namespace lk

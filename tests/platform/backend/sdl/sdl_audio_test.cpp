@@ -1,0 +1,186 @@
+// SDL_mixer audio on SDL's dummy driver (mixed in real time, not heard):
+// one channel per name, ending, pause and resume, pitch by resampling, bad
+// input, and the fallback when the asked-for driver cannot open.
+#include <gtest/gtest.h>
+#include <SDL2/SDL.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend/sdl/sdl_audio.h"
+#include "platform/base/log.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A mono 16-bit PCM WAV file of a quiet tone.
+void write_wav(const std::string& file, double seconds) {
+    const int rate = 44100;
+    const auto frames = static_cast<std::uint32_t>(rate * seconds);
+    std::vector<std::int16_t> data(frames);
+    for (std::uint32_t i = 0; i < frames; ++i) data[i] = static_cast<std::int16_t>((i / 50) % 2 ? 3000 : -3000);
+    std::ofstream out(file, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + frames * 2);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(frames * 2);
+    out.write(reinterpret_cast<const char*>(data.data()), frames * 2);
+}
+
+// Waits in real time (the mixer runs on SDL's audio thread) for `name` to stop.
+bool ends_within(const lk::SdlMixerAudio& audio, const std::string& name, double seconds) {
+    const Uint64 until = SDL_GetTicks64() + static_cast<Uint64>(seconds * 1000);
+    while (SDL_GetTicks64() < until) {
+        if (!audio.is_playing(name)) return true;
+        SDL_Delay(5);
+    }
+    return !audio.is_playing(name);
+}
+
+class SdlAudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        dir_ = fs::temp_directory_path() / ("lk_sdl_audio_" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        write_wav((dir_ / "short.wav").string(), 0.1);
+        write_wav((dir_ / "long.wav").string(), 2.0);
+        short_ = clip("short.wav", 0.1);
+        long_ = clip("long.wav", 2.0);
+        lk::log().clear();
+    }
+    void TearDown() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    lk::SoundClip clip(const std::string& name, double length) {
+        auto s = std::make_shared<lk::SoundAsset>();
+        s->name = name;
+        s->file = (dir_ / name).string();
+        s->length_seconds = length;
+        return s;
+    }
+
+    fs::path dir_;
+    lk::SoundClip short_, long_;
+};
+
+TEST_F(SdlAudioTest, OpensTheDummyDriverAsAsked) {
+    lk::SdlMixerAudio audio;
+    EXPECT_TRUE(audio.output_open());
+    EXPECT_EQ(audio.driver(), "dummy");
+    EXPECT_FALSE(audio.fell_back());
+}
+
+TEST_F(SdlAudioTest, OneChannelPerNameSoASoundNeverOverlapsItself) {
+    lk::SdlMixerAudio audio;
+    audio.play("door", long_, 1, 1, false);
+    audio.play("door", long_, 0.5f, 1, false);  // starts over on the same channel
+    audio.play("music", long_, 1, 1, true);
+    EXPECT_TRUE(audio.is_playing("door"));
+    EXPECT_TRUE(audio.is_playing("music"));
+    audio.stop("door");  // one stop ends the one player
+    EXPECT_FALSE(audio.is_playing("door"));
+    EXPECT_TRUE(audio.is_playing("music"));
+    audio.stop("never played");
+    audio.stop_all();
+    EXPECT_FALSE(audio.is_playing("music"));
+}
+
+TEST_F(SdlAudioTest, ASoundEndsByItselfUnlessLooping) {
+    lk::SdlMixerAudio audio;
+    audio.play("click", short_, 1, 1, false);
+    audio.play("loop", short_, 1, 1, true);
+    EXPECT_TRUE(ends_within(audio, "click", 3.0));
+    EXPECT_TRUE(audio.is_playing("loop"));
+}
+
+TEST_F(SdlAudioTest, PausedSoundsAreHeldAndGoOnWhenResumed) {
+    lk::SdlMixerAudio audio;
+    audio.play("click", short_, 1, 1, false);
+    audio.pause_all();
+    EXPECT_TRUE(audio.paused());
+    audio.play("late", short_, 1, 1, false);  // starts held
+    SDL_Delay(300);                           // three times the clip
+    EXPECT_TRUE(audio.is_playing("click"));
+    EXPECT_TRUE(audio.is_playing("late"));
+    audio.resume_all();
+    EXPECT_FALSE(audio.paused());
+    EXPECT_TRUE(ends_within(audio, "click", 3.0));
+    EXPECT_TRUE(ends_within(audio, "late", 3.0));
+}
+
+TEST_F(SdlAudioTest, PitchedSoundsPlay) {
+    lk::SdlMixerAudio audio;
+    audio.play("high", short_, 1, 2.0f, false);
+    audio.play("low", short_, 1, 0.5f, false);
+    EXPECT_TRUE(audio.is_playing("high"));
+    EXPECT_TRUE(audio.is_playing("low"));
+    EXPECT_TRUE(ends_within(audio, "low", 3.0));
+    EXPECT_FALSE(audio.is_playing("high"));
+}
+
+TEST_F(SdlAudioTest, BadInputIsLoggedAndPlaysNothing) {
+    lk::SdlMixerAudio audio;
+    audio.play("none", nullptr, 1, 1, false);
+    EXPECT_FALSE(audio.is_playing("none"));
+    audio.play("zero pitch", short_, 1, 0, false);
+    EXPECT_FALSE(audio.is_playing("zero pitch"));
+    EXPECT_TRUE(lk::log().mentions("pitch of 'zero pitch' must be positive"));
+    audio.play("missing", clip("missing.wav", 1), 1, 1, false);
+    EXPECT_FALSE(audio.is_playing("missing"));
+    EXPECT_TRUE(lk::log().mentions("cannot play 'missing.wav'"));
+    audio.play("loud", short_, 7.0f, 1, true);  // volume is clamped, not refused
+    EXPECT_TRUE(audio.is_playing("loud"));
+}
+
+TEST_F(SdlAudioTest, AnUnusableDriverFallsBackToTheDummyOneAndSaysSoOnce) {
+    setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+    std::size_t warnings = 0;
+    for (int i = 0; i < 2; ++i) {
+        lk::SdlMixerAudio audio;
+        EXPECT_TRUE(audio.fell_back());
+        EXPECT_TRUE(audio.output_open());
+        EXPECT_EQ(audio.driver(), "dummy");
+        audio.play("click", long_, 1, 1, false);
+        EXPECT_TRUE(audio.is_playing("click"));
+    }
+    for (const auto& e : lk::log().entries())
+        if (e.text.find("falling back to the dummy driver") != std::string::npos) ++warnings;
+    // Said at most once for the program (an earlier test may already have said it).
+    EXPECT_LE(warnings, 1u);
+}
+
+TEST(SdlAudioResample, LinearInterpolationAtEveryPitch) {
+    const std::vector<std::int16_t> mono = {0, 100, 200, 300};
+    EXPECT_EQ(lk::resample_frames(mono.data(), 4, 1, 1.0), mono);
+    EXPECT_EQ(lk::resample_frames(mono.data(), 4, 1, 2.0), (std::vector<std::int16_t>{0, 200}));
+    EXPECT_EQ(lk::resample_frames(mono.data(), 4, 1, 0.5),
+              (std::vector<std::int16_t>{0, 50, 100, 150, 200, 250, 300, 300}));
+    const std::vector<std::int16_t> stereo = {0, -10, 100, -20};  // two frames, two channels
+    EXPECT_EQ(lk::resample_frames(stereo.data(), 2, 2, 0.5), (std::vector<std::int16_t>{0, -10, 50, -15, 100, -20, 100, -20}));
+    EXPECT_TRUE(lk::resample_frames(mono.data(), 4, 1, 0).empty());
+    EXPECT_TRUE(lk::resample_frames(mono.data(), 0, 1, 1).empty());
+    const std::vector<std::int16_t> loud = {32767, 32767};
+    EXPECT_EQ(lk::resample_frames(loud.data(), 2, 1, 0.5), (std::vector<std::int16_t>{32767, 32767, 32767, 32767}));
+}
+
+}  // namespace
