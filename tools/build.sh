@@ -3,4 +3,4 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset desktop >/dev/null
-cmake --build --preset desktop --parallel "$(nproc)"
+cmake --build --preset desktop --parallel "${LATCHKEY_JOBS:-$(nproc)}"

@@ -24,7 +24,7 @@ for tool in em++ ninja node; do
   command -v "$tool" >/dev/null || { echo "build_web: '$tool' is not installed (tools/setup.sh installs it)" >&2; exit 2; }
 done
 cmake --preset web -DLATCHKEY_WEB_SCENE="$scene" -DLATCHKEY_WEB_SETTINGS="$settings" >/dev/null
-cmake --build --preset web --parallel "$(nproc)"
+cmake --build --preset web --parallel "${LATCHKEY_JOBS:-$(nproc)}"
 out="$root/build-web/site"
 printf 'build_web: %s (scene %s)\n' "$out" "${scene#"$root"/}"
 for f in latchkey.wasm latchkey.js latchkey.data; do
