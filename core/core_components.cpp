@@ -3,6 +3,8 @@
 #include "core/audio_manager.h"
 #include "core/custom_script.h"
 #include "core/global.h"
+#include "core/particle_size_change.h"
+#include "core/simple_rectangle.h"
 #include "core/title.h"
 #include "platform/scene/scene_loader.h"
 
@@ -11,4 +13,6 @@ void register_core_components(lk::ComponentRegistry& registry) {
     registry.add<Title>();
     registry.add<AudioManager>();
     registry.add<Custom_Script>();
+    registry.add<SimpleRectangle>();
+    registry.add<particle_size_change>();
 }

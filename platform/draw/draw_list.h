@@ -51,12 +51,15 @@ struct DrawCursor {
 struct DrawList {
     std::vector<DrawItem> items;  // in drawing order, first is bottom
     std::vector<ClipRect> clips;
+    // Over the items, in screen pixels (origin top-left, y down); clip unused.
+    std::vector<DrawItem> overlay;
     CameraView view;
     DrawCursor cursor;  // drawn last, at the pointer
     Color clear_color{0, 0, 0, 1};
     void clear() {
         items.clear();
         clips.clear();
+        overlay.clear();
     }
 };
 

@@ -8,6 +8,7 @@
 #include "platform/draw/canvas_scaler.h"
 #include "platform/scene/component.h"
 #include "platform/draw/cursor.h"
+#include "platform/draw/screen_overlay.h"
 #include "platform/draw/drawn_order.h"
 #include "platform/base/log.h"
 #include "platform/draw/sprite.h"
@@ -176,6 +177,7 @@ void DrawModel::rebuild() {
     }
 
     list_.view = current_view();
+    if (const ScreenOverlay* overlay = world_.service<ScreenOverlay>()) list_.overlay = overlay->items();
     if (const CursorService* cursor = world_.service<CursorService>()) {
         list_.cursor = cursor->state();
         cursor_revision_ = cursor->state().revision;
@@ -190,6 +192,7 @@ void install_draw_model(World& world) {
     if (world.service<DrawModel>()) return;
     world.set_service(std::make_shared<DrawModel>(world));
     if (!world.service<CursorService>()) world.set_service(std::make_shared<CursorService>(&world));
+    if (!world.service<ScreenOverlay>()) world.set_service(std::make_shared<ScreenOverlay>(&world));
     world.add_system(SystemPhase::end_of_frame, [](World& w, float) {
         if (DrawModel* d = w.service<DrawModel>()) d->end_of_frame();
     });

@@ -3,6 +3,7 @@
 #include "platform/draw/animation.h"
 #include "platform/draw/draw_model.h"
 #include "platform/input/input.h"
+#include "platform/input/screen_ui.h"
 #include "platform/draw/particles.h"
 #include "platform/tween/tween.h"
 #include "platform/scene/world.h"
@@ -16,6 +17,8 @@ void install_engine(World& world) {
     // Animations before particles, so an animated emitter emits where it is this frame.
     install_animation(world);
     install_particles(world);
+    // Before the draw model, which takes the controls' quads of this frame.
+    install_screen_ui(world);
     // Last: the draw list sees everything the frame changed.
     install_draw_model(world);
 }

@@ -175,6 +175,10 @@ void Input::handle(const RawEvent& e) {
         has_pointer_ = true;
         if (held_) break;  // a second button or finger while held: one pointer
         held_ = true;
+        if (press_claimer_ && press_claimer_(screen_pos_)) {
+            claimed_ = true;
+            break;
+        }
         went_down_ = true;
         update_hover();
         BoxCollider2D* target = hit_test(screen_to_world(screen_pos_));
@@ -187,6 +191,10 @@ void Input::handle(const RawEvent& e) {
         has_pointer_ = true;
         if (!held_) break;
         held_ = false;
+        if (claimed_) {
+            claimed_ = false;
+            break;
+        }
         went_up_ = true;
         update_hover();
         BoxCollider2D* target = pressed_.get();

@@ -19,6 +19,7 @@
 // at once and never called for that press or hover again.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -60,6 +61,12 @@ public:
     void push_pointer_leave();
     void push_back_key();
     void set_screen_size(float width, float height);
+
+    // A screen-space control (ScreenUi) may claim a press before any
+    // collider: the claimed press, its drags and its release then reach no
+    // collider and no per-frame press test. The pointer still counts as held.
+    void set_press_claimer(std::function<bool(Vec2 screen)> claimer) { press_claimer_ = std::move(claimer); }
+    bool pointer_claimed() const { return claimed_; }
 
     // The input phase of a frame.
     void run_frame();
@@ -128,6 +135,8 @@ private:
     bool went_down_ = false;
     bool went_up_ = false;
     bool back_went_down_ = false;
+    bool claimed_ = false;
+    std::function<bool(Vec2)> press_claimer_;
     ComponentRef<BoxCollider2D> pressed_;
     ComponentRef<BoxCollider2D> hovered_;
 

@@ -39,6 +39,7 @@ void main() {
 }
 )";
 
+// Batches in screen pixels (the overlay and the cursor), not world units.
 constexpr int kCursorClip = -2;
 constexpr std::uint64_t kSweepEvery = 120;       // frames between looks for dead pictures
 constexpr std::uint64_t kKeepUnusedFrames = 600;  // a live picture off screen keeps its texture this long
@@ -261,6 +262,13 @@ void Gles2Renderer::draw_view(const DrawList& list, const CameraView& view, int 
             }
         }
         push_quad(item.corners, item.u0, item.v0, item.u1, item.v1, item.color, tex, item.clip < 0 ? -1 : item.clip);
+    }
+    for (const DrawItem& item : list.overlay) {
+        if (!finite(item.corners[0]) || !finite(item.corners[1]) || !finite(item.corners[2]) ||
+            !finite(item.corners[3]) || !(item.color.a > 0))
+            continue;
+        const unsigned tex = item.picture ? texture_for(item.picture) : white_;
+        if (tex) push_quad(item.corners, item.u0, item.v0, item.u1, item.v1, item.color, tex, kCursorClip);
     }
     if (pointer) add_cursor(list, *pointer);
     submit(list, view, width, height);

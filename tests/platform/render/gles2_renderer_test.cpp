@@ -229,6 +229,27 @@ TEST_F(RendererTest, SoftwareCursorIsDrawnLastAtThePointerMinusItsHotSpot) {
     expect_near(pixel(render(l), 50, 40), {255, 255, 255, 255}, 0, "pointer outside the window");
 }
 
+TEST_F(RendererTest, OverlayIsDrawnInScreenPixelsOverTheItemsWhateverTheView) {
+    lk::DrawList l = list_of({quad(-8, -4.5f, 8, 4.5f, nullptr, {1, 1, 1, 1})});
+    // A 40 x 20 pixel box at (10, 30), corners bottom-left first with y down.
+    lk::DrawItem box;
+    box.corners[0] = {10, 50};
+    box.corners[1] = {50, 50};
+    box.corners[2] = {50, 30};
+    box.corners[3] = {10, 30};
+    box.color = {1, 0, 0, 1};
+    l.overlay.push_back(box);
+    for (float half_height : {4.5f, 1.0f}) {
+        SCOPED_TRACE(half_height);
+        l.view.half_height = half_height;  // zooming the view leaves the overlay where it is
+        const lk::Image img = render(l);
+        expect_near(pixel(img, 11, 31), {255, 0, 0, 255}, 0, "overlay's top-left");
+        expect_near(pixel(img, 48, 48), {255, 0, 0, 255}, 0, "overlay's bottom-right");
+        expect_near(pixel(img, 52, 40), {255, 255, 255, 255}, 0, "right of the overlay");
+        expect_near(pixel(img, 30, 28), {255, 255, 255, 255}, 0, "above the overlay");
+    }
+}
+
 TEST_F(RendererTest, CapturesAtAnotherSizeKeepTheViewHeight) {
     // A unit square at the centre is 10 px high at 90 px and 20 px at 180 px.
     lk::DrawList l = list_of({quad(-0.5f, -0.5f, 0.5f, 0.5f, nullptr, {1, 0, 0, 1})});
