@@ -1,9 +1,10 @@
-// The browser build played in real Chromium: the demo room's site is served
-// from 127.0.0.1, loaded, played with real mouse and touch events on the
-// canvas (a note collected, the window latch solved), reloaded, resumed, and
-// checked through screenshots, the page's record (window.latchkeyPage), the
-// browser's IndexedDB and the backend's read-only query hooks
-// (platform/backend/web/web_query.h: where a node is drawn, flag values).
+// The browser build played in real Chromium. Each case below is one
+// self-contained check in a fresh browser context: the demo room's site is
+// served from 127.0.0.1, loaded, played with real mouse and touch events on
+// the canvas, and checked through screenshots, the page's record
+// (window.latchkeyPage), the browser's IndexedDB and the backend's read-only
+// query hooks (platform/backend/web/web_query.h: where a node is drawn, flag
+// values).
 //
 //   node web_test.mjs SITE_DIR PROBE_DIR [SHOTS_DIR]
 //
@@ -11,6 +12,12 @@
 // is tests/web/backend_probe.cpp built on the test room (tests/web/fixture),
 // which exercises HTTP, page functions, links, page messages and audio from
 // inside the game loop. tests/web/run.sh builds both and runs this.
+// LATCHKEY_WEB_CASES=name,name runs only the cases named.
+//
+// Adding a case: `testCase("name", async (t) => { ... })` below the others.
+// `t.open(options)` gives a game page (see openGame) in a context of its own,
+// closed after the case; `t.serve(dir, routes)` another server; `t.step(text)`
+// records what was done; `t.report(key, value)` adds figures to the summary.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -28,8 +35,8 @@ const saveFile = "/data/Tavlo_template_v33.txt";
 
 // CSS pixels of the window, and device pixels per CSS pixel: a window that is
 // not 16:9 and a high-density screen, so layout and input scaling both count.
-const viewport = { width: 1000, height: 700 };
-const scale = 2;
+const defaultViewport = { width: 1000, height: 700 };
+const defaultScale = 2;
 
 // The demo's title buttons: green play, blue resume (btn_play.png, btn_resume.png).
 const colours = {
@@ -56,10 +63,12 @@ const probeRoutes = {
   "/probe/slow": () => {}, // never answers; the game cancels it
 };
 
-function serve(root) {
+// Serves `root`; `routes` maps a path to a handler (req, res) that answers
+// instead of the file.
+function serve(root, routes = {}) {
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, "http://127.0.0.1");
-    if (probeRoutes[url.pathname]) return probeRoutes[url.pathname](res);
+    if (routes[url.pathname]) return routes[url.pathname](res, req);
     const name = url.pathname === "/" ? "/index.html" : decodeURIComponent(url.pathname);
     const file = path.join(root, path.normalize(name));
     if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
@@ -72,69 +81,10 @@ function serve(root) {
     });
     fs.createReadStream(file).pipe(res);
   });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
-}
-
-// The backend probe: its routine reports through the page function probe_done.
-async function probeBackend(browser) {
-  const server = await serve(probeSite);
-  const context = await browser.newContext({ viewport });
-  try {
-    const page = await context.newPage();
-    const lines = [];
-    const errors = [];
-    page.on("console", (m) => lines.push(m.text()));
-    page.on("pageerror", (e) => errors.push(String(e)));
-    await page.addInitScript(() => {
-      window.probe_echo = (...args) => args.join("|");
-      window.probe_throw = () => { throw new Error("thrown on purpose"); };
-      window.probe_done = (text) => { window.probeResult = JSON.parse(text); };
-      window.openedLinks = [];
-      window.open = (url, target) => { window.openedLinks.push([url, target]); return null; };
-    });
-    await page.goto(`http://127.0.0.1:${server.address().port}/`);
-    await page.waitForFunction(() => window.probeResult, null, { timeout: 60000 });
-    const r = await page.evaluate(() => window.probeResult);
-    const links = await page.evaluate(() => window.openedLinks);
-
-    assert.equal(r.origin, `http://127.0.0.1:${server.address().port}`, "evaluate answers with the script's value");
-    assert.deepEqual([r.text.status, r.text.error, r.text.body], [200, "none", "hello from the test server"]);
-    assert.deepEqual([r.missing.status, r.missing.error, r.missing.body], [404, "http_status", "nope"],
-      "a 404 is a status error that keeps its body");
-    assert.deepEqual([r.refused.status, r.refused.error], [0, "network"], "a refused connection is a network error");
-    assert.equal(r.scheme.error, "network");
-    assert.match(r.scheme.message, /only http and https/);
-    assert.deepEqual(r.picture, { error: "none", width: 128, height: 72 }, "a fetched picture is decoded");
-    assert.equal(r.too_big.error, "network");
-    assert.match(r.too_big.message, /larger than 100 bytes/);
-    assert.ok(r.pending_before_cancel >= 1);
-    assert.equal(r.cancelled.error, "network");
-    assert.match(r.cancelled.message, /^cancelled/);
-
-    assert.deepEqual(r.echo, { found: true, ok: true, error: "",
-      value: ["quote \" apostrophe ' backslash \\", "line\nbreak", "\u00fc\u2028", "bad \ufffd byte"].join("|") },
-      "text arguments reach the page function unchanged (bytes that are not UTF-8 as U+FFFD)");
-    assert.deepEqual([r.missing_function.found, r.missing_function.ok], [false, false]);
-    assert.ok(lines.some((l) => l.includes("page function 'no_such_function_here' is missing")),
-      "a missing page function is logged");
-    assert.deepEqual([r.throwing_function.found, r.throwing_function.ok, r.throwing_function.error],
-      [true, false, "thrown on purpose"]);
-    assert.deepEqual([r.script_error.ok, r.script_error.error], [false, "from a script"]);
-    assert.deepEqual(links, [[r.link, "_blank"]],
-      "a link with quotes, a backslash, </script> and line breaks opens as itself in a new tab");
-
-    assert.equal(r.portal_delivered, "1");
-    assert.deepEqual(r.message, { target: "ProbeRoot", method: "portal_call", text: "games.example" },
-      "portal_call from the page reaches the game, addressed to the scene root");
-    assert.deepEqual([r.audio_playing, r.audio_after_stop], [true, false],
-      "a sound counts as playing from the call on, and stops");
-    assert.deepEqual(errors, [], "no script errors in the probe page");
-    probeSeen = Object.keys(r);
-  } finally {
-    await context.close();
-    server.closeAllConnections();
-    server.close();
-  }
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => {
+    server.origin = `http://127.0.0.1:${server.address().port}`;
+    resolve(server);
+  }));
 }
 
 // ---- screenshots: a small PNG reader (8-bit RGB/RGBA, not interlaced) ------
@@ -201,7 +151,7 @@ function findColour(img, test, near) {
   return n < 20 ? null : { x0, y0, x1, y1, cx: (x0 + x1) / 2, cy: (y0 + y1) / 2 };
 }
 
-// ---- the run -------------------------------------------------------------------
+// ---- a game page and what a case does with it ---------------------------------
 
 function chromiumPath() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
@@ -211,11 +161,6 @@ function chromiumPath() {
     throw new Error("chromium is not on PATH (set CHROMIUM to its path)");
   }
 }
-
-const timings = {};
-const steps = [];
-let probeSeen = [];
-let shotCount = 0;
 
 // Page-side helpers over the backend's query hooks (web_query.h), and
 // the moment the title is first drawn: checked when the first frame is
@@ -240,291 +185,416 @@ function pageHelpers() {
   requestAnimationFrame(poll);
 }
 
+let shotCount = 0;
+
+// A page in a browser context of its own. Options: viewport, scale (device
+// pixels per CSS pixel), touch, context (more context options).
+async function openGame(browser, t, options = {}) {
+  const viewport = options.viewport || defaultViewport;
+  const scale = options.scale || defaultScale;
+  const context = await browser.newContext({ viewport, deviceScaleFactor: scale, hasTouch: options.touch !== false,
+    ...(options.context || {}) });
+  t.closers.push(() => context.close());
+  const page = await context.newPage();
+  const g = { context, page, viewport, scale, console: [], errors: [] };
+  page.on("console", (m) => g.console.push(`${m.type()}: ${m.text()}`));
+  page.on("pageerror", (e) => g.errors.push(String(e)));
+  await page.addInitScript(pageHelpers);
+
+  g.shot = async (name) => {
+    const file = path.join(shotsDir, `${String(++shotCount).padStart(2, "0")}-${t.name}-${name}.png`);
+    const img = decodePng(await page.screenshot({ path: file }));
+    assert.equal(img.width, Math.round(viewport.width * scale), "screenshots are in device pixels");
+    return img;
+  };
+  g.record = () => page.evaluate(() => JSON.parse(JSON.stringify(window.latchkeyPage)));
+  g.node = (p) => page.evaluate((q) => window.lkTest.node(q), p);
+  g.flag = (tb, n) => page.evaluate(([a, b]) => window.lkTest.flag(a, b), [tb, n]);
+  g.shown = async (p) => (await g.node(p)).active_in_hierarchy === true;
+  // Navigates (or reloads) and waits for the title; records the timings.
+  g.load = async (label, how) => {
+    const t0 = Date.now();
+    await how();
+    await page.waitForFunction(() => window.latchkeyPage && window.latchkeyPage.ready, null, { timeout: 60000 });
+    await page.waitForFunction(() => window.lkTest.titleMs !== null, null, { timeout: 10000 });
+    const r = await g.record();
+    t.report(`timing ${label}`, {
+      first_frame_ms: Math.round(r.firstFrameMs),
+      title_drawn_ms: Math.round(await page.evaluate(() => window.lkTest.titleMs)),
+      wall_ms: Date.now() - t0,
+    });
+    assert.deepEqual(r.errors, [], "the page reported no failure");
+    return r;
+  };
+  g.goto = (url, label = "load") => g.load(label, () => page.goto(url));
+  // Waits (in the page, on every animation frame) until `test` holds.
+  g.until = async (what, test, arg, timeout = 8000) => {
+    try {
+      await page.waitForFunction(test, arg, { timeout, polling: "raf" });
+    } catch {
+      throw new Error(`waited ${timeout} ms for ${what}`);
+    }
+  };
+  g.untilShown = (p, on = true) =>
+    g.until(`${p} ${on ? "shown" : "hidden"}`, ([q, o]) => window.lkTest.node(q).active_in_hierarchy === o, [p, on]);
+  g.untilFlag = (tb, n) => g.until(`${tb} ${n} set`, ([a, b]) => window.lkTest.flag(a, b) === 1, [tb, n]);
+  g.settle = (seconds) => page.waitForTimeout(seconds * 1000);
+
+  // A real tap on the canvas where the node's collider is centred, with the
+  // mouse or a finger. The point must reach that very node (nothing drawn
+  // over it takes the press) and lie inside the window.
+  g.tap = async (p, how = "mouse") => {
+    const n = await g.node(p);
+    assert.ok(n.found, `a node at ${p}`);
+    assert.ok(n.active_in_hierarchy, `${p} is shown, to tap it`);
+    assert.equal(n.hit, n.path, `a press at ${p}'s centre reaches ${n.path}, not ${n.hit || "nothing"}`);
+    const box = await page.locator("#canvas").boundingBox();
+    const x = box.x + n.css_x, y = box.y + n.css_y;
+    assert.ok(x >= 0 && y >= 0 && x < viewport.width && y < viewport.height,
+      `${p}'s centre (${x.toFixed(1)}, ${y.toFixed(1)}) lies inside the ${viewport.width}x${viewport.height} window`);
+    if (how === "touch") await page.touchscreen.tap(x, y);
+    else await page.mouse.click(x, y);
+    t.step(`${how === "touch" ? "touch" : "click"} ${p} at (${x.toFixed(1)}, ${y.toFixed(1)})`);
+    return n;
+  };
+  // The lasting copy of the save (IndexedDB) against the one the game
+  // wrote (the in-memory file system): equal once a flush has caught up.
+  g.saveState = () => page.evaluate((key) => new Promise((resolve, reject) => {
+    const FS = window.Module.FS;
+    const memory = FS.analyzePath(key).exists ? Array.from(FS.readFile(key)) : null;
+    const open = indexedDB.open("/data");
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      if (!db.objectStoreNames.contains("FILE_DATA")) return resolve({ memory, stored: null });
+      const get = db.transaction("FILE_DATA").objectStore("FILE_DATA").get(key);
+      // IDBFS keeps the bytes in whatever typed array the file had.
+      const bytes = (c) => Array.from(new Uint8Array(c.buffer, c.byteOffset, c.byteLength));
+      get.onsuccess = () => resolve({ memory, stored: get.result ? bytes(get.result.contents) : null });
+      get.onerror = () => reject(get.error);
+    };
+  }), saveFile);
+  // After a save point: SyncFiles was called for it, a flush after the
+  // call finished, and the lasting copy is the game's latest save.
+  g.expectSynced = async (what, before) => {
+    await page.waitForFunction((n) => window.latchkeyPage.syncsDone > n, before.syncsDone, { timeout: 10000 });
+    const r = await g.record();
+    assert.ok(r.syncCalls > before.syncCalls, `SyncFiles was called after ${what}`);
+    assert.deepEqual(r.syncErrors, []);
+    const s = await g.saveState();
+    assert.ok(s.memory && s.memory.length > 0, `the game wrote ${saveFile}`);
+    assert.deepEqual(s.stored, s.memory, `after ${what} the browser's lasting storage holds the latest save`);
+    t.step(`SyncFiles after ${what}: ${r.syncCalls - before.syncCalls} calls, ${r.syncsDone - before.syncsDone} flushes`);
+  };
+  // No script errors on the page so far.
+  g.noErrors = () => assert.deepEqual(g.errors, [], "no script errors in the page");
+  return g;
+}
+
+// ---- the cases ------------------------------------------------------------------
+
+const cases = [];
+function testCase(name, run) {
+  cases.push({ name, run });
+}
+
+// The title's layout at a window that is not 16:9; the room played with mouse
+// and touch (a note collected, the window latch solved); the save kept in
+// IndexedDB at each step; reloaded and resumed where the game was.
+testCase("play_save_reload", async (t) => {
+  const g = await t.open();
+  const { page, viewport, scale } = g;
+
+  // 1. First visit: the title, with play and no resume (nothing saved yet).
+  let r = await g.goto(`${t.origin}/`, "first visit");
+  assert.ok(await g.shown("Title"), "the title shows");
+  assert.equal(await g.shown("Title/Play_Page/Resume"), false, "no resume before anything was saved");
+  let title = await g.shot("title");
+  t.step("title shown, no resume");
+
+  // The play button is drawn where the layout puts it, and the engine's
+  // idea of where it is (its collider) is the same point. The canvas
+  // matches the window's width (1280 reference pixels across), centred;
+  // the button is 240 x 80 at (0, -90).
+  const px = (viewport.width * scale) / 1280;
+  const playInfo = await g.node("Title/Play_Page/Play");
+  const expect = { cx: viewport.width * scale / 2, cy: viewport.height * scale / 2 + 90 * px };
+  const play = findColour(title, colours.play, { cx: expect.cx, cy: expect.cy, rx: 200 * px, ry: 70 * px });
+  assert.ok(play, "the title's play button is drawn");
+  assert.ok(Math.abs(play.cx - expect.cx) < 4 && Math.abs(play.cy - expect.cy) < 4,
+    `play button drawn centred at (${play.cx}, ${play.cy}), expected (${expect.cx}, ${expect.cy})`);
+  // As wide as the button's green in its picture, at the canvas's scale.
+  const art = findColour(decodePng(fs.readFileSync(path.join(demoArt, "btn_play.png"))), colours.play);
+  const width = (art.x1 - art.x0) * px;
+  assert.ok(Math.abs(play.x1 - play.x0 - width) < 8, `play button ${play.x1 - play.x0} px wide, expected ${width}`);
+  assert.ok(Math.abs(playInfo.screen_x - play.cx) < 4 && Math.abs(playInfo.screen_y - play.cy) < 4,
+    `the play button's collider is centred at (${playInfo.screen_x}, ${playInfo.screen_y}), drawn at (${play.cx}, ${play.cy})`);
+  await page.waitForFunction(() => window.latchkeyPage.syncsDone >= 1, null, { timeout: 10000 });
+  r = await g.record();
+  assert.ok(r.syncCalls >= 1, "the first start saves and asks the page to keep it");
+  assert.deepEqual(r.portalCalls, ["127.0.0.1"], "portal_call got the page's host name once the game was ready");
+
+  // 2. A tap just beside the button does nothing; a tap on it plays.
+  await page.mouse.click((play.x0 - 10 * scale) / scale, play.cy / scale);
+  await g.settle(0.3);
+  assert.ok(await g.shown("Title"), "a tap beside the play button leaves the title up");
+  assert.equal(await g.shown("Bg1"), false, "a tap beside the play button does not play");
+  t.step("click beside Title/Play_Page/Play: still the title");
+  await g.tap("Title/Play_Page/Play");
+  await g.untilShown("Title", false);
+  await g.untilShown("Bg1");
+  assert.ok(await g.shown("inventory"), "the inventory bar shows");
+  await g.settle(0.5);
+  await g.shot("room-study");
+  // The tap unlocked the audio; the room's music plays from the decoded file.
+  await page.waitForFunction(() => {
+    const a = window.Module.lkAudio;
+    return a && a.ctx.state === "running" && a.players.Bg_snd && a.players.Bg_snd.source;
+  }, null, { timeout: 10000 });
+  t.step("the study shows; the music plays");
+
+  // 3. The window wall: open the drawer, collect the note (walkthrough.txt's steps).
+  await g.tap("Bg1/go_3", "touch");
+  await g.untilShown("Bg3");
+  await g.settle(0.4);
+  await g.tap("Bg3/door1");
+  await g.untilFlag("door_arr", 1);
+  await g.untilShown("Bg3/obj1");
+  assert.ok(await g.shown("Bg3/door1/object"), "the drawer shows open");
+  await g.settle(1.1);
+  await g.shot("room-window-wall");
+  const beforeCollect = await g.record();
+  await g.tap("Bg3/obj1", "touch");
+  await g.untilFlag("obj_arr", 1);
+  await g.until("the note gone from the drawer", () => !window.lkTest.node("Bg3/obj1").active_in_hierarchy, null);
+  await g.settle(1.2);
+  assert.ok(await g.shown("inventory/Boxes/iBox/1"), "the note is in the inventory bar");
+  await g.expectSynced("collecting the note", beforeCollect);
+
+  // 4. The window latch: slide blue down, then red across.
+  await g.tap("Bg3/wind7", "touch");
+  await g.untilShown("zoom_container/zoom7");
+  await g.settle(0.3);
+  await g.shot("closeup-window-latch");
+  await g.tap("zoom_container/zoom7/at/swap/b2");
+  await g.settle(0.5);
+  const beforeSolve = await g.record();
+  await g.tap("zoom_container/zoom7/at/swap/b1", "touch");
+  await g.untilFlag("code_arr", 7);
+  await g.untilShown("zoom_container/zoom7", false);
+  await g.untilShown("Bg3");
+  await g.untilShown("Bg3/obj8");
+  assert.equal((await g.node("Bg3/wind7")).collider_enabled, false, "the solved window's hotspot is closed");
+  await g.expectSynced("solving the window latch", beforeSolve);
+  await g.settle(0.4);
+  await g.shot("window-solved");
+
+  // Calls during a flush fold into one more flush; hiding the page flushes.
+  const s0 = await g.record();
+  await page.evaluate(() => { for (let i = 0; i < 5; i++) window.SyncFiles(); });
+  await page.waitForFunction((n) => window.latchkeyPage.syncsDone >= n + 2, s0.syncsDone, { timeout: 10000 });
+  await g.settle(0.2);
+  const s1 = await g.record();
+  assert.equal(s1.syncCalls - s0.syncCalls, 5);
+  assert.equal(s1.syncsStarted - s0.syncsStarted, 2, "five calls at once make two flushes, one after the other");
+  await page.evaluate(() => {
+    Object.defineProperty(document, "visibilityState", { value: "hidden", configurable: true });
+    document.dispatchEvent(new Event("visibilitychange"));
+    delete document.visibilityState;
+  });
+  await page.waitForFunction((n) => window.latchkeyPage.syncsDone > n, s1.syncsDone, { timeout: 10000 });
+  assert.equal((await g.record()).syncCalls, s1.syncCalls, "the page flushed on hiding by itself");
+  assert.ok(!g.console.some((l) => l.includes("syncfs operations in flight")), "never two flushes at once");
+  t.step("five SyncFiles calls at once: two flushes; hiding the page: one flush");
+
+  // 5. Reload: the save comes back from IndexedDB before the game starts,
+  // so the title offers resume; a finger on it goes on where the game was.
+  await g.load("reload", () => page.reload());
+  title = await g.shot("title-after-reload");
+  assert.ok(await g.shown("Title/Play_Page/Resume"), "after a reload the title offers resume (the save survived)");
+  const resumeInfo = await g.node("Title/Play_Page/Resume");
+  const resume = findColour(title, colours.resume,
+    { cx: resumeInfo.screen_x, cy: resumeInfo.screen_y, rx: 200 * px, ry: 70 * px });
+  assert.ok(resume && Math.abs(resume.cx - resumeInfo.screen_x) < 4 && Math.abs(resume.cy - resumeInfo.screen_y) < 4,
+    `the resume button is drawn (${JSON.stringify(resume)}) where its collider is (${resumeInfo.screen_x}, ${resumeInfo.screen_y})`);
+  await g.tap("Title/Play_Page/Resume", "touch");
+  await g.untilShown("Title", false);
+  await g.untilShown("Bg1");
+  for (const [tb, n] of [["obj_arr", 1], ["door_arr", 1], ["code_arr", 7]])
+    assert.equal(await g.flag(tb, n), 1, `${tb} ${n} is set after the reload`);
+  assert.equal(await g.flag("code_arr", 8), 0, "an unsolved puzzle stays unsolved");
+  assert.ok(await g.shown("inventory/Boxes/iBox/1"), "the note is still in the inventory bar");
+  await g.settle(0.4);
+  await g.tap("Bg1/go_3");
+  await g.untilShown("Bg3");
+  await g.settle(0.4);
+  assert.equal((await g.node("Bg3/obj1")).found, false, "the collected note is gone from the drawer");
+  assert.ok(await g.shown("Bg3/door1/object"), "the drawer is still open");
+  const wind = await g.node("Bg3/wind7");
+  assert.equal(wind.collider_enabled, false, "the solved window's hotspot stays closed");
+  assert.ok(await g.shown("Bg3/obj8"), "the screwdriver the window gave is there to take");
+  // A real tap on the solved window opens nothing.
+  const box = await page.locator("#canvas").boundingBox();
+  await page.mouse.click(box.x + wind.css_x, box.y + wind.css_y);
+  await g.settle(0.5);
+  assert.equal(await g.shown("zoom_container/zoom7"), false, "tapping the solved window opens no view");
+  await g.shot("window-wall-after-reload");
+  t.step("after the reload: resume, the note gone, the drawer open, the window solved and closed");
+
+  // 6. A page without SyncFiles: the game logs it and goes on.
+  await g.load("reload without SyncFiles", () => page.reload());
+  await page.evaluate(() => { delete window.SyncFiles; });
+  await g.tap("Title/Play_Page/Resume");
+  await g.untilShown("Bg1");
+  await g.settle(0.4);
+  await g.tap("Bg1/go_3", "touch");
+  await g.untilShown("Bg3");
+  assert.ok(g.console.some((l) => l.includes("page function 'SyncFiles' is missing")),
+    "a missing page function is logged");
+  t.step("without SyncFiles: logged, the game goes on");
+  g.noErrors();
+});
+
+// The advertisement stand-ins: an overlay that a close button removes.
+testCase("advertisement_overlay", async (t) => {
+  const g = await t.open();
+  await g.goto(`${t.origin}/`);
+  await g.page.evaluate(() => window.cpm_ad_fun());
+  await g.page.locator("#ad").waitFor({ state: "visible" });
+  await g.shot("advertisement");
+  await g.page.click("#ad .close");
+  await g.page.locator("#ad").waitFor({ state: "hidden" });
+  assert.deepEqual((await g.record()).ads, ["cpm"]);
+  t.step("advertisement overlay shown and closed");
+  g.noErrors();
+});
+
+// The backend probe on its own small scene: HTTP, page functions, links,
+// page messages and audio driven from a routine inside the game loop, which
+// reports through the page function probe_done.
+testCase("backend_probe", async (t) => {
+  const server = await t.serve(probeSite, probeRoutes);
+  const context = await t.browser.newContext({ viewport: defaultViewport });
+  t.closers.push(() => context.close());
+  {
+    const page = await context.newPage();
+    const lines = [];
+    const errors = [];
+    page.on("console", (m) => lines.push(m.text()));
+    page.on("pageerror", (e) => errors.push(String(e)));
+    await page.addInitScript(() => {
+      window.probe_echo = (...args) => args.join("|");
+      window.probe_throw = () => { throw new Error("thrown on purpose"); };
+      window.probe_done = (text) => { window.probeResult = JSON.parse(text); };
+      window.openedLinks = [];
+      window.open = (url, target) => { window.openedLinks.push([url, target]); return null; };
+    });
+    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await page.waitForFunction(() => window.probeResult, null, { timeout: 60000 });
+    const r = await page.evaluate(() => window.probeResult);
+    const links = await page.evaluate(() => window.openedLinks);
+
+    assert.equal(r.origin, `http://127.0.0.1:${server.address().port}`, "evaluate answers with the script's value");
+    assert.deepEqual([r.text.status, r.text.error, r.text.body], [200, "none", "hello from the test server"]);
+    assert.deepEqual([r.missing.status, r.missing.error, r.missing.body], [404, "http_status", "nope"],
+      "a 404 is a status error that keeps its body");
+    assert.deepEqual([r.refused.status, r.refused.error], [0, "network"], "a refused connection is a network error");
+    assert.equal(r.scheme.error, "network");
+    assert.match(r.scheme.message, /only http and https/);
+    assert.deepEqual(r.picture, { error: "none", width: 128, height: 72 }, "a fetched picture is decoded");
+    assert.equal(r.too_big.error, "network");
+    assert.match(r.too_big.message, /larger than 100 bytes/);
+    assert.ok(r.pending_before_cancel >= 1);
+    assert.equal(r.cancelled.error, "network");
+    assert.match(r.cancelled.message, /^cancelled/);
+
+    assert.deepEqual(r.echo, { found: true, ok: true, error: "",
+      value: ["quote \" apostrophe ' backslash \\", "line\nbreak", "\u00fc\u2028", "bad \ufffd byte"].join("|") },
+      "text arguments reach the page function unchanged (bytes that are not UTF-8 as U+FFFD)");
+    assert.deepEqual([r.missing_function.found, r.missing_function.ok], [false, false]);
+    assert.ok(lines.some((l) => l.includes("page function 'no_such_function_here' is missing")),
+      "a missing page function is logged");
+    assert.deepEqual([r.throwing_function.found, r.throwing_function.ok, r.throwing_function.error],
+      [true, false, "thrown on purpose"]);
+    assert.deepEqual([r.script_error.ok, r.script_error.error], [false, "from a script"]);
+    assert.deepEqual(links, [[r.link, "_blank"]],
+      "a link with quotes, a backslash, </script> and line breaks opens as itself in a new tab");
+
+    assert.equal(r.portal_delivered, "1");
+    assert.deepEqual(r.message, { target: "ProbeRoot", method: "portal_call", text: "games.example" },
+      "portal_call from the page reaches the game, addressed to the scene root");
+    assert.deepEqual([r.audio_playing, r.audio_after_stop], [true, false],
+      "a sound counts as playing from the call on, and stops");
+    assert.deepEqual(errors, [], "no script errors in the probe page");
+    t.report("probe", Object.keys(r));
+  }
+});
+
+// ---- the run -------------------------------------------------------------------
+
 async function main() {
   for (const dir of [site, probeSite])
     assert.ok(fs.existsSync(path.join(dir, "latchkey.wasm")), `no site in ${dir}: run tools/build_web.sh first`);
   fs.mkdirSync(shotsDir, { recursive: true });
-  const server = await serve(site);
-  const origin = `http://127.0.0.1:${server.address().port}`;
+  const wanted = (process.env.LATCHKEY_WEB_CASES || "").split(",").filter(Boolean);
+  for (const w of wanted) assert.ok(cases.some((c) => c.name === w), `no case named ${w}`);
+  const chosen = cases.filter((c) => !wanted.length || wanted.includes(c.name));
+
   const args = ["--disable-gpu", "--disable-background-networking", "--disable-component-update",
     "--disable-sync", "--no-first-run", "--autoplay-policy=user-gesture-required"];
   if (process.getuid?.() === 0) args.push("--no-sandbox");
   const browser = await chromium.launch({ executablePath: chromiumPath(), headless: true, args });
+  const siteServer = await serve(site);
+  const summary = { cases: {}, figures: {}, sizes: {}, shots: shotsDir };
+  let passed = 0, failed = 0;
   try {
-    const context = await browser.newContext({ viewport, deviceScaleFactor: scale, hasTouch: true });
-    const page = await context.newPage();
-    const console_lines = [];
-    const page_errors = [];
-    page.on("console", (m) => console_lines.push(`${m.type()}: ${m.text()}`));
-    page.on("pageerror", (e) => page_errors.push(String(e)));
-    await page.addInitScript(pageHelpers);
-
-    const step = (text) => steps.push(text);
-    const shot = async (name) => {
-      const file = path.join(shotsDir, `${String(++shotCount).padStart(2, "0")}-${name}.png`);
-      const img = decodePng(await page.screenshot({ path: file }));
-      assert.equal(img.width, viewport.width * scale, "screenshots are in device pixels");
-      return img;
-    };
-    const record = () => page.evaluate(() => JSON.parse(JSON.stringify(window.latchkeyPage)));
-    const node = (p) => page.evaluate((q) => window.lkTest.node(q), p);
-    const flag = (t, n) => page.evaluate(([a, b]) => window.lkTest.flag(a, b), [t, n]);
-    const shown = async (p) => (await node(p)).active_in_hierarchy === true;
-    const load = async (label, how) => {
+    for (const c of chosen) {
+      const t = {
+        name: c.name, browser, origin: siteServer.origin, steps: [], closers: [],
+        step: (text) => t.steps.push(text),
+        report: (key, value) => { summary.figures[`${c.name}: ${key}`] = value; },
+        open: (options) => openGame(browser, t, options),
+        serve: async (root, routes) => {
+          const s = await serve(root, routes);
+          t.closers.push(() => { s.closeAllConnections(); s.close(); });
+          return s;
+        },
+      };
       const t0 = Date.now();
-      await how();
-      await page.waitForFunction(() => window.latchkeyPage && window.latchkeyPage.ready, null, { timeout: 60000 });
-      await page.waitForFunction(() => window.lkTest.titleMs !== null, null, { timeout: 10000 });
-      const r = await record();
-      timings[label] = {
-        first_frame_ms: Math.round(r.firstFrameMs),
-        title_drawn_ms: Math.round(await page.evaluate(() => window.lkTest.titleMs)),
-        wall_ms: Date.now() - t0,
-      };
-      assert.deepEqual(r.errors, [], "the page reported no failure");
-      return r;
-    };
-    // Waits (in the page, on every animation frame) until the node at `p` is
-    // shown or hidden, or a flag is set.
-    const until = async (what, test, arg, timeout = 8000) => {
       try {
-        await page.waitForFunction(test, arg, { timeout, polling: "raf" });
-      } catch {
-        throw new Error(`waited ${timeout} ms for ${what}`);
+        await c.run(t);
+        passed++;
+        summary.cases[c.name] = { ok: true, seconds: (Date.now() - t0) / 1000 };
+        console.log(`case ${c.name}: passed (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
+      } catch (e) {
+        failed++;
+        summary.cases[c.name] = { ok: false, error: String(e && e.message ? e.message : e) };
+        console.error(`case ${c.name}: FAILED: ${e.stack || e}`);
+        console.error(`  steps done: ${t.steps.length ? "\n    " + t.steps.join("\n    ") : "none"}`);
+      } finally {
+        for (const close of t.closers.reverse()) await Promise.resolve().then(close).catch(() => {});
       }
-    };
-    const untilShown = (p, on = true) =>
-      until(`${p} ${on ? "shown" : "hidden"}`, ([q, o]) => window.lkTest.node(q).active_in_hierarchy === o, [p, on]);
-    const untilFlag = (t, n) => until(`${t} ${n} set`, ([a, b]) => window.lkTest.flag(a, b) === 1, [t, n]);
-    const settle = (seconds) => page.waitForTimeout(seconds * 1000);
-
-    // A real tap on the canvas where the node's collider is centred, with the
-    // mouse or a finger. The point must reach that very node (nothing drawn
-    // over it takes the press).
-    const tap = async (p, how = "mouse") => {
-      const n = await node(p);
-      assert.ok(n.found, `a node at ${p}`);
-      assert.ok(n.active_in_hierarchy, `${p} is shown, to tap it`);
-      assert.equal(n.hit, n.path, `a press at ${p}'s centre reaches ${n.path}, not ${n.hit || "nothing"}`);
-      const box = await page.locator("#canvas").boundingBox();
-      const x = box.x + n.css_x, y = box.y + n.css_y;
-      if (how === "touch") await page.touchscreen.tap(x, y);
-      else await page.mouse.click(x, y);
-      step(`${how === "touch" ? "touch" : "click"} ${p} at (${x.toFixed(1)}, ${y.toFixed(1)})`);
-      return n;
-    };
-    // The lasting copy of the save (IndexedDB) against the one the game
-    // wrote (the in-memory file system): equal once a flush has caught up.
-    const saveState = () => page.evaluate((key) => new Promise((resolve, reject) => {
-      const FS = window.Module.FS;
-      const memory = FS.analyzePath(key).exists ? Array.from(FS.readFile(key)) : null;
-      const open = indexedDB.open("/data");
-      open.onerror = () => reject(open.error);
-      open.onsuccess = () => {
-        const db = open.result;
-        if (!db.objectStoreNames.contains("FILE_DATA")) return resolve({ memory, stored: null });
-        const get = db.transaction("FILE_DATA").objectStore("FILE_DATA").get(key);
-        // IDBFS keeps the bytes in whatever typed array the file had.
-        const bytes = (c) => Array.from(new Uint8Array(c.buffer, c.byteOffset, c.byteLength));
-        get.onsuccess = () => resolve({ memory, stored: get.result ? bytes(get.result.contents) : null });
-        get.onerror = () => reject(get.error);
-      };
-    }), saveFile);
-    // After a save point: SyncFiles was called for it, a flush after the
-    // call finished, and the lasting copy is the game's latest save.
-    const expectSynced = async (what, before) => {
-      await page.waitForFunction((n) => window.latchkeyPage.syncsDone > n, before.syncsDone, { timeout: 10000 });
-      const r = await record();
-      assert.ok(r.syncCalls > before.syncCalls, `SyncFiles was called after ${what}`);
-      assert.deepEqual(r.syncErrors, []);
-      const s = await saveState();
-      assert.ok(s.memory && s.memory.length > 0, `the game wrote ${saveFile}`);
-      assert.deepEqual(s.stored, s.memory, `after ${what} the browser's lasting storage holds the latest save`);
-      step(`SyncFiles after ${what}: ${r.syncCalls - before.syncCalls} calls, ${r.syncsDone - before.syncsDone} flushes`);
-    };
-
-    // 1. First visit: the title, with play and no resume (nothing saved yet).
-    let r = await load("first visit", () => page.goto(`${origin}/`));
-    assert.ok(await shown("Title"), "the title shows");
-    assert.equal(await shown("Title/Play_Page/Resume"), false, "no resume before anything was saved");
-    let title = await shot("title");
-    step("title shown, no resume");
-
-    // The play button is drawn where the layout puts it, and the engine's
-    // idea of where it is (its collider) is the same point. The canvas
-    // matches the window's width (1280 reference pixels across), centred;
-    // the button is 240 x 80 at (0, -90).
-    const px = (viewport.width * scale) / 1280;
-    const playInfo = await node("Title/Play_Page/Play");
-    const expect = { cx: viewport.width * scale / 2, cy: viewport.height * scale / 2 + 90 * px };
-    const play = findColour(title, colours.play, { cx: expect.cx, cy: expect.cy, rx: 200 * px, ry: 70 * px });
-    assert.ok(play, "the title's play button is drawn");
-    assert.ok(Math.abs(play.cx - expect.cx) < 4 && Math.abs(play.cy - expect.cy) < 4,
-      `play button drawn centred at (${play.cx}, ${play.cy}), expected (${expect.cx}, ${expect.cy})`);
-    // As wide as the button's green in its picture, at the canvas's scale.
-    const art = findColour(decodePng(fs.readFileSync(path.join(demoArt, "btn_play.png"))), colours.play);
-    const width = (art.x1 - art.x0) * px;
-    assert.ok(Math.abs(play.x1 - play.x0 - width) < 8, `play button ${play.x1 - play.x0} px wide, expected ${width}`);
-    assert.ok(Math.abs(playInfo.screen_x - play.cx) < 4 && Math.abs(playInfo.screen_y - play.cy) < 4,
-      `the play button's collider is centred at (${playInfo.screen_x}, ${playInfo.screen_y}), drawn at (${play.cx}, ${play.cy})`);
-    await page.waitForFunction(() => window.latchkeyPage.syncsDone >= 1, null, { timeout: 10000 });
-    r = await record();
-    assert.ok(r.syncCalls >= 1, "the first start saves and asks the page to keep it");
-    assert.deepEqual(r.portalCalls, ["127.0.0.1"], "portal_call got the page's host name once the game was ready");
-
-    // 2. A tap just beside the button does nothing; a tap on it plays.
-    await page.mouse.click((play.x0 - 10 * scale) / scale, play.cy / scale);
-    await settle(0.3);
-    assert.ok(await shown("Title"), "a tap beside the play button leaves the title up");
-    assert.equal(await shown("Bg1"), false, "a tap beside the play button does not play");
-    step("click beside Title/Play_Page/Play: still the title");
-    await tap("Title/Play_Page/Play");
-    await untilShown("Title", false);
-    await untilShown("Bg1");
-    assert.ok(await shown("inventory"), "the inventory bar shows");
-    await settle(0.5);
-    await shot("room-study");
-    // The tap unlocked the audio; the room's music plays from the decoded WAV.
-    await page.waitForFunction(() => {
-      const a = window.Module.lkAudio;
-      return a && a.ctx.state === "running" && a.players.Bg_snd && a.players.Bg_snd.source;
-    }, null, { timeout: 10000 });
-    step("the study shows; the music plays");
-
-    // 3. The window wall: open the drawer, collect the note (walkthrough.txt's steps).
-    await tap("Bg1/go_3", "touch");
-    await untilShown("Bg3");
-    await settle(0.4);
-    await tap("Bg3/door1");
-    await untilFlag("door_arr", 1);
-    await untilShown("Bg3/obj1");
-    assert.ok(await shown("Bg3/door1/object"), "the drawer shows open");
-    await settle(1.1);
-    await shot("room-window-wall");
-    const beforeCollect = await record();
-    await tap("Bg3/obj1", "touch");
-    await untilFlag("obj_arr", 1);
-    await until("the note gone from the drawer", () => !window.lkTest.node("Bg3/obj1").active_in_hierarchy, null);
-    await settle(1.2);
-    assert.ok(await shown("inventory/Boxes/iBox/1"), "the note is in the inventory bar");
-    await expectSynced("collecting the note", beforeCollect);
-
-    // 4. The window latch: slide blue down, then red across.
-    await tap("Bg3/wind7", "touch");
-    await untilShown("zoom_container/zoom7");
-    await settle(0.3);
-    await shot("closeup-window-latch");
-    await tap("zoom_container/zoom7/at/swap/b2");
-    await settle(0.5);
-    const beforeSolve = await record();
-    await tap("zoom_container/zoom7/at/swap/b1", "touch");
-    await untilFlag("code_arr", 7);
-    await untilShown("zoom_container/zoom7", false);
-    await untilShown("Bg3");
-    await untilShown("Bg3/obj8");
-    assert.equal((await node("Bg3/wind7")).collider_enabled, false, "the solved window's hotspot is closed");
-    await expectSynced("solving the window latch", beforeSolve);
-    await settle(0.4);
-    await shot("window-solved");
-
-    // Calls during a flush fold into one more flush; hiding the page flushes.
-    const s0 = await record();
-    await page.evaluate(() => { for (let i = 0; i < 5; i++) window.SyncFiles(); });
-    await page.waitForFunction((n) => window.latchkeyPage.syncsDone >= n + 2, s0.syncsDone, { timeout: 10000 });
-    await settle(0.2);
-    const s1 = await record();
-    assert.equal(s1.syncCalls - s0.syncCalls, 5);
-    assert.equal(s1.syncsStarted - s0.syncsStarted, 2, "five calls at once make two flushes, one after the other");
-    await page.evaluate(() => {
-      Object.defineProperty(document, "visibilityState", { value: "hidden", configurable: true });
-      document.dispatchEvent(new Event("visibilitychange"));
-      delete document.visibilityState;
-    });
-    await page.waitForFunction((n) => window.latchkeyPage.syncsDone > n, s1.syncsDone, { timeout: 10000 });
-    assert.equal((await record()).syncCalls, s1.syncCalls, "the page flushed on hiding by itself");
-    assert.ok(!console_lines.some((l) => l.includes("syncfs operations in flight")), "never two flushes at once");
-    step("five SyncFiles calls at once: two flushes; hiding the page: one flush");
-
-    // 5. Reload: the save comes back from IndexedDB before the game starts,
-    // so the title offers resume; a finger on it goes on where the game was.
-    await load("reload", () => page.reload());
-    title = await shot("title-after-reload");
-    assert.ok(await shown("Title/Play_Page/Resume"), "after a reload the title offers resume (the save survived)");
-    const resumeInfo = await node("Title/Play_Page/Resume");
-    const resume = findColour(title, colours.resume,
-      { cx: resumeInfo.screen_x, cy: resumeInfo.screen_y, rx: 200 * px, ry: 70 * px });
-    assert.ok(resume && Math.abs(resume.cx - resumeInfo.screen_x) < 4 && Math.abs(resume.cy - resumeInfo.screen_y) < 4,
-      `the resume button is drawn (${JSON.stringify(resume)}) where its collider is (${resumeInfo.screen_x}, ${resumeInfo.screen_y})`);
-    await tap("Title/Play_Page/Resume", "touch");
-    await untilShown("Title", false);
-    await untilShown("Bg1");
-    for (const [t, n] of [["obj_arr", 1], ["door_arr", 1], ["code_arr", 7]])
-      assert.equal(await flag(t, n), 1, `${t} ${n} is set after the reload`);
-    assert.equal(await flag("code_arr", 8), 0, "an unsolved puzzle stays unsolved");
-    assert.ok(await shown("inventory/Boxes/iBox/1"), "the note is still in the inventory bar");
-    await settle(0.4);
-    await tap("Bg1/go_3");
-    await untilShown("Bg3");
-    await settle(0.4);
-    assert.equal((await node("Bg3/obj1")).found, false, "the collected note is gone from the drawer");
-    assert.ok(await shown("Bg3/door1/object"), "the drawer is still open");
-    const wind = await node("Bg3/wind7");
-    assert.equal(wind.collider_enabled, false, "the solved window's hotspot stays closed");
-    assert.ok(await shown("Bg3/obj8"), "the screwdriver the window gave is there to take");
-    // A real tap on the solved window opens nothing.
-    const box = await page.locator("#canvas").boundingBox();
-    await page.mouse.click(box.x + wind.css_x, box.y + wind.css_y);
-    await settle(0.5);
-    assert.equal(await shown("zoom_container/zoom7"), false, "tapping the solved window opens no view");
-    await shot("window-wall-after-reload");
-    step("after the reload: resume, the note gone, the drawer open, the window solved and closed");
-
-    // 6. A page without SyncFiles: the game logs it and goes on.
-    await load("reload without SyncFiles", () => page.reload());
-    await page.evaluate(() => { delete window.SyncFiles; });
-    await tap("Title/Play_Page/Resume");
-    await untilShown("Bg1");
-    await settle(0.4);
-    await tap("Bg1/go_3", "touch");
-    await untilShown("Bg3");
-    assert.ok(console_lines.some((l) => l.includes("page function 'SyncFiles' is missing")),
-      "a missing page function is logged");
-    step("without SyncFiles: logged, the game goes on");
-
-    // 7. The advertisement stand-ins: an overlay that a close button removes.
-    await page.evaluate(() => window.cpm_ad_fun());
-    await page.locator("#ad").waitFor({ state: "visible" });
-    await shot("advertisement");
-    await page.click("#ad .close");
-    await page.locator("#ad").waitFor({ state: "hidden" });
-    assert.deepEqual((await record()).ads, ["cpm"]);
-    step("advertisement overlay shown and closed");
-
-    assert.deepEqual(page_errors, [], "no script errors in the page");
-    await context.close();
-
-    await probeBackend(browser);
-    step("backend probe passed");
+    }
   } finally {
     await browser.close();
-    server.close();
+    siteServer.closeAllConnections();
+    siteServer.close();
   }
+  for (const f of ["latchkey.wasm", "latchkey.js", "latchkey.data"]) {
+    const file = path.join(site, f);
+    if (!fs.existsSync(file)) continue;
+    const bytes = fs.readFileSync(file);
+    summary.sizes[f] = { bytes: bytes.length, gzip9: zlib.gzipSync(bytes, { level: 9 }).length };
+  }
+  console.log(JSON.stringify(summary, null, 2));
+  console.log(`web test: ${passed} passed, ${failed} failed`);
+  return failed;
 }
 
-const started = Date.now();
 main().then(
-  () => {
-    const sizes = {};
-    for (const f of ["latchkey.wasm", "latchkey.js", "latchkey.data"]) {
-      const bytes = fs.readFileSync(path.join(site, f));
-      sizes[f] = { bytes: bytes.length, gzip9: zlib.gzipSync(bytes, { level: 9 }).length };
-    }
-    console.log(JSON.stringify({ ok: true, seconds: (Date.now() - started) / 1000, steps, timings, sizes, probe: probeSeen, shots: shotsDir }, null, 2));
-  },
+  (failed) => process.exit(failed ? 1 : 0),
   (e) => {
     console.error(`web test failed: ${e.stack || e}`);
-    console.error(`steps done: ${steps.length ? "\n  " + steps.join("\n  ") : "none"}`);
-    console.error(`screenshots so far: ${shotsDir}`);
     process.exit(1);
   }
 );
