@@ -4,6 +4,11 @@
 # browser test plays on its own small scene.
 set(LATCHKEY_WEB_SCENE "${CMAKE_SOURCE_DIR}/scenes/demo" CACHE PATH "Scene folder the browser site preloads")
 set(LATCHKEY_WEB_SETTINGS "" CACHE FILEPATH "Settings file the browser site preloads (optional)")
+# The browser has no fonts of its own for the game: this one ships in the site
+# (at /fonts/default.ttf) for text that names none and the engine's dialogs.
+set(LATCHKEY_WEB_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf" CACHE FILEPATH
+    "Default font the browser site ships")
+find_program(LATCHKEY_PYTHON3 python3 REQUIRED)
 
 add_library(latchkey_web_backend STATIC ${RENDER_SOURCES} ${WEB_BACKEND_SOURCES} ${DEVICE_STANDIN_SOURCES})
 target_link_libraries(latchkey_web_backend PUBLIC latchkey_platform PRIVATE latchkey_header_libs)
@@ -29,9 +34,25 @@ function(latchkey_web_program target main_source out_dir scene_dir)
   set(preload --preload-file "${scene_dir}@/scene" "SHELL:--exclude-file '*/art-src'"
       "SHELL:--exclude-file '*.md'" "SHELL:--exclude-file '*.txt'")
   file(GLOB_RECURSE scene_files CONFIGURE_DEPENDS "${scene_dir}/*")
-  set(depends ${scene_files})
+  # Fails the build when some text of the scene would have no font.
+  set(font_inputs "${scene_dir}/scene.json" ${CMAKE_SOURCE_DIR}/tools/web_fonts.py)
+  foreach(input "${LATCHKEY_WEB_FONT}" "${LATCHKEY_WEB_SETTINGS}")
+    if(input AND EXISTS "${input}")
+      list(APPEND font_inputs "${input}")
+    endif()
+  endforeach()
+  set(font "${CMAKE_BINARY_DIR}/fonts/${target}/default.ttf")
+  add_custom_command(OUTPUT "${font}"
+                     COMMAND ${LATCHKEY_PYTHON3} ${CMAKE_SOURCE_DIR}/tools/web_fonts.py "${scene_dir}"
+                             "${LATCHKEY_WEB_FONT}" "${font}" "${LATCHKEY_WEB_SETTINGS}"
+                     DEPENDS ${font_inputs}
+                     COMMENT "Checking the fonts of ${scene_dir}" VERBATIM)
+  add_custom_target(${target}_font DEPENDS "${font}")
+  add_dependencies(${target} ${target}_font)
+  list(APPEND preload "SHELL:--preload-file '${font}@/fonts/default.ttf'")
+  set(depends ${scene_files} "${font}")
   if(LATCHKEY_WEB_SETTINGS)
-    list(APPEND preload --preload-file "${LATCHKEY_WEB_SETTINGS}@/settings.json")
+    list(APPEND preload "SHELL:--preload-file '${LATCHKEY_WEB_SETTINGS}@/settings.json'")
     list(APPEND depends "${LATCHKEY_WEB_SETTINGS}")
   endif()
   target_link_options(${target} PRIVATE ${WEB_LINK_OPTIONS} ${preload})

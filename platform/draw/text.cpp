@@ -285,6 +285,19 @@ Vec2 TextLabel::preferred_size() const {
     return l ? l->size : Vec2{};
 }
 
+std::optional<LocalRect> TextLabel::drawn_rect() const {
+    const TextLayout* l = layout();
+    if (!l || l->quads.empty()) return std::nullopt;
+    LocalRect r = l->quads.front().rect;
+    for (const GlyphQuad& q : l->quads) {
+        r.x0 = std::min(r.x0, q.rect.x0);
+        r.y0 = std::min(r.y0, q.rect.y0);
+        r.x1 = std::max(r.x1, q.rect.x1);
+        r.y1 = std::max(r.y1, q.rect.y1);
+    }
+    return r;
+}
+
 void TextLabel::append_draw_items(std::vector<DrawItem>& out) const {
     const TextLayout* l = layout();
     if (!l || l->quads.empty()) return;

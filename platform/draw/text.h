@@ -6,6 +6,7 @@
 // highest ascender of a line.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,6 +99,8 @@ public:
     FontRef effective_font() const;
     // The laid-out text's size in local units; zero without a font.
     Vec2 preferred_size() const;
+    // The local box around the glyphs that draw; nullopt when none do.
+    std::optional<LocalRect> drawn_rect() const;
     void append_draw_items(std::vector<DrawItem>& out) const override;
 
 private:

@@ -196,7 +196,7 @@ async function openGame(browser, t, options = {}) {
     ...(options.context || {}) });
   t.closers.push(() => context.close());
   const page = await context.newPage();
-  const g = { context, page, viewport, scale, console: [], errors: [] };
+  const g = { t, context, page, viewport, scale, console: [], errors: [] };
   page.on("console", (m) => g.console.push(`${m.type()}: ${m.text()}`));
   page.on("pageerror", (e) => g.errors.push(String(e)));
   await page.addInitScript(pageHelpers);
@@ -469,6 +469,29 @@ testCase("advertisement_overlay", async (t) => {
   g.noErrors();
 });
 
+// Every text is drawn with the font the site ships: the title's version,
+// the instructions, a close-up's caption.
+testCase("text_drawn", async (t) => {
+  const g = await t.open();
+  await g.goto(`${t.origin}/`);
+  await g.settle(0.3);
+  await expectText(g, await g.shot("title"), "Title/version", /version/);
+  await g.tap("Title/Play_Page/Instructions");
+  await g.untilShown("Title/inst");
+  await g.settle(0.5);
+  await expectText(g, await g.shot("instructions"), "Title/inst/text", /\w/);
+  await g.tap("Title/inst/Play");
+  await g.untilShown("Bg1");
+  await g.settle(0.5);
+  await g.tap("Bg1/pain1");
+  await g.untilShown("zoom_container/zoom1");
+  await g.settle(0.5);
+  const closeup = await g.shot("caption");
+  await expectText(g, closeup, "zoom_container/zoom1/caption", /painting/);
+  await expectText(g, closeup, "zoom_container/zoom1/sub", /ship/);
+  g.noErrors();
+});
+
 // The backend probe on its own small scene: HTTP, page functions, links,
 // page messages and audio driven from a routine inside the game loop, which
 // reports through the page function probe_done.
@@ -530,11 +553,36 @@ testCase("backend_probe", async (t) => {
   }
 });
 
+// Text the player must read is drawn: the label's glyph box (from the query
+// hook) lies in the window and the screenshot holds the label's colour there.
+async function expectText(g, img, p, expected) {
+  const n = await g.node(p);
+  assert.ok(n.found && n.text, `${p} is a text label`);
+  if (expected !== undefined) assert.match(n.text.text, expected, `${p}'s text`);
+  assert.ok(n.active_in_hierarchy, `${p} is shown`);
+  assert.ok(n.text.drawn, `${p} ("${n.text.text}") draws glyphs (a font was found)`);
+  const [x0, y0, x1, y1] = n.text.screen_rect.map(Math.round);
+  assert.ok(x0 >= 0 && y0 >= 0 && x1 <= img.width && y1 <= img.height,
+    `${p}'s text [${x0}, ${y0}, ${x1}, ${y1}] lies inside the ${img.width}x${img.height} window`);
+  const [cr, cg, cb] = n.text.color;
+  let ink = 0, all = 0;
+  for (let y = Math.max(0, y0); y < Math.min(img.height, y1); y++)
+    for (let x = Math.max(0, x0); x < Math.min(img.width, x1); x++) {
+      const [r, gg, b] = img.at(x, y);
+      all++;
+      if (Math.abs(r - cr) + Math.abs(gg - cg) + Math.abs(b - cb) < 90) ink++;
+    }
+  assert.ok(ink >= 20 && ink >= 0.03 * all,
+    `${p}: ${ink} of ${all} pixels in its text box have the text's colour rgb(${cr}, ${cg}, ${cb})`);
+  g.t.step(`${p}: "${n.text.text.replace(/\n/g, " ")}" drawn, ${ink}/${all} ink pixels`);
+}
+
 // ---- the run -------------------------------------------------------------------
 
 async function main() {
   for (const dir of [site, probeSite])
     assert.ok(fs.existsSync(path.join(dir, "latchkey.wasm")), `no site in ${dir}: run tools/build_web.sh first`);
+  fs.rmSync(shotsDir, { recursive: true, force: true });
   fs.mkdirSync(shotsDir, { recursive: true });
   const wanted = (process.env.LATCHKEY_WEB_CASES || "").split(",").filter(Boolean);
   for (const w of wanted) assert.ok(cases.some((c) => c.name === w), `no case named ${w}`);

@@ -3,8 +3,12 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
+#include <optional>
 
+#include "platform/draw/text.h"
 #include "platform/input/collider.h"
 #include "platform/input/input.h"
 #include "platform/scene/node.h"
@@ -66,6 +70,26 @@ std::string web_node_info(World& world, const std::string& path, double pixel_ra
     out["css_y"] = at.y / ratio;
     const BoxCollider2D* hit = in->hit_test_screen(at);
     out["hit"] = hit ? hit->node().path() : "";
+    if (const TextLabel* label = n->get<TextLabel>()) {
+        nlohmann::json text{{"text", label->text()}, {"drawn", false}};
+        const Color c = label->color();
+        text["color"] = {std::lround(c.r * 255), std::lround(c.g * 255), std::lround(c.b * 255)};
+        if (const std::optional<LocalRect> r = label->drawn_rect()) {
+            // The screen box around the label's four corners (y grows downwards on screen).
+            const Affine2 m = n->world_matrix();
+            float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+            for (const Vec2 corner : {Vec2{r->x0, r->y0}, Vec2{r->x1, r->y0}, Vec2{r->x0, r->y1}, Vec2{r->x1, r->y1}}) {
+                const Vec2 s = in->world_to_screen(m.apply(corner));
+                x0 = std::min(x0, s.x);
+                y0 = std::min(y0, s.y);
+                x1 = std::max(x1, s.x);
+                y1 = std::max(y1, s.y);
+            }
+            text["drawn"] = true;
+            text["screen_rect"] = {x0, y0, x1, y1};
+        }
+        out["text"] = text;
+    }
     return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

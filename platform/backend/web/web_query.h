@@ -20,6 +20,10 @@
 //                              top-left corner (where a page event goes)
 //         hit                  the path of the node whose collider a press
 //                              at that point reaches, or "" (none)
+//         text                 for a text label: {text, color [r, g, b],
+//                              drawn (whether any glyph draws), screen_rect
+//                              [x0, y0, x1, y1] around its glyphs in canvas
+//                              pixels, when drawn}
 //   lk_web_flag(table, n)   1 or 0 for entry n of one of the game's flag
 //       tables, -1 when the table or index is unknown or no game runs.
 // The engine knows no flag tables: the program hands a reader to

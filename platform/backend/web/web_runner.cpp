@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "platform/backend/headless/headless_device_services.h"
 #include "platform/backend/web/web_audio.h"
@@ -19,6 +20,7 @@
 #include "platform/base/files.h"
 #include "platform/input/input.h"
 #include "platform/base/log.h"
+#include "platform/base/settings.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/services/screenshots.h"
 
@@ -251,12 +253,20 @@ void WebRunner::follow_canvas_size() {
     redraw_ = true;
 }
 
+void WebRunner::use_shipped_font() {
+    Settings& settings = world_.settings();
+    if (settings.text("default_font").empty() && std::filesystem::is_regular_file(options_.default_font))
+        settings.set("default_font", options_.default_font);
+}
+
 void WebRunner::load_folder(const std::string& folder) {
+    use_shipped_font();
     load_scene_folder(world_, folder, component_registry());
     redraw_ = true;
 }
 
 void WebRunner::load_text(const std::string& json_text, const std::string& asset_folder) {
+    use_shipped_font();
     load_scene_text(world_, json_text, component_registry(), asset_folder);
     redraw_ = true;
 }

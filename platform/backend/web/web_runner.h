@@ -41,6 +41,9 @@ class RenderedScreenshots;
 struct WebRunOptions {
     std::string canvas = "#canvas";  // CSS selector of the canvas
     std::string data_dir = "/data";  // the mounted persistent folder
+    // The font the site ships (cmake/web.cmake), the default unless the
+    // settings name another.
+    std::string default_font = "/fonts/default.ttf";
     PlatformKind platform = PlatformKind::browser;
     std::uint64_t seed = 1;
     double max_step = 0.25;
@@ -87,6 +90,7 @@ private:
     void install_services();
     void install_input();
     void follow_canvas_size();
+    void use_shipped_font();
     void draw();
     Image capture(int width, int height);
     Vec2 to_pixels(Vec2 css) const {
