@@ -15,20 +15,18 @@
 #include <vector>
 
 #include "platform/scene/component.h"
-#include "platform/base/math.h"
 #include "platform/tween/tween.h"
-#include "puzzles/puzzle_frame.h"
+#include "puzzles/swap_board.h"
 
-class Property;
-
-class Swap_All_in_One : public PuzzleFrame {
+class Swap_All_in_One : public SwapBoard {
     LK_COMPONENT(Swap_All_in_One)
 public:
     static constexpr int kTableSize = 80;
 
-    // Scene configuration.
+    Swap_All_in_One() : SwapBoard(Rules{}) {}
+
+    // Scene configuration (and path_arr of the board).
     int how_many_empty = 0;
-    std::vector<std::string> path_arr;
     bool path_available = true;
     std::string answer;
     int check_value_only = 0;
@@ -40,55 +38,30 @@ public:
 
     // Run-time state.
     std::vector<int> answer_arr;
-    // Entry k: the slots reachable from slot k (entry 0 and unfilled ones empty).
-    std::vector<std::vector<int>> main_arr;
-    std::vector<int> temp_arr;
-    lk::Vec2 temp_pos1{}, temp_pos2{};
-    lk::Sequence scale_Sequence;
-    lk::Sequence swap_Sequence;
 
-    void click_fun();
-    void single_empty_click_fun();
-    void multi_empty_click_fun();
-    void check_fun() override;
-    void move_enab_fun() override;
+    void click_fun() { swap_click(); }
+    void single_empty_click_fun() { single_empty_click(); }
+    void multi_empty_click_fun() { multi_empty_click(); }
 
-    // Node bk (k = 1 ... N), or null.
-    lk::Node* piece(int k) const;
     int board_size() const { return static_cast<int>(path_arr.size()); }
 
     static void describe(lk::Fields<Swap_All_in_One>& f);
 
 protected:
     void start() override;
-    void update(float dt) override;
 
     bool skip_offered() const override { return Skip && (self_puzzle || clue_seen()); }
     bool interstitial_after_open() const override { return true; }
-    void reset_puzzle() override;
+
+    int tested_count() const override;
+    bool correct(int k, const Property& p, int tested) const override;
+    bool solved(int count) const override;
+    bool complete_solved() override;
+    bool follows_table() const override { return path_available; }
+    void each_frame() override;
+    bool turns_while_moving() const override { return move_with_rot; }
 
 private:
-    static Property* bag(const lk::Node* n);
-    static int sort_of(const lk::Node& n);
-    static void set_sort(lk::Node& n, int order);
-    static void restore_sort(lk::Node& n);
-    static void restore_scale(lk::Node& n);
-    static bool contains(const std::vector<int>& list, int v);
-    static std::vector<int> parse_list(std::string text, const std::string& what);
-    void select(lk::Node& n);
-    void start_pulse(lk::Node& n);
-    void stop_pulse();
-    void neighbour_hint();
-    // The pressed piece's bag (its node in `t`), once the skip button and,
-    // with `view_hints`, the "view" hint have had their turn; null when the
-    // press needs nothing more.
-    Property* pressed_piece(lk::Node*& t, bool view_hints);
-    void run_move();
-    void refuse();
     void trail();
-    void dispatch_press();
-    bool selection_pending() const { return static_cast<bool>(mclip1); }
-    bool set_up_ = false;
     bool warned_template_ = false;
-    std::vector<lk::NodeRef> pieces_;  // index k: node bk
 };

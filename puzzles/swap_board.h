@@ -1,0 +1,162 @@
+// SwapBoard: what the swap and ring puzzles share. Pieces "b1" ... "bN" are
+// direct children of the puzzle node; slot k is where bk stood at first
+// start, and each piece's Property.val holds the slot it stands on now.
+// The base runs the three board modes (swap, single-empty, multi-empty),
+// the selection pulse, the neighbour hint, the move itself, the settling of
+// a move at its check, the ring turn and the reset when the view closes.
+// A kind states how it differs in a Rules value (its table of differences)
+// and through a few hooks: which nodes it tests, what counts as correct,
+// when the board is solved, and how a piece is raised above the board.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/base/math.h"
+#include "platform/scene/component.h"
+#include "platform/tween/tween.h"
+#include "puzzles/puzzle_frame.h"
+
+class Property;
+
+class SwapBoard : public PuzzleFrame {
+public:
+    // rings: the pieces move only by ring turns; a press on one does nothing.
+    enum class Mode { swap, single_empty, multi_empty, rings };
+
+    // How one member of the family differs from another.
+    struct Rules {
+        Mode mode = Mode::swap;
+        float move_time = 0.3f;
+        lk::Ease ease = lk::kDefaultEase;
+        double check_delay = 0.4;
+        // Single- and multi-empty modes: move_enab_fun after a refused move.
+        double refused_reopen = 0.2;
+        // Pulses and bumps scale from the recorded scale, or from the scale
+        // the node has when they start.
+        bool scale_from_recorded = true;
+        float tap_bump = 1.2f;   // single-empty mode's tap bump
+        float move_bump = 1.4f;  // multi-empty mode's move bump
+        // Presses of "view" reach the board, and the hint's two turns.
+        bool view_hint = true;
+        float hint_turn = 0.2f;
+        float hint_back = 0.5f;
+        // Moves close the global input gate; move_enab_fun and a failed
+        // check open it again.
+        bool move_closes_global = true;
+        bool reopens_global = true;
+        // Single-empty mode: the empty slot may be the first tap (and is
+        // then refused, since no slot is its own neighbour).
+        bool empty_tappable = false;
+        // Swap mode: a piece whose slot has no neighbours cannot be selected.
+        bool select_needs_neighbours = false;
+        // The check puts the moved piece's sorting order back too (not only
+        // the other node's).
+        bool check_lowers_piece = true;
+        // The diagnostic line's prefix, and whether it is written after a skip.
+        const char* diag_prefix = "";
+        bool diag_after_skip = true;
+    };
+
+    std::vector<std::string> path_arr;  // entry k: slots reachable from slot k
+    // Entry k: the slots reachable from slot k (entry 0 and unfilled ones empty).
+    std::vector<std::vector<int>> main_arr;
+    std::vector<int> temp_arr;
+    lk::Vec2 temp_pos1{}, temp_pos2{};
+    lk::Sequence scale_Sequence;
+    lk::Sequence swap_Sequence;
+
+    void check_fun() override;
+    void move_enab_fun() override;
+
+    // Node bk (k = 1 ... N), or null.
+    lk::Node* piece(int k) const;
+    int prepared_count() const { return static_cast<int>(pieces_.size()) - 1; }
+
+    // Decimal integers separated by ","; one trailing "," is ignored.
+    static std::vector<int> parse_list(std::string text, const std::string& what);
+    // A neighbour table: entry k - 1 of `entries` lists the slots of slot k.
+    static std::vector<std::vector<int>> parse_table(const std::vector<std::string>& entries, std::size_t size,
+                                                     const std::string& what);
+
+protected:
+    explicit SwapBoard(Rules rules) : rules_(rules) {}
+
+    void update(float dt) override;
+    void reset_puzzle() override;
+
+    // --- hooks
+    // The node tests and the solved rule of check_fun.
+    virtual int tested_count() const = 0;
+    virtual bool correct(int k, const Property& p, int tested) const = 0;
+    virtual bool solved(int count) const = 0;
+    // The solved board completes (success steps run); false keeps it open.
+    virtual bool complete_solved();
+    // Whether moves must follow main_arr.
+    virtual bool follows_table() const = 0;
+    // Every frame before the press test.
+    virtual void each_frame() {}
+    // The press of a node that is neither "skip" nor "view" nor a piece
+    // handled by the mode (ring buttons).
+    virtual bool special_press(lk::Node&) { return false; }
+    // Raises a selected or moving node above the board, and puts it back.
+    virtual void raise(lk::Node& n, const lk::Node& selected);
+    virtual void lower(lk::Node& n);
+    // Whether the pieces go back to their slots when the view closes.
+    virtual bool resets_arrangement() const { return true; }
+    virtual const char* check_method() const { return "check_fun"; }
+    // The two nodes of a move make a full turn while moving.
+    virtual bool turns_while_moving() const { return false; }
+
+    // --- building blocks
+    // Finds b1 ... bn, adds a Property bag (and, with `collider`, a box as
+    // large as its picture) where missing and sets val = k.
+    void prepare_pieces(int n, bool collider, const std::string& kind);
+    static Property* bag(const lk::Node* n);
+    static int sort_of(const lk::Node& n);
+    static void set_sort(lk::Node& n, int order);
+    static void restore_sort(lk::Node& n);
+    static void restore_scale(lk::Node& n);
+    static bool contains(const std::vector<int>& list, int v);
+    const std::vector<int>& neighbours(int slot) const;
+    bool selection_pending() const { return static_cast<bool>(mclip1); }
+
+    // The press of the frame, routed to the mode's handler.
+    void dispatch_press();
+    // The pressed piece's bag (its node in `t`), once "skip", the kind's
+    // special presses and, with `view_hints`, the "view" hint have had their
+    // turn; null when the press needs nothing more.
+    Property* pressed_piece(lk::Node*& t, bool view_hints);
+    void swap_click();
+    void single_empty_click();
+    void multi_empty_click();
+    void select(lk::Node& n);
+    void start_pulse(lk::Node& n);
+    void stop_pulse() { scale_Sequence.kill(); }
+    void neighbour_hint();
+    // Both nodes of a move tween to each other's place.
+    void run_move();
+    void refuse();
+    // Exchanges the two nodes' slots after a move and keeps the selection
+    // the mode keeps.
+    void settle_move();
+    // Appends each tested node's val and "," to `line` and counts the
+    // correct ones.
+    int count_pieces(std::string& line) const;
+
+    // One step of a ring turn along `ring` (entry 0 a placeholder, then the
+    // slots, then the first slot again), from position `count1`: the first
+    // piece on that slot that has not moved in this turn (pro 1) moves one
+    // place on, taking `duration` s. False, with the early end logged, when
+    // no such piece stands there.
+    bool ring_step(const std::vector<int>& ring, int& count1, float duration);
+    // Ring lists from authored texts (entry k - 1 is ring k), with entry 0
+    // of the table and of each ring a placeholder.
+    static std::vector<std::vector<int>> parse_rings(const std::vector<std::string>& entries, const std::string& what);
+    // The number after "btn" in a button's name, or 0.
+    static int button_number(const lk::Node& n);
+
+    Rules rules_;
+    bool set_up_ = false;
+    std::vector<lk::NodeRef> pieces_;  // index k: node bk
+};
