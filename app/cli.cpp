@@ -131,6 +131,7 @@ std::string usage_text() {
            "  --shots DIR         folder for screenshots\n"
            "  --script FILE       play a script of taps, drags, waits and expectations\n"
            "  --seed N            seed of the random source (default: random)\n"
+           "  --first-frame-report  in a window: log when the first frame was shown and its pictures\n"
            "\n"
            "In a window: Escape is the back key, F12 saves a screenshot (to --shots DIR).\n"
            "\n"
@@ -161,6 +162,8 @@ int run_cli(const std::vector<std::string>& args) {
             return kExitOk;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--first-frame-report") {
+            o.first_frame_report = true;
         } else if (a == "--platform") {
             const std::string* v = value();
             if (!v || !lk::parse_platform(*v)) return usage_error("--platform takes desktop, phone or browser");
@@ -211,7 +214,7 @@ int run_cli(const std::vector<std::string>& args) {
     if (!o.script_file.empty() && (!o.headless || !o.shots_dir.empty())) {
         std::string why;
         bool no_display = false;
-        window = ScriptWindow::open(!o.headless, &why, &no_display);
+        window = ScriptWindow::open(!o.headless, &why, &no_display, o.first_frame_report);
         if (!window && !o.headless) {
             std::fprintf(stderr, "latchkey: no display to open a window on (%s)\n  run with --headless instead\n",
                          why.c_str());

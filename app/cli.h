@@ -16,6 +16,7 @@ struct PlayOptions {
     std::string script_file;
     unsigned long long seed = 0;
     bool seed_given = false;
+    bool first_frame_report = false;
 };
 
 // Exit codes: 0 ok, 1 a failed run, 2 bad arguments, 3 a bad scene.

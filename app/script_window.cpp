@@ -10,7 +10,8 @@
 #include "platform/draw/draw_model.h"
 #include "platform/services/screenshots.h"
 
-std::unique_ptr<ScriptWindow> ScriptWindow::open(bool visible, std::string* error, bool* no_display) {
+std::unique_ptr<ScriptWindow> ScriptWindow::open(bool visible, std::string* error, bool* no_display,
+                                                 bool first_frame_report) {
     // Screenshots alone need no display: draw offscreen when there is none.
     if (!visible && !std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -25,6 +26,7 @@ std::unique_ptr<ScriptWindow> ScriptWindow::open(bool visible, std::string* erro
     w->window_->make_current();
     if (!w->renderer_.init(error)) return nullptr;
     w->visible_ = visible;
+    w->report_first_frame_ = first_frame_report;
     return w;
 }
 
@@ -61,6 +63,10 @@ void ScriptWindow::after_frame(lk::HeadlessRunner& runner) {
         const lk::Vec2 size = window_->drawable_size();
         renderer_.draw(dm->draw_list(), static_cast<int>(size.x), static_cast<int>(size.y));
         window_->swap();
+        if (report_first_frame_) {
+            lk::log_first_frame(dm->draw_list());
+            report_first_frame_ = false;
+        }
     }
     // One virtual frame step per 1/60 s of real time.
     next_frame_ticks_ += 1000 / 60;

@@ -16,7 +16,8 @@ class HeadlessRunner;
 class ScriptWindow {
 public:
     // Null with `error` (and `no_display`) when no GL context can be had.
-    static std::unique_ptr<ScriptWindow> open(bool visible, std::string* error, bool* no_display);
+    static std::unique_ptr<ScriptWindow> open(bool visible, std::string* error, bool* no_display,
+                                              bool first_frame_report = false);
     ~ScriptWindow();
 
     // Draws the runner's screenshots with GL; when visible, also shows each
@@ -30,5 +31,6 @@ private:
     std::unique_ptr<lk::SdlWindow> window_;
     lk::Gles2Renderer renderer_;
     bool visible_ = false;
+    bool report_first_frame_ = false;
     std::uint64_t next_frame_ticks_ = 0;
 };

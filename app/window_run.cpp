@@ -15,6 +15,7 @@ int run_windowed(const PlayOptions& o) {
     options.window.title = "Latchkey";
     options.frames = o.frames;
     options.shots_dir = o.shots_dir;
+    options.first_frame_report = o.first_frame_report;
     options.services.data_dir = o.data_dir;
     options.services.shots_dir = o.shots_dir;
 

@@ -152,7 +152,10 @@ void SdlRunner::draw() {
     renderer_.draw(dm->draw_list(), static_cast<int>(size.x), static_cast<int>(size.y), pointer);
     window_->swap();
     ++stats_.frames_drawn;
-    if (stats_.first_draw_seconds < 0) stats_.first_draw_seconds = seconds_since(started_ticks_);
+    if (stats_.first_draw_seconds < 0) {
+        stats_.first_draw_seconds = seconds_since(started_ticks_);
+        if (options_.first_frame_report) log_first_frame(dm->draw_list());
+    }
     redraw_ = false;
 }
 

@@ -45,6 +45,9 @@ struct SdlRunOptions {
     double max_step = 0.25;
     double idle_step = 0.25;
     std::string shots_dir;  // with frames: the last frame is written here as a PNG
+    // Logs when the first frame was on screen (from the program's start and
+    // on the monotonic clock, for outside timing) and which pictures it drew.
+    bool first_frame_report = false;
 };
 
 struct SdlRunStats {

@@ -3,9 +3,41 @@
 #include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
 #include "platform/base/log.h"
 
 namespace lk {
+
+namespace {
+
+double monotonic_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// Set while the program's statics are made, as close to its start as code can see.
+const double kProgramStartMs = monotonic_ms();
+
+}  // namespace
+
+void log_first_frame(const DrawList& list) {
+    const double now = monotonic_ms();
+    std::vector<std::string> names;
+    for (const DrawItem& item : list.items)
+        if (item.picture && std::find(names.begin(), names.end(), item.picture->name) == names.end())
+            names.push_back(item.picture->name);
+    char head[160];
+    std::snprintf(head, sizeof head, "first frame: %.1f ms after start (monotonic %.1f ms), %zu pictures",
+                  now - kProgramStartMs, now, names.size());
+    std::string line = head;
+    for (const std::string& n : names) line += " " + n;
+    log_info(line);
+}
+
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const SdlWindowOptions& options, std::string* error, bool* no_display) {
     if (no_display) *no_display = false;

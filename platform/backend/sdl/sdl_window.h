@@ -23,6 +23,10 @@ struct SdlWindowOptions {
     bool vsync = true;
 };
 
+// Logs that the first frame is on screen: milliseconds from the program's
+// start, the monotonic clock (for timing from outside) and its pictures.
+void log_first_frame(const DrawList& list);
+
 class SdlWindow {
 public:
     // Null with `error` filled when there is no display or no GL ES 2

@@ -1,0 +1,249 @@
+#!/usr/bin/env python3
+"""Whole-program figures of the latchkey program against the bare floor program.
+
+For each case it starts the program in a window (under Xvfb when no display
+is given), reads the first-frame line both programs print, lets the program
+sit still, and measures:
+  first frame   from the process's start (the moment before exec) to the
+                first swap, on the monotonic clock
+  peak RSS      VmHWM once the program has sat still
+  idle CPU      per thread, from /proc/PID/task/*/schedstat over the still span
+  exit          from SIGTERM (a quit) to the process's end
+Figures are medians over the rounds and are meant to be read as ratios.
+
+  bench/whole_program.py [--build build] [--rounds 5] [--idle 5] [--cases demo,room60,...]
+
+Cases: demo (the title), demo_room (a scripted run in a window: the first
+room with its music), room60 (a generated still room of 60 distinct
+pictures), and floor programs with the same pictures (floor_title,
+floor_demo_all, floor_room60).
+"""
+import argparse
+import os
+import re
+import shutil
+import signal
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import zlib
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+FIRST = re.compile(r"first frame: ([0-9.]+) ms after start \(monotonic ([0-9.]+) ms\), (\d+) pictures(.*)")
+
+
+def png(path, w, h, seed):
+    rows = bytearray()
+    for y in range(h):
+        rows.append(0)
+        for x in range(w):
+            v = (x * 7 + y * 13 + seed * 31) & 255
+            rows += bytes((v, (v * 3 + seed) & 255, (x ^ y ^ seed) & 255, 255))
+    def chunk(kind, data):
+        c = kind + data
+        return struct.pack(">I", len(data)) + c + struct.pack(">I", zlib.crc32(c) & 0xFFFFFFFF)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(bytes(rows), 6)) + chunk(b"IEND", b""))
+
+
+def make_room60(folder, count=60, size=128):
+    """A still room: a canvas of `count` sprites, each with its own picture."""
+    os.makedirs(folder, exist_ok=True)
+    children = []
+    for i in range(count):
+        name = "p%02d.png" % i
+        png(os.path.join(folder, name), size, size, i)
+        x = -560 + (i % 10) * 124
+        y = 300 - (i // 10) * 124
+        children.append('{"name": "s%d", "position": [%d, %d, 0], "scale": [100, 100, 1], '
+                        '"components": [{"type": "Sprite", "picture": "%s", "sorting_order": %d}]}'
+                        % (i, x, y, name, i))
+    with open(os.path.join(folder, "scene.json"), "w") as f:
+        f.write('{"nodes": {"name": "Canvas", "scale": [0.01, 0.01, 1], "children": [\n  %s]}}\n'
+                % ",\n  ".join(children))
+    return [os.path.join(folder, "p%02d.png" % i) for i in range(count)]
+
+
+def monotonic_ms():
+    return time.clock_gettime(time.CLOCK_MONOTONIC) * 1000.0
+
+
+def thread_times(pid):
+    """{thread name (with tid): nanoseconds on a CPU}"""
+    out = {}
+    base = "/proc/%d/task" % pid
+    try:
+        tids = os.listdir(base)
+    except OSError:
+        return out
+    for tid in tids:
+        try:
+            with open("%s/%s/comm" % (base, tid)) as f:
+                name = f.read().strip()
+            with open("%s/%s/schedstat" % (base, tid)) as f:
+                ns = int(f.read().split()[0])
+        except OSError:
+            continue
+        out["%s/%s" % (name, tid)] = ns
+    return out
+
+
+def vm_hwm_kib(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
+def run_once(cmd, env, idle_seconds, settle_seconds=1.0, timeout=30.0):
+    t0 = monotonic_ms()
+    p = subprocess.Popen(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    found = {}
+    lines = []
+    ready = threading.Event()
+
+    def reader():
+        for line in p.stdout:
+            lines.append(line)
+            m = FIRST.search(line)
+            if m and not found:
+                found.update(mono=float(m.group(2)), pictures=int(m.group(3)), names=m.group(4).split())
+                ready.set()
+        ready.set()
+
+    threading.Thread(target=reader, daemon=True).start()
+    if not ready.wait(timeout) or not found:
+        p.kill()
+        p.wait()
+        raise RuntimeError("no first-frame line from %s:\n%s" % (" ".join(cmd), "".join(lines[-20:])))
+    time.sleep(settle_seconds)
+    before = thread_times(p.pid)
+    b0 = monotonic_ms()
+    time.sleep(idle_seconds)
+    after = thread_times(p.pid)
+    span_ns = (monotonic_ms() - b0) * 1e6
+    rss = vm_hwm_kib(p.pid)
+    per_thread = {}
+    for k, v in after.items():
+        per_thread[k.split("/")[0]] = per_thread.get(k.split("/")[0], 0.0) + (v - before.get(k, v)) / span_ns * 100
+    q0 = monotonic_ms()
+    p.send_signal(signal.SIGTERM)
+    try:
+        p.wait(10)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        p.wait()
+    exit_ms = monotonic_ms() - q0
+    return {
+        "first_ms": found["mono"] - t0,
+        "pictures": found["pictures"],
+        "names": found["names"],
+        "rss_mib": rss / 1024.0,
+        "idle_pct": sum(per_thread.values()),
+        "threads": per_thread,
+        "exit_ms": exit_ms,
+    }
+
+
+def median_of(rounds):
+    keys = ["first_ms", "rss_mib", "idle_pct", "exit_ms"]
+    out = {k: statistics.median(r[k] for r in rounds) for k in keys}
+    names = set()
+    for r in rounds:
+        names.update(r["threads"])
+    out["threads"] = {n: statistics.median(r["threads"].get(n, 0.0) for r in rounds) for n in sorted(names)}
+    out["pictures"] = rounds[0]["pictures"]
+    out["names"] = rounds[0]["names"]
+    return out
+
+
+def start_xvfb():
+    if os.environ.get("DISPLAY"):
+        return None, os.environ["DISPLAY"]
+    for n in range(91, 120):
+        if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n):
+            proc = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "1280x720x24", "-nolisten", "tcp"],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            for _ in range(100):
+                if os.path.exists("/tmp/.X11-unix/X%d" % n):
+                    return proc, ":%d" % n
+                time.sleep(0.05)
+            proc.kill()
+    raise RuntimeError("no Xvfb display could be started")
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--build", default=os.path.join(ROOT, "build"))
+    ap.add_argument("--rounds", type=int, default=5)
+    ap.add_argument("--idle", type=float, default=5.0, help="seconds of stillness measured per round")
+    ap.add_argument("--cases", default="demo,floor_title,floor_demo_all,room60,floor_room60,demo_room")
+    args = ap.parse_args()
+
+    latchkey = os.path.join(args.build, "latchkey")
+    floor = os.path.join(args.build, "latchkey_floor")
+    demo = os.path.join(ROOT, "scenes", "demo")
+    work = tempfile.mkdtemp(prefix="lk-bench-")
+    xvfb, display = start_xvfb()
+    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"))
+    env.pop("SDL_VIDEODRIVER", None)
+    try:
+        room60 = make_room60(os.path.join(work, "room60"))
+        script = os.path.join(work, "room.txt")
+        with open(script, "w") as f:
+            f.write("tap Title/Play_Page/Instructions\ntap Title/inst/Play\nwait 600\n")
+        title_pictures = []
+        cases = args.cases.split(",")
+        results = {}
+        for case in cases:
+            data = os.path.join(work, "data-" + case)
+            shutil.rmtree(data, ignore_errors=True)
+            if case == "demo":
+                cmd = [latchkey, "play", demo, "--data-dir", data, "--seed", "1", "--first-frame-report"]
+            elif case == "demo_room":
+                cmd = [latchkey, "play", demo, "--script", script, "--data-dir", data, "--seed", "1",
+                       "--first-frame-report"]
+            elif case == "room60":
+                cmd = [latchkey, "play", os.path.join(work, "room60"), "--data-dir", data, "--first-frame-report"]
+            elif case == "floor_title":
+                if not title_pictures:
+                    title_pictures = run_once([latchkey, "play", demo, "--data-dir", data, "--seed", "1",
+                                               "--first-frame-report"], env, 0.1)["names"]
+                cmd = [floor] + [os.path.join(demo, n) for n in title_pictures]
+            elif case == "floor_demo_all":
+                art = os.path.join(demo, "art")
+                cmd = [floor] + sorted(os.path.join(art, n) for n in os.listdir(art) if n.endswith(".png"))
+            elif case == "floor_room60":
+                cmd = [floor] + room60
+            else:
+                sys.exit("unknown case " + case)
+            rounds = []
+            for _ in range(args.rounds):
+                shutil.rmtree(data, ignore_errors=True)
+                rounds.append(run_once(cmd, env, args.idle))
+            results[case] = median_of(rounds)
+            r = results[case]
+            print("%-15s first frame %7.1f ms  peak RSS %6.1f MiB  idle %6.2f %%  exit %6.1f ms  (%d pictures)"
+                  % (case, r["first_ms"], r["rss_mib"], r["idle_pct"], r["exit_ms"], r["pictures"]), flush=True)
+            busy = {n: v for n, v in r["threads"].items() if v >= 0.005}
+            if busy:
+                print("%-15s   per thread: %s" % ("", ", ".join("%s %.2f %%" % kv for kv in busy.items())),
+                      flush=True)
+        for a, b in (("demo", "floor_title"), ("room60", "floor_room60")):
+            if a in results and b in results:
+                print("%s / %s first frame: %.2f x" % (a, b, results[a]["first_ms"] / results[b]["first_ms"]))
+    finally:
+        if xvfb:
+            xvfb.kill()
+            xvfb.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
