@@ -40,7 +40,7 @@ public:
                 throw SceneError("/" + key, "unknown member (expected nodes, format, comment)");
         const JsonValue nodes = top.get("nodes");
         if (!nodes.is_object()) throw SceneError("/nodes", "expected the root node object");
-        path_ = {"nodes"};
+        path_ = {Segment{"nodes"}};
         root_ = read_node(nodes, nullptr);
         for (auto& d : deferred_) {
             path_ = d.path;
@@ -50,7 +50,7 @@ public:
         return root_;
     }
 
-    void push(std::string segment) override { path_.push_back(std::move(segment)); }
+    void push(std::string segment) override { path_.push_back(Segment{std::move(segment)}); }
     void pop() override { path_.pop_back(); }
     Node* current_node() override { return current_; }
     void defer(std::function<void()> fn) override { deferred_.push_back({path_, current_, std::move(fn)}); }
@@ -77,15 +77,22 @@ public:
     }
 
 private:
+    // One step of the error path. A node's step is worked out only when an
+    // error is reported: naming it needs a look at its earlier siblings.
+    struct Segment {
+        std::string text;
+        const Node* parent = nullptr;  // set: the child at `index` of parent
+        std::size_t index = 0;
+    };
     struct Deferred {
-        std::vector<std::string> path;
+        std::vector<Segment> path;
         Node* node;
         std::function<void()> fn;
     };
 
     std::string path_text() const override {
         std::string out;
-        for (const auto& p : path_) out += "/" + p;
+        for (const Segment& s : path_) out += "/" + (s.parent ? name_segment(*s.parent, s.index) : s.text);
         return out.empty() ? "/" : out;
     }
 
@@ -123,9 +130,9 @@ private:
         if (parent) {
             node->parent_ = parent;
             parent->children_.push_back(node);
-            path_.back() = name_segment(*node, parent);
+            path_.back() = Segment{{}, parent, parent->children_.size() - 1};
         } else {
-            path_.push_back(node->name());
+            path_.push_back(Segment{node->name()});
         }
         for (const auto& key : j.keys())
             if (!members.count(key)) {
@@ -158,7 +165,7 @@ private:
                 detail::wrong_type(*this, "list of nodes", kids);
             }
             for (std::size_t i = 0; i < kids.size(); ++i) {
-                path_.push_back("children[" + std::to_string(i) + "]");
+                path_.push_back(Segment{"children[" + std::to_string(i) + "]"});
                 read_node(kids.at(i), node.get());
                 path_.pop_back();
             }
@@ -166,15 +173,13 @@ private:
         return node;
     }
 
-    // A node's place in error paths is its name, with its index when a
-    // sibling shares the name.
-    static std::string name_segment(const Node& node, Node* parent) {
-        if (!parent) return node.name();
-        int same = 0;
-        for (const auto& s : parent->children_)
-            if (s->name() == node.name()) ++same;
-        if (same <= 1) return node.name();
-        return node.name() + "[" + std::to_string(parent->children_.size() - 1) + "]";
+    // A node's place in error paths is its name, with its index when an
+    // earlier sibling shares the name.
+    static std::string name_segment(const Node& parent, std::size_t index) {
+        const std::string& name = parent.children_[index]->name();
+        for (std::size_t i = 0; i < index; ++i)
+            if (parent.children_[i]->name() == name) return name + "[" + std::to_string(index) + "]";
+        return name;
     }
 
     void read_components(const JsonValue& list, Node& node) {
@@ -223,7 +228,7 @@ private:
 
     const ComponentRegistry& registry_;
     AssetStore& assets_;
-    std::vector<std::string> path_;
+    std::vector<Segment> path_;
     std::shared_ptr<Node> root_;
     Node* current_ = nullptr;
     std::vector<Deferred> deferred_;

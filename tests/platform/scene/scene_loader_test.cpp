@@ -197,6 +197,11 @@ TEST_F(SceneLoaderTest, StructuralErrors) {
          "/nodes/C/rotation: expected degrees [x, y, z], or one number for z, found 2 values"},
         {R"({"nodes": {"name": "C", "children": [{"name": "b"}, {"name": "b", "active": 2}]}})",
          "/nodes/C/b[1]/active: expected bool"},
+        // The index counts every sibling; the first of a name has none, even in a reference read at the end.
+        {R"({"nodes": {"name": "C", "children": [{"name": "b"}, {"name": "c"}, {"name": "b", "children": [{"name": "d", "tag": 1}]}]}})",
+         "/nodes/C/b[2]/d/tag: expected text"},
+        {R"({"nodes": {"name": "C", "children": [{"name": "b", "components": [{"type": "Button", "on_click": [{"target": "/nope", "component": "Title", "method": "play_fun"}]}]}, {"name": "b"}]}})",
+         "/nodes/C/b/components/Button/on_click"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
