@@ -1,5 +1,6 @@
 #include "app/game_registry.h"
 
+#include "ads/ad_manager_components.h"
 #include "core/core_components.h"
 #include "platform/engine/builtin_components.h"
 #include "platform/scene/scene_loader.h"
@@ -15,4 +16,5 @@ void register_all_components(lk::ComponentRegistry& registry) {
     register_inventory_components(registry);
     register_puzzle_components(registry);
     register_promo_components(registry);
+    register_ad_manager_components(registry);
 }

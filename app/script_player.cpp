@@ -2,7 +2,10 @@
 
 #include <sstream>
 
+#include "app/script_device_steps.h"
+
 #include "core/global.h"
+#include "platform/backend/headless/headless_device_services.h"
 #include "platform/backend/headless/headless_input.h"
 #include "platform/base/log.h"
 #include "platform/services/screenshots.h"
@@ -88,6 +91,7 @@ std::string check_shape(const std::vector<std::string>& w) {
     const std::size_t n = w.size() - 1;
     double num = 0;
     std::vector<int> ints;
+    if (is_device_step(w)) return check_device_step(w);
     if (a == "tap") {
         if (n == 1) return "";
         if (n == 2 && parse_number(w[1], num) && parse_number(w[2], num)) return "";
@@ -108,7 +112,7 @@ std::string check_shape(const std::vector<std::string>& w) {
         if (n >= 1 && w[1] == "inventory")
             return (n == 2 && parse_int_list(w[2], ints)) ? "" : "expect inventory N,N,...";
         if (n >= 1 && w[1] == "log") return n == 2 ? "" : "expect log \"TEXT\"";
-        return "expect takes active, inactive, gone, flag, inventory or log";
+        return "expect takes active, inactive, gone, flag, inventory, log or opened";
     }
     return "unknown action '" + a + "'";
 }
@@ -166,9 +170,15 @@ bool parse_script(const std::string& text, std::vector<ScriptStep>& out, std::st
 
 ScriptPlayer::ScriptPlayer(StartFn start, std::ostream& out) : start_(std::move(start)), out_(out) {}
 
-ScriptResult ScriptPlayer::run(const std::vector<ScriptStep>& steps) {
+void ScriptPlayer::begin() {
     runner_ = start_();
+    // Advertisements stay up until the script (or the card's button) ends them.
+    lk::use_simulated_ads(runner_->device_services(), runner_->world());
     runner_->frames(1);
+}
+
+ScriptResult ScriptPlayer::run(const std::vector<ScriptStep>& steps) {
+    begin();
     for (const auto& s : steps) {
         out_ << "[" << s.line << "] " << s.text << std::endl;
         std::string failure = step(s);
@@ -190,6 +200,7 @@ std::string ScriptPlayer::step(const ScriptStep& s) {
     const auto& w = s.words;
     lk::HeadlessRunner& r = *runner_;
     lk::ScriptedPointer pointer(r);
+    if (is_device_step(w)) return run_device_step(r, w);
     if (w[0] == "tap") {
         if (w.size() == 3) {
             pointer.tap(lk::Vec2{std::stof(w[1]), std::stof(w[2])});
@@ -217,8 +228,7 @@ std::string ScriptPlayer::step(const ScriptStep& s) {
         // A new program: its own log, class-wide state from the start.
         runner_.reset();
         lk::log().clear();
-        runner_ = start_();
-        runner_->frames(1);
+        begin();
         return "";
     }
     if (w[0] == "shot") {

@@ -10,6 +10,7 @@
 //   expect log "TEXT"                 some log line contains TEXT
 //   shot NAME                         a screenshot NAME.png in the shots folder
 //   restart                           stop and start again on the same data folder
+//   back, ad ..., dialog ..., expect opened URL   the device's steps (app/script_device_steps.h)
 //   # ...                             a comment (blank lines are skipped too)
 //
 // Node paths are from the scene root ("Bg1/door1"), as in scene files. Where
@@ -54,6 +55,8 @@ public:
 private:
     // Empty on success, else what went wrong.
     std::string step(const ScriptStep& s);
+    // A program start (the first and every restart).
+    void begin();
 
     StartFn start_;
     std::ostream& out_;

@@ -9,7 +9,9 @@
 #include "core/custom_script.h"
 #include "core/save_data.h"
 #include "core/scene_nodes.h"
+#include "core/device_interfaces.h"
 #include "core/room_interfaces.h"
+#include "core/scene_calls.h"
 #include "platform/draw/canvas_scaler.h"
 #include "platform/services/device.h"
 #include "platform/base/files.h"
@@ -84,6 +86,8 @@ void Global::describe(lk::Fields<Global>& f) {
     f.field("Custom_Script", &Global::Custom_Script);
     f.field("Zoom_Touch", &Global::Zoom_Touch);
     f.field("box_add", &Global::box_add);
+    f.field("EMP_Script", &Global::EMP_Script);
+    f.field("MyScreenShot", &Global::MyScreenShot);
     f.field("inst_txt", &Global::inst_txt);
     f.field("instruction", &Global::instruction);
     f.field("walkthrough", &Global::walkthrough);
@@ -196,6 +200,8 @@ void Global::set_active(const char* path, bool active) { set_active_at(&node(), 
 void Global::start() {
     lk::World& w = *world();
     const bool phone = w.platform() == lk::PlatformKind::phone;
+    find_unset(EMP_Script);
+    find_unset(MyScreenShot);
     if (auto* scaler = node().get<lk::CanvasScaler>()) scaler->set_match(phone ? 1.0f : 0.0f);
 
     if (lk::Node* box = node().find_child("Box")) {
@@ -247,8 +253,16 @@ void Global::update(float) {
         if (close) close->set_active(false);
     }
     if (auto* input = world()->service<lk::Input>(); input && input->back_key_went_down_this_frame()) {
-        lk::log_info("back key: the exit dialog is not part of this build yet");
+        if (AdManager* ads = EMP_Script.get()) ads->Quit_fun();
+        else lk::log_info("Quit_fun: the scene has no EMP_Script; skipped");
     }
+}
+
+template <class T>
+void Global::find_unset(lk::ComponentRef<T>& ref) {
+    if (ref.get()) return;
+    if (lk::Component* c = find_component_by_type(node().root(), T::component_type_name))
+        ref.set(dynamic_cast<T*>(c));
 }
 
 void Global::box_change_fun() {

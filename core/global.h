@@ -19,6 +19,8 @@ class DataFolder;
 class Custom_Script;
 class ZoomViews;
 class InventoryBar;
+class AdManager;
+class ScreenCapture;
 
 class Global : public lk::Component {
     LK_COMPONENT(Global)
@@ -38,6 +40,9 @@ public:
     lk::ComponentRef<::Custom_Script> Custom_Script;
     lk::ComponentRef<ZoomViews> Zoom_Touch;
     lk::ComponentRef<InventoryBar> box_add;
+    // Set in the scene, or found at start-up when the scene leaves them unset.
+    lk::ComponentRef<AdManager> EMP_Script;
+    lk::ComponentRef<ScreenCapture> MyScreenShot;
     lk::ComponentRef<lk::TextLabel> inst_txt;
     std::string instruction;
     std::string walkthrough;
@@ -139,6 +144,8 @@ private:
     bool keep_unreadable_file_aside(const std::string& why);
     void set_active(const char* path, bool active);
     void play_effect(lk::Node& at, bool opening);
+    template <class T>
+    void find_unset(lk::ComponentRef<T>& ref);
     bool load_failed_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/class_state.h"
+#include "core/device_interfaces.h"
 #include "core/global.h"
 #include "platform/base/log.h"
 #include "platform/scene/node.h"
@@ -38,3 +39,9 @@ void GameComplete::start() {
 }
 
 void AndroidComplete::start() { finish_game(true); }
+
+void AndroidComplete::RequestRating() {
+    ::Global* g = Global ? Global : find_global(node());
+    if (AdManager* ads = g ? g->EMP_Script.get() : nullptr) ads->Rating_Game();
+    else lk::log_info("Rating_Game: the scene has no EMP_Script; skipped");
+}

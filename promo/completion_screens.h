@@ -4,8 +4,7 @@
 // (so the title no longer offers to resume) and hides the in-game menu.
 //
 // Not in this build yet: the completion games feed and its four buttons, the
-// more-games popup opened 2 s later, and the phone's rating offer; each is
-// skipped with one info line.
+// more-games popup opened 2 s later; each is skipped with one info line.
 #pragma once
 
 #include "platform/scene/component.h"
@@ -34,7 +33,9 @@ protected:
 class AndroidComplete : public CompletionScreen {
     LK_COMPONENT(AndroidComplete)
 public:
-    static void describe(lk::Fields<AndroidComplete>&) {}
+    // The rating button: the ad manager's rating dialog.
+    void RequestRating();
+    static void describe(lk::Fields<AndroidComplete>& f) { f.method("RequestRating", &AndroidComplete::RequestRating); }
 
 protected:
     void start() override;

@@ -1,6 +1,7 @@
 #include "room/bg_enter.h"
 
 #include "core/class_state.h"
+#include "core/device_interfaces.h"
 #include "core/global.h"
 #include "platform/base/log.h"
 #include "room/room_nodes.h"
@@ -66,10 +67,12 @@ void Bg_Enter::start() {
 }
 
 void Bg_Enter::update(float) {
-    // The room picture is kept current by the screenshot capture, which this
-    // build does not have yet; said once, not every frame.
-    if (!capture_missing_logged_) {
+    // Asked every frame; the capture facility skips frames that look the same.
+    if (!Global) return;
+    if (ScreenCapture* shot = Global->MyScreenShot.get()) {
+        shot->Capture();
+    } else if (!capture_missing_logged_) {
         capture_missing_logged_ = true;
-        lk::log_info("Bg_Enter: the room picture capture (MyScreenShot.Capture) is not part of this build yet");
+        lk::log_info("Capture: the scene has no MyScreenShot; skipped");
     }
 }

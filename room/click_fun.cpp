@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/class_state.h"
+#include "core/device_interfaces.h"
 #include "core/global.h"
 #include "platform/services/audio.h"
 #include "platform/services/device.h"
@@ -203,6 +204,7 @@ void Click_fun::walkthrough(::Global& g) {
         if (home) lk::log_info("tvl_www");
         open_link(g.walkthrough, "the walkthrough address (Global.walkthrough)");
     } else if (w.platform() == lk::PlatformKind::phone) {
-        lk::log_info("Walkthrough: the ad manager EMP_Script (ShowRewardedAds) is not part of this build yet");
+        if (AdManager* ads = g.EMP_Script.get()) ads->ShowRewardedAds();
+        else lk::log_info("ShowRewardedAds: the scene has no EMP_Script; skipped");
     }
 }

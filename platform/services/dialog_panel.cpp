@@ -8,6 +8,7 @@
 #include "platform/scene/component.h"
 #include "platform/input/input.h"
 #include "platform/base/log.h"
+#include "platform/services/panel_parts.h"
 #include "platform/services/services.h"
 #include "platform/draw/sprite.h"
 #include "platform/draw/text.h"
@@ -17,7 +18,6 @@ namespace lk {
 
 namespace {
 
-constexpr float kReferenceHalfHeight = 360.0f;  // the panel's layout units: 720 to the view's height
 constexpr float kPanelWidth = 760.0f;
 constexpr float kButtonHeight = 72.0f;
 constexpr float kRowPitch = 78.0f;
@@ -29,35 +29,6 @@ const Color kButtonInk{1, 1, 1, 1};
 // Presses are handled in the input phase, before the service queue's
 // delivery of the same frame: two ticks make the answer come on the next frame.
 constexpr int kAnswerDelay = 2;
-
-// A press and release on the same button answers it.
-class DialogButton : public Component, public PointerHandler {
-    LK_COMPONENT(DialogButton)
-public:
-    std::function<void()> on_press;
-    void on_pointer_up_as_button() override {
-        if (on_press) on_press();
-    }
-};
-
-Sprite& add_box(Node& node, Vec2 size, Color color, int order) {
-    Sprite& s = node.add<Sprite>();
-    s.set_size(size);
-    s.set_color(color);
-    s.set_sorting_order(order);
-    return s;
-}
-
-TextLabel& add_text(Node& node, const std::string& text, float size, Vec2 box, Color color, int order) {
-    TextLabel& t = node.add<TextLabel>();
-    t.set_text(text);
-    t.set_font_size(size);
-    t.set_color(color);
-    t.set_alignment(TextAlign::center, TextVAlign::middle);
-    t.set_box(box, true);
-    t.set_sorting_order(order);
-    return t;
-}
 
 bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 int days_in(int year, int month) {
@@ -121,35 +92,33 @@ const DateTime* DialogPanel::picked() const {
     return nullptr;
 }
 
+const Alert* DialogPanel::newest_alert() const {
+    for (auto it = open_.rbegin(); it != open_.rend(); ++it)
+        if (it->root && !it->root->pending_destroy()) return it->picker ? nullptr : &it->alert;
+    return nullptr;
+}
+
 Node& DialogPanel::build_frame(const std::string& title, const std::string& message, float panel_height) {
     prune();
     const int order = kSortingOrder + static_cast<int>(open_.size()) * 10;
-    Node& scene = world_.root();
-    Node& root = Node::create("lk_dialog", &scene);
-    CameraView view;
-    if (const CameraService* cams = camera_service(world_)) view = cams->main_view();
-    const float units_per_px = (view.half_height > 0 ? view.half_height : 3.6f) / kReferenceHalfHeight;
-    root.set_position({view.center.x, view.center.y, scene.position().z});
-    const Vec2 parent_scale = scene.world_scale();
-    root.set_local_scale({parent_scale.x != 0 ? units_per_px / parent_scale.x : units_per_px,
-                          parent_scale.y != 0 ? units_per_px / parent_scale.y : units_per_px, 1});
+    Node& root = create_panel_root(world_, "lk_dialog");
 
     Node& backdrop = Node::create("backdrop", &root);
-    add_box(backdrop, {40000, 40000}, kBackdrop, order);
+    add_panel_box(backdrop, {40000, 40000}, kBackdrop, order);
     backdrop.add<BoxCollider2D>().size = {40000, 40000};
 
     Node& panel = Node::create("panel", &root);
-    add_box(panel, {kPanelWidth, panel_height}, kPanel, order + 1);
+    add_panel_box(panel, {kPanelWidth, panel_height}, kPanel, order + 1);
     panel.add<BoxCollider2D>().size = {kPanelWidth, panel_height};
 
     const float top = panel_height / 2;
     Node& title_node = Node::create("title", &root);
     title_node.set_local_position({0, top - 48, 0});
-    add_text(title_node, title, 36, {kPanelWidth - 60, 56}, kInk, order + 2);
+    add_panel_text(title_node, title, 36, {kPanelWidth - 60, 56}, kInk, order + 2);
     if (!message.empty()) {
         Node& msg = Node::create("message", &root);
         msg.set_local_position({0, top - 150, 0});
-        add_text(msg, message, 27, {kPanelWidth - 60, 130}, kInk, order + 2);
+        add_panel_text(msg, message, 27, {kPanelWidth - 60, 130}, kInk, order + 2);
     }
     return root;
 }
@@ -157,13 +126,7 @@ Node& DialogPanel::build_frame(const std::string& title, const std::string& mess
 void DialogPanel::add_button(Node& parent, const std::string& name, const std::string& label, float x, float y,
                              float w, float h, std::function<void()> on_press) {
     const int order = kSortingOrder + static_cast<int>(open_.size()) * 10 + 3;
-    Node& b = Node::create(name, &parent);
-    b.set_local_position({x, y, 0});
-    add_box(b, {w, h}, kButton, order);
-    b.add<BoxCollider2D>().size = {w, h};
-    b.add<DialogButton>().on_press = std::move(on_press);
-    Node& text = Node::create("label", &b);
-    add_text(text, label, 30, {w - 12, h}, kButtonInk, order + 1);
+    add_panel_button(parent, name, label, {x, y, 0}, {w, h}, kButton, kButtonInk, order, std::move(on_press));
 }
 
 void DialogPanel::show_alert(Alert alert, std::function<void(int)> on_answer) {
@@ -173,6 +136,7 @@ void DialogPanel::show_alert(Alert alert, std::function<void(int)> on_answer) {
     Open open;
     open.root = &root;
     open.on_answer = std::move(on_answer);
+    open.alert = alert;
     const int n = static_cast<int>(alert.buttons.size());
     const float gap = 20, inner = kPanelWidth - 60;
     const float w = (inner - gap * static_cast<float>(n - 1)) / static_cast<float>(n);
@@ -195,10 +159,10 @@ void DialogPanel::add_field_row(Open& open, Node& parent, const std::string& fie
     label[0] = static_cast<char>(label[0] - 'a' + 'A');
     Node& name = Node::create("name", &row);
     name.set_local_position({-250, 0, 0});
-    add_text(name, label, 28, {200, 60}, kInk, order);
+    add_panel_text(name, label, 28, {200, 60}, kInk, order);
     Node& value = Node::create("value", &row);
     value.set_local_position({60, 0, 0});
-    add_text(value, "", 32, {150, 60}, kInk, order);
+    add_panel_text(value, "", 32, {150, 60}, kInk, order);
     open.value_labels.emplace_back(field, NodeRef(&value));
     NodeRef root(&parent);
     add_button(row, "minus", "-", -60, 0, 80, 60, [this, root, field] { change(root.get(), field, -1); });

@@ -42,6 +42,8 @@ public:
     Node* newest() const;
     // The value a picker shows now (the newest open picker).
     const DateTime* picked() const;
+    // The newest open dialog's texts, or null when it is a picker or none is open.
+    const Alert* newest_alert() const;
 
     // Button presses, as a tap on them would: by index in the alert's list
     // (OK for pickers is 0). False when no dialog is open or no such button.
@@ -53,6 +55,7 @@ private:
     struct Open {
         NodeRef root;
         bool picker = false;
+        Alert alert;
         DateTime value;
         std::function<void(int)> on_answer;
         std::function<void(const DateTime&)> on_change;

@@ -30,6 +30,7 @@ struct SceneParts {
     std::string zoom3 = {};      // children of view 3 (its puzzle)
     std::string zoom4 = {};      // children of view 4
     std::string global_fields = {};  // more fields of Global
+    std::string canvas_extra = {};   // more children of the canvas
 };
 
 inline std::string puzzle_scene(const SceneParts& p) {
@@ -93,7 +94,7 @@ inline std::string puzzle_scene(const SceneParts& p) {
           {"name": "inner1", "active": false}]},
         {"name": "templates", "active": false, "children": [
           {"name": "trail", "components": [{"type": "Sprite", "size": [1, 1]}]}]},
-        {"name": "art", "components": [{"type": "Custom_Script"}]},
+        {"name": "art", "components": [{"type": "Custom_Script"}]},)" + (p.canvas_extra.empty() ? "" : p.canvas_extra + ",") + R"(
         {"name": "sounds", "components": [{"type": "AudioManager", "sounds": [
           {"name": "Bg_snd", "clip": "snd.wav", "loop": true}, {"name": "Clk_snd", "clip": "snd.wav"},
           {"name": "clk_snd", "clip": "snd.wav"}, {"name": "move_btn_snd", "clip": "snd.wav"},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -50,6 +51,7 @@ protected:
         o.data_dir = data_dir.string();
         o.http = false;
         runner = std::make_unique<lk::HeadlessRunner>(o);
+        if (before_load) before_load(*runner);
         runner->load_text(scene, scene_dir.string());
         runner->frames(2);
         pointer = std::make_unique<lk::ScriptedPointer>(*runner);
@@ -78,4 +80,6 @@ protected:
     std::filesystem::path scene_dir;
     std::unique_ptr<lk::HeadlessRunner> runner;
     std::unique_ptr<lk::ScriptedPointer> pointer;
+    // Runs on every program start before the scene loads (service scripts, settings).
+    std::function<void(lk::HeadlessRunner&)> before_load;
 };

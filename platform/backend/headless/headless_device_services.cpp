@@ -5,11 +5,44 @@
 #include <exception>
 
 #include "platform/base/log.h"
+#include "platform/services/ad_card.h"
 #include "platform/scene/world.h"
 
 namespace lk {
 
 // ---- advertising ----------------------------------------------------------
+
+void apply_ad_settings(const Settings& settings, const std::string& slot, AdScript& script) {
+    const std::string key = "ads." + slot + ".";
+    if (settings.has(key + "fills")) {
+        const std::string v = settings.text(key + "fills");
+        if (v == "true" || v == "false") script.fills = v == "true";
+        else log_warning("setting " + key + "fills must be true or false; found '" + v + "'");
+    }
+    auto seconds = [&](const char* name, double& out) {
+        if (!settings.has(key + name)) return;
+        const double v = settings.number(key + name, -1);
+        if (v >= 0 && v <= 3600) out = v;
+        else log_warning("setting " + key + name + " must be seconds from 0 to 3600; found '" +
+                         settings.text(key + name) + "'");
+    };
+    seconds("load_seconds", script.load_seconds);
+    seconds("seconds", script.view_seconds);
+    if (settings.has(key + "ends")) {
+        const std::string v = settings.text(key + "ends");
+        if (v == "watched") {
+            script.auto_finish = true;
+            script.watch_to_end = true;
+        } else if (v == "closed") {
+            script.auto_finish = true;
+            script.watch_to_end = false;
+        } else if (v == "player") {
+            script.auto_finish = false;
+        } else {
+            log_warning("setting " + key + "ends must be watched, closed or player; found '" + v + "'");
+        }
+    }
+}
 
 HeadlessAdSlot::HeadlessAdSlot(HeadlessAds& owner, std::string name, AdKind kind)
     : owner_(&owner), name_(std::move(name)), kind_(kind) {}
@@ -17,26 +50,39 @@ HeadlessAdSlot::HeadlessAdSlot(HeadlessAds& owner, std::string name, AdKind kind
 AdScript& HeadlessAdSlot::script() const { return owner_->script(name_); }
 void HeadlessAdSlot::record(const std::string& line) const { owner_->record_.push_back(line + " " + name_); }
 
+double HeadlessAdSlot::seconds_left() const {
+    if (!showing_ || view_end_ < 0) return 0;
+    return std::max(0.0, view_end_ - owner_->now());
+}
+
 void HeadlessAdSlot::load() {
     record("load");
     if (loaded_ || loading_ || showing_) return;
     loading_ = true;
+    if (script().load_seconds > 0 && owner_->world_) {
+        load_due_ = owner_->now() + script().load_seconds;
+        return;
+    }
     std::weak_ptr<HeadlessAdSlot> weak = weak_from_this();
     owner_->queue_->post(
         [weak] {
-            auto self = weak.lock();
-            if (!self || !self->loading_) return;
-            self->loading_ = false;
-            if (self->script().fills) {
-                self->loaded_ = true;
-                self->record("loaded");
-                if (self->events_.on_loaded) self->events_.on_loaded();
-            } else {
-                self->record("failed");
-                if (self->events_.on_failed_to_load) self->events_.on_failed_to_load("no advertisement to show");
-            }
+            if (auto self = weak.lock()) self->loaded_or_failed();
         },
         script().load_frames);
+}
+
+void HeadlessAdSlot::loaded_or_failed() {
+    if (!loading_) return;
+    loading_ = false;
+    load_due_ = -1;
+    if (script().fills) {
+        loaded_ = true;
+        record("loaded");
+        if (events_.on_loaded) events_.on_loaded();
+    } else {
+        record("failed");
+        if (events_.on_failed_to_load) events_.on_failed_to_load("no advertisement to show");
+    }
 }
 
 void HeadlessAdSlot::show() {
@@ -47,7 +93,36 @@ void HeadlessAdSlot::show() {
     record("show");
     loaded_ = false;
     showing_ = true;
-    if (script().auto_finish) finish(script().watch_to_end);
+    rewarded_ = false;
+    const AdScript& s = script();
+    view_end_ = s.view_seconds > 0 && owner_->world_ ? owner_->now() + s.view_seconds : -1;
+    if (AdCard* card = owner_->card()) {
+        std::weak_ptr<HeadlessAdSlot> weak = weak_from_this();
+        card->open(name_, kind_ == AdKind::rewarded, [weak] {
+            if (auto self = weak.lock()) self->finish(false);
+        });
+        card->show_countdown(seconds_left(), false);
+    }
+    if (s.auto_finish && (!s.watch_to_end || view_end_ < 0)) finish(s.watch_to_end);
+}
+
+void HeadlessAdSlot::post_reward() {
+    if (kind_ != AdKind::rewarded || rewarded_) return;
+    rewarded_ = true;
+    std::weak_ptr<HeadlessAdSlot> weak = weak_from_this();
+    owner_->queue_->post([weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->record("reward");
+        if (self->events_.on_reward_earned) self->events_.on_reward_earned(self->script().reward);
+    });
+}
+
+void HeadlessAdSlot::countdown_over() {
+    view_end_ = -1;
+    post_reward();
+    if (AdCard* card = owner_->card()) card->show_countdown(0, rewarded_);
+    if (script().auto_finish) finish(true);
 }
 
 void HeadlessAdSlot::finish(bool watched_to_end) {
@@ -55,17 +130,13 @@ void HeadlessAdSlot::finish(bool watched_to_end) {
         log_warning("headless ads: " + name_ + " is not showing an advertisement");
         return;
     }
+    // A view left before its countdown ran out earns nothing.
+    if (watched_to_end) post_reward();
     showing_ = false;
+    view_end_ = -1;
+    if (AdCard* card = owner_->card()) card->close();
     std::weak_ptr<HeadlessAdSlot> weak = weak_from_this();
     // The reward while the advertisement is still up, the close a frame later.
-    if (kind_ == AdKind::rewarded && watched_to_end) {
-        owner_->queue_->post([weak] {
-            auto self = weak.lock();
-            if (!self) return;
-            self->record("reward");
-            if (self->events_.on_reward_earned) self->events_.on_reward_earned(self->script().reward);
-        });
-    }
     owner_->queue_->post(
         [weak] {
             auto self = weak.lock();
@@ -77,9 +148,40 @@ void HeadlessAdSlot::finish(bool watched_to_end) {
         2);
 }
 
+AdScript& HeadlessAds::script(const std::string& name) {
+    auto it = scripts_.find(name);
+    if (it == scripts_.end()) it = scripts_.emplace(name, default_script_).first;
+    return it->second;
+}
+
+double HeadlessAds::now() const { return world_ ? world_->time() : 0; }
+
+void HeadlessAds::configure(const std::string& name) {
+    if (!world_ || !initialised_ || !configured_.insert(name).second) return;
+    apply_ad_settings(world_->settings(), name, script(name));
+}
+
+void HeadlessAds::tick() {
+    const double t = now();
+    for (auto& [name, s] : slots_) {
+        const auto keep = s;  // a notification may replace the map's entry
+        if (keep->loading_ && keep->load_due_ >= 0 && t >= keep->load_due_) keep->loaded_or_failed();
+        if (keep->showing_ && keep->view_end_ >= 0) {
+            if (t >= keep->view_end_) keep->countdown_over();
+            else if (card_) card_->show_countdown(keep->seconds_left(), false);
+        }
+    }
+}
+
 std::shared_ptr<HeadlessAdSlot> HeadlessAds::find_slot(const std::string& name) const {
     auto it = slots_.find(name);
     return it == slots_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<HeadlessAdSlot> HeadlessAds::showing_slot() const {
+    for (const auto& [name, s] : slots_)
+        if (s->showing()) return s;
+    return nullptr;
 }
 
 std::shared_ptr<HeadlessAdSlot> HeadlessAds::slot(const std::string& name, AdKind kind) {
@@ -89,6 +191,7 @@ std::shared_ptr<HeadlessAdSlot> HeadlessAds::slot(const std::string& name, AdKin
     }
     auto s = std::make_shared<HeadlessAdSlot>(*this, name, kind);
     slots_[name] = s;
+    configure(name);
     if (initialised_ && script(name).auto_load) s->load();
     return s;
 }
@@ -105,6 +208,7 @@ void HeadlessAds::initialise(const std::string& app_id, std::function<void()> on
         if (!initialised_) {
             initialised_ = true;
             record_.push_back("initialised");
+            for (auto& [name, s] : slots_) configure(name);
             for (auto& [name, s] : slots_)
                 if (script(name).auto_load) s->load();
         }
@@ -315,7 +419,11 @@ HeadlessDeviceServices& install_headless_device_services(World& world) {
     if (auto* existing = world.service<HeadlessDeviceServices>()) return *existing;
     ServiceQueue& queue = service_queue(world);
     auto s = std::make_shared<HeadlessDeviceServices>();
-    s->ads = std::make_shared<HeadlessAds>(queue);
+    s->ads = std::make_shared<HeadlessAds>(queue, &world);
+    std::weak_ptr<HeadlessAds> ads = s->ads;
+    world.add_system(SystemPhase::input, [ads](World&, float) {
+        if (auto a = ads.lock()) a->tick();
+    });
     s->dialogs = std::make_shared<HeadlessDialogs>(queue);
     s->push = std::make_shared<HeadlessPush>(queue);
     s->screenshots = RenderedScreenshots::create(world, [](int w, int h) { return plain_image(w, h); });
@@ -329,6 +437,15 @@ HeadlessDeviceServices& install_headless_device_services(World& world) {
     world.set_service<Device>(s->device);
     world.set_service<HeadlessDeviceServices>(s);
     return *s;
+}
+
+void use_simulated_ads(HeadlessDeviceServices& services, World& world) {
+    AdScript play;
+    play.load_seconds = 1;
+    play.view_seconds = 5;
+    play.auto_finish = false;
+    services.ads->set_default_script(play);
+    services.ads->set_card(std::make_shared<AdCard>(world));
 }
 
 }  // namespace lk

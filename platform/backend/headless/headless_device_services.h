@@ -11,9 +11,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/base/settings.h"
 #include "platform/services/ads.h"
 #include "platform/services/device.h"
 #include "platform/services/dialogs.h"
@@ -28,17 +30,31 @@ class World;
 
 // ---- advertising ----------------------------------------------------------
 
-// How a slot of that name behaves; may be changed at any time.
+// How a slot of that name behaves; may be changed at any time. The
+// defaults answer at once (tests); settings of the build override them per
+// slot when the service is initialised (see apply_ad_settings).
 struct AdScript {
     bool fills = true;      // a load succeeds (else on_failed_to_load)
     bool auto_load = true;  // loads once the service is initialised, and after every close
-    int load_frames = 1;    // frames from a load request to its notification
-    bool auto_finish = true;   // a shown advertisement ends by itself (else finish())
-    bool watch_to_end = true;  // ... and is watched to the end (a reward for rewarded slots)
+    int load_frames = 1;    // frames from a load request to its notification ...
+    double load_seconds = 0;  // ... or, when above 0, seconds of game time
+    // How a shown advertisement ends: by itself (watched to the end, or left
+    // at once), or when the player closes it (finish(), the card's button).
+    bool auto_finish = true;
+    bool watch_to_end = true;
+    // The countdown of a shown advertisement; a rewarded one earns its reward
+    // when it runs out. 0: no countdown (a watched view ends at once).
+    double view_seconds = 0;
     AdReward reward{"reward", 1};
 };
 
+// Reads the settings "ads.<slot>.fills" (boolean), "ads.<slot>.load_seconds",
+// "ads.<slot>.seconds" (numbers >= 0) and "ads.<slot>.ends" ("watched",
+// "closed" or "player") into `script`; a bad value is logged and ignored.
+void apply_ad_settings(const Settings& settings, const std::string& slot, AdScript& script);
+
 class HeadlessAds;
+class AdCard;
 
 class HeadlessAdSlot : public AdSlot, public std::enable_shared_from_this<HeadlessAdSlot> {
 public:
@@ -53,13 +69,20 @@ public:
 
     bool loading() const { return loading_; }
     bool showing() const { return showing_; }
-    // The player ends the shown advertisement (watched to the end or not).
+    // Seconds left of the shown advertisement's countdown (0 when none).
+    double seconds_left() const;
+    bool reward_earned() const { return rewarded_; }
+    // The player ends the shown advertisement: watched to the end (a
+    // rewarded one earns its reward now if its countdown has not) or left.
     void finish(bool watched_to_end);
 
 private:
     friend class HeadlessAds;
     AdScript& script() const;
     void record(const std::string& line) const;
+    void loaded_or_failed();
+    void countdown_over();
+    void post_reward();
 
     HeadlessAds* owner_;
     std::string name_;
@@ -68,11 +91,16 @@ private:
     bool loaded_ = false;
     bool loading_ = false;
     bool showing_ = false;
+    bool rewarded_ = false;
+    double load_due_ = -1;  // game time of a pending timed load, else < 0
+    double view_end_ = -1;  // game time the countdown runs out, else < 0
 };
 
 class HeadlessAds : public AdvertisingService {
 public:
-    explicit HeadlessAds(ServiceQueue& queue) : queue_(&queue) {}
+    // With a world, timed loads and countdowns run on its clock and the
+    // build's settings configure the slots.
+    explicit HeadlessAds(ServiceQueue& queue, World* world = nullptr) : queue_(&queue), world_(world) {}
 
     void initialise(const std::string& app_id, std::function<void()> on_initialised) override;
     bool initialised() const override { return initialised_; }
@@ -80,24 +108,41 @@ public:
     std::shared_ptr<AdSlot> rewarded_slot(const std::string& name) override { return slot(name, AdKind::rewarded); }
 
     // The behaviour of the slot `name` (made on first use, before or after the slot).
-    AdScript& script(const std::string& name) { return scripts_[name]; }
+    AdScript& script(const std::string& name);
+    // What slots without a script of their own start from.
+    void set_default_script(const AdScript& s) { default_script_ = s; }
     std::shared_ptr<HeadlessAdSlot> find_slot(const std::string& name) const;
+    // The slot whose advertisement is up now, or null.
+    std::shared_ptr<HeadlessAdSlot> showing_slot() const;
+    // Shown advertisements appear on this card (windows).
+    void set_card(std::shared_ptr<AdCard> card) { card_ = std::move(card); }
+    AdCard* card() const { return card_.get(); }
     // "initialise <app id>", "initialised", "load <slot>", "loaded <slot>",
     // "failed <slot>", "show <slot>", "show ignored <slot>", "reward <slot>",
     // "closed <slot>", in order.
     const std::vector<std::string>& record() const { return record_; }
     const std::string& app_id() const { return app_id_; }
 
+    // Runs timed loads and countdowns that are due (once a frame).
+    void tick();
+
 private:
     friend class HeadlessAdSlot;
     std::shared_ptr<HeadlessAdSlot> slot(const std::string& name, AdKind kind);
+    double now() const;
+    // Settings of the build for this slot, read once the service is initialised.
+    void configure(const std::string& name);
 
     ServiceQueue* queue_;
+    World* world_;
+    AdScript default_script_;
     std::map<std::string, AdScript> scripts_;
     std::map<std::string, std::shared_ptr<HeadlessAdSlot>> slots_;
     std::vector<std::string> record_;
     std::string app_id_;
     bool initialised_ = false;
+    std::shared_ptr<AdCard> card_;
+    std::set<std::string> configured_;
 };
 
 // ---- dialogs --------------------------------------------------------------
@@ -143,6 +188,8 @@ public:
     // Every dialog shown, in order.
     const std::vector<DialogRecord>& asked() const { return asked_; }
     std::size_t open_count() const { return open_.size(); }
+    // The newest dialog still waiting for an answer, or null.
+    const DialogRecord* newest_open() const { return open_.empty() ? nullptr : &asked_[open_.back().record]; }
     // The time a time picker starts at.
     void set_now(DateTime t) { now_ = t; }
 
@@ -273,5 +320,11 @@ Image plain_image(int width, int height, std::uint32_t rgba = 0x404040FFu);
 // (once; later calls return the same set). Tests reach the headless controls
 // through the returned set, also found as world.service<HeadlessDeviceServices>().
 HeadlessDeviceServices& install_headless_device_services(World& world);
+
+// The simulated advertising service as a player meets it: slots load after
+// a second, a shown advertisement is a card with a 5 s countdown that stays
+// up until it is closed (settings "ads.<slot>.*" change each slot). Used
+// by windows and scripted runs; tests keep the answers at once.
+void use_simulated_ads(HeadlessDeviceServices& services, World& world);
 
 }  // namespace lk

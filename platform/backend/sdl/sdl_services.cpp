@@ -48,6 +48,7 @@ SdlServices install_sdl_services(World& world, const SdlServiceOptions& options,
     }
 
     HeadlessDeviceServices& stand_ins = install_headless_device_services(world);
+    use_simulated_ads(stand_ins, world);
     s.dialogs = std::make_shared<DialogPanel>(world);
     world.set_service<Dialogs>(s.dialogs);
     s.screenshots = stand_ins.screenshots;

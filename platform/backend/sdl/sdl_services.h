@@ -52,7 +52,8 @@ std::string sdl_pref_path();
 
 // Sets the world's services. Advertising, push and the hosting page, which
 // a desktop lacks, keep the headless stand-ins (they answer on later frames
-// as the real ones would). `capture` renders screenshots.
+// as the real ones would); advertisements show as the simulated service's
+// card. `capture` renders screenshots.
 SdlServices install_sdl_services(World& world, const SdlServiceOptions& options, CaptureRenderer capture);
 
 }  // namespace lk

@@ -1,0 +1,8 @@
+// The ad manager's component types (EMP_Script, Banner_Script).
+#pragma once
+
+namespace lk {
+class ComponentRegistry;
+}
+
+void register_ad_manager_components(lk::ComponentRegistry& registry);
