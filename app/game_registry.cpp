@@ -8,6 +8,7 @@
 #include "puzzles/puzzle_components.h"
 #include "room/inventory_components.h"
 #include "room/room_nav_components.h"
+#include "services/device_service_components.h"
 
 void register_all_components(lk::ComponentRegistry& registry) {
     lk::register_platform_components(registry);
@@ -17,4 +18,5 @@ void register_all_components(lk::ComponentRegistry& registry) {
     register_puzzle_components(registry);
     register_promo_components(registry);
     register_ad_manager_components(registry);
+    register_device_service_components(registry);
 }

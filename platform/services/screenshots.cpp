@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/draw/draw_model.h"
 #include "platform/draw/image_write.h"
 #include "platform/base/log.h"
 #include "platform/scene/world.h"
@@ -27,6 +28,35 @@ bool plain_file_name(const std::string& name) {
 
 std::string size_text(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 
+bool same_item(const DrawItem& a, const DrawItem& b) {
+    if (a.picture != b.picture || a.u0 != b.u0 || a.v0 != b.v0 || a.u1 != b.u1 || a.v1 != b.v1 ||
+        !(a.color == b.color) || a.clip != b.clip)
+        return false;
+    for (int k = 0; k < 4; ++k)
+        if (a.corners[k].x != b.corners[k].x || a.corners[k].y != b.corners[k].y) return false;
+    return true;
+}
+
+// Whether two lists draw the same picture (the pointer's picture aside,
+// which a capture leaves out).
+bool same_drawing(const DrawList& now, const DrawList& then, const std::vector<std::uint64_t>& then_revisions) {
+    if (now.items.size() != then.items.size() || now.clips.size() != then.clips.size()) return false;
+    if (!(now.clear_color == then.clear_color) || now.view.center.x != then.view.center.x ||
+        now.view.center.y != then.view.center.y || now.view.half_height != then.view.half_height ||
+        now.view.aspect != then.view.aspect)
+        return false;
+    for (std::size_t i = 0; i < now.clips.size(); ++i) {
+        const ClipRect& a = now.clips[i];
+        const ClipRect& b = then.clips[i];
+        if (a.x0 != b.x0 || a.y0 != b.y0 || a.x1 != b.x1 || a.y1 != b.y1) return false;
+    }
+    for (std::size_t i = 0; i < now.items.size(); ++i) {
+        if (!same_item(now.items[i], then.items[i])) return false;
+        if (now.items[i].picture && now.items[i].picture->revision != then_revisions[i]) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::shared_ptr<RenderedScreenshots> RenderedScreenshots::create(World& world, CaptureRenderer renderer) {
@@ -41,7 +71,7 @@ std::shared_ptr<RenderedScreenshots> RenderedScreenshots::create(World& world, C
 }
 
 RenderedScreenshots::RenderedScreenshots(World& world, CaptureRenderer renderer)
-    : queue_(&service_queue(world)), renderer_(std::move(renderer)) {
+    : world_(&world), queue_(&service_queue(world)), renderer_(std::move(renderer)) {
     captures_.resize(resolutions_.size());
 }
 
@@ -55,6 +85,7 @@ void RenderedScreenshots::set_resolutions(std::vector<CaptureResolution> resolut
     resolutions_ = std::move(resolutions);
     captures_.assign(resolutions_.size(), nullptr);
     picture_.reset();
+    drawn_.valid = false;
 }
 
 int RenderedScreenshots::first_active() const {
@@ -96,13 +127,46 @@ void RenderedScreenshots::take_capture() {
     }
 }
 
+bool RenderedScreenshots::drawing_changed() {
+    const DrawModel* dm = draw_model(*world_);
+    if (!dm || !drawn_.valid) return true;
+    if (dm->rebuild_count() == drawn_.rebuild) return false;
+    // Rebuilt since: the list may still show the same (a change to a hidden node).
+    const DrawList& now = dm->draw_list();
+    if (!same_drawing(now, drawn_.list, drawn_.revisions)) return true;
+    drawn_.rebuild = dm->rebuild_count();
+    return false;
+}
+
+void RenderedScreenshots::remember_drawing() {
+    const DrawModel* dm = draw_model(*world_);
+    if (!dm) return;
+    drawn_.valid = true;
+    drawn_.rebuild = dm->rebuild_count();
+    drawn_.list = dm->draw_list();
+    drawn_.revisions.clear();
+    for (const DrawItem& i : drawn_.list.items) drawn_.revisions.push_back(i.picture ? i.picture->revision : 0);
+}
+
 void RenderedScreenshots::end_of_frame() {
     if (!capture_requested_ && pending_saves_.empty()) return;
+    // One capture in flight at a time; a request meanwhile waits for its end.
+    if (in_flight_ && pending_saves_.empty()) return;
+    if (pending_saves_.empty() && !drawing_changed()) {
+        capture_requested_ = false;
+        ++captures_skipped_;
+        return;
+    }
     capture_requested_ = false;
     take_capture();
+    remember_drawing();
+    in_flight_ = true;
     std::weak_ptr<RenderedScreenshots> weak = self_;
     queue_->post([weak] {
-        if (auto self = weak.lock()) self->handlers_.call();
+        auto self = weak.lock();
+        if (!self) return;
+        self->in_flight_ = false;
+        self->handlers_.call();
     });
 
     auto saves = std::move(pending_saves_);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/base/assets.h"
+#include "platform/draw/draw_list.h"
 #include "platform/services/services.h"
 
 namespace lk {
@@ -39,9 +40,10 @@ public:
     virtual int add_capture_ended_handler(std::function<void()> handler) = 0;
     virtual void remove_capture_ended_handler(int id) = 0;
 
-    // Captures at every active resolution once this frame is drawn; requests
-    // made within one frame share that capture. The handlers are called on a
-    // later frame.
+    // Captures at every active resolution once this frame is drawn, if what
+    // is drawn differs from the latest capture; requests made within one
+    // frame, or while a capture is in flight, share one capture. The handlers
+    // are called on a later frame, after the next capture taken.
     virtual void capture() = 0;
     // Latest capture at resolutions()[index], or null.
     virtual std::shared_ptr<const Image> capture_image(std::size_t index) const = 0;
@@ -67,7 +69,10 @@ public:
     // Hooks the capture into the end of the world's frame.
     static std::shared_ptr<RenderedScreenshots> create(World& world, CaptureRenderer renderer);
 
-    void set_renderer(CaptureRenderer renderer) { renderer_ = std::move(renderer); }
+    void set_renderer(CaptureRenderer renderer) {
+        renderer_ = std::move(renderer);
+        drawn_.valid = false;
+    }
 
     void set_resolutions(std::vector<CaptureResolution> resolutions) override;
     const std::vector<CaptureResolution>& resolutions() const override { return resolutions_; }
@@ -82,6 +87,8 @@ public:
     void save_screen(const std::string& name, std::function<void(const std::string&, bool)> on_saved) override;
 
     std::size_t captures_taken() const { return captures_taken_; }
+    // Requests that found the drawing unchanged since the latest capture.
+    std::size_t captures_skipped() const { return captures_skipped_; }
 
     RenderedScreenshots(World& world, CaptureRenderer renderer);  // use create()
 
@@ -90,13 +97,27 @@ private:
         std::string name;
         std::function<void(const std::string&, bool)> on_saved;
     };
+    // What the latest capture showed: the draw list as it stood, with the
+    // revisions of its pictures.
+    struct Drawn {
+        bool valid = false;
+        std::uint64_t rebuild = 0;
+        DrawList list;
+        std::vector<std::uint64_t> revisions;
+    };
     void end_of_frame();
+    bool drawing_changed();
+    void remember_drawing();
     void take_capture();
     int first_active() const;
     static bool usable(const CaptureResolution& r);
 
+    World* world_;
     ServiceQueue* queue_;
     CaptureRenderer renderer_;
+    Drawn drawn_;
+    bool in_flight_ = false;
+    std::size_t captures_skipped_ = 0;
     std::vector<CaptureResolution> resolutions_{{1280, 720, true}};
     std::vector<std::shared_ptr<const Image>> captures_;
     Picture picture_;

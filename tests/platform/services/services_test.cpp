@@ -482,17 +482,32 @@ TEST_F(ServicesScreenshots, SaveScreenWritesSomeLevelAtTheFirstActiveResolution)
     EXPECT_TRUE(shots.write_captures("../escape").empty());
 }
 
-TEST_F(Services, EachCaptureRequestedInUpdatePairsWithOneRunOfItsHandler) {
+TEST_F(Services, RequestsOnAnUnchangedDrawingWaitForTheNextCapture) {
     world().service<lk::Screenshots>()->set_resolutions({{32, 18, true}});
-    load_caller();
+    runner_->load_text(R"({"nodes": {"name": "Canvas", "children": [
+        {"name": "Caller", "components": [{"type": "ServiceCaller"}]},
+        {"name": "quad", "components": [{"type": "Sprite", "size": [1, 1]}]}]}})");
+    runner_->frames(1);
     caller().capture_every_frame = true;
     runner_->frames(5);
     EXPECT_EQ(caller().captures_requested, 5);
-    EXPECT_EQ(caller().handler_runs, 4);  // the last capture ends next frame
+    EXPECT_EQ(svc_->screenshots->captures_taken(), 1u) << "nothing drawn changed after the first";
+    EXPECT_EQ(svc_->screenshots->captures_skipped(), 4u);
+    EXPECT_EQ(caller().handler_runs, 1);
+
+    // A change: one capture, and every handler still waiting runs once.
+    runner_->find("quad")->set_local_position({1, 0, 0});
     caller().capture_every_frame = false;
+    svc_->screenshots->capture();
     runner_->frames(3);
+    EXPECT_EQ(svc_->screenshots->captures_taken(), 2u);
     EXPECT_EQ(caller().handler_runs, 5);
-    EXPECT_EQ(svc_->screenshots->captures_taken(), 5u);
+
+    // New resolutions forget the captures: the next request captures again.
+    svc_->screenshots->set_resolutions({{16, 9, true}});
+    svc_->screenshots->capture();
+    runner_->frames(1);
+    EXPECT_EQ(svc_->screenshots->captures_taken(), 3u);
 }
 
 TEST_F(Services, RendererOfTheWrongSizeIsLoggedAndSkipped) {
