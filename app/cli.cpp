@@ -61,8 +61,8 @@ bool parse_long(const std::string& s, long& out) {
     }
 }
 
-// Loads the scene's tree (pictures decoded, references resolved) without
-// starting anything.
+// Loads the scene's tree (references resolved, every picture decoded and
+// let go) without starting anything.
 int run_check(const std::vector<std::string>& args) {
     if (args.size() > 2) return usage_error("check takes one scene folder");
     const std::string dir = args.size() == 2 ? args[1] : default_scene_dir();
@@ -86,6 +86,15 @@ int run_check(const std::vector<std::string>& args) {
             ++nodes;
             components += n->components().size();
             for (const auto& c : n->children()) todo.push_back(c.get());
+        }
+        // Loading reads only the pictures' sizes; every one must decode too.
+        for (const auto& [path, picture] : assets.pictures()) {
+            std::string why;
+            if (picture->file && !picture->file->check(&why)) {
+                std::fprintf(stderr, "latchkey: bad scene in %s\n  %s: %s\n", dir.c_str(),
+                             picture->file->where().c_str(), why.c_str());
+                return kExitBadScene;
+            }
         }
         std::printf("%s: ok (%zu nodes, %zu components)\n", dir.c_str(), nodes, components);
         return kExitOk;

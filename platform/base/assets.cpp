@@ -1,6 +1,10 @@
 #include "platform/base/assets.h"
 
+#include <deque>
 #include <filesystem>
+#include <thread>
+
+#include "platform/base/log.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
@@ -30,6 +34,145 @@ bool stays_inside(const std::string& rel) {
 }
 }  // namespace
 
+// Prefetched pictures waiting for a decode thread, oldest first.
+struct DecodeQueue {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::weak_ptr<PictureFile>> jobs;
+    int threads = 0;
+
+    // Never destroyed: the threads are detached and may still wait on it
+    // while the program ends.
+    static DecodeQueue& get() {
+        static DecodeQueue* queue = new DecodeQueue;
+        return *queue;
+    }
+
+    void work() {
+        for (;;) {
+            std::shared_ptr<PictureFile> job;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                wake.wait(lock, [this] { return !jobs.empty(); });
+                job = jobs.front().lock();
+                jobs.pop_front();
+            }
+            if (!job) continue;
+            std::unique_lock<std::mutex> lock(job->mutex_);
+            // The game's thread may have decoded it meanwhile.
+            if (job->state_ == PictureFile::State::queued) job->decode_now(lock);
+        }
+    }
+};
+
+void set_picture_decode_threads(int count) {
+    DecodeQueue& q = DecodeQueue::get();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    for (; q.threads < count; ++q.threads) std::thread([&q] { q.work(); }).detach();
+}
+
+PictureFile::PictureFile(std::string file, std::string label, std::string where, int width, int height)
+    : file_(std::move(file)), label_(std::move(label)), where_(std::move(where)), width_(width), height_(height) {}
+
+void PictureFile::decode_now(std::unique_lock<std::mutex>& lock) {
+    state_ = State::decoding;
+    lock.unlock();
+    auto image = std::make_shared<Image>();
+    std::string why;
+    const bool ok = decode_image_file(file_, *image, &why);
+    lock.lock();
+    if (ok && (image->width != width_ || image->height != height_)) {
+        why = "the file changed size since the scene was loaded";
+    }
+    if (why.empty()) {
+        image_ = std::move(image);
+        state_ = State::ready;
+    } else {
+        error_ = "picture file '" + label_ + "': " + why;
+        state_ = State::failed;
+    }
+    done_.notify_all();
+}
+
+void PictureFile::prefetch() {
+    DecodeQueue& q = DecodeQueue::get();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (state_ != State::idle) return;
+        {
+            std::lock_guard<std::mutex> qlock(q.mutex);
+            if (q.threads == 0) return;
+            q.jobs.push_back(weak_from_this());
+        }
+        state_ = State::queued;
+    }
+    q.wake.notify_one();
+}
+
+std::shared_ptr<const Image> PictureFile::pixels() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        switch (state_) {
+            case State::ready:
+                return image_;
+            case State::failed:
+                if (!reported_) {
+                    reported_ = true;
+                    log_error((where_.empty() ? "" : where_ + ": ") + error_);
+                }
+                return nullptr;
+            case State::decoding:
+                done_.wait(lock);
+                break;
+            case State::idle:
+            case State::queued:
+                decode_now(lock);
+                break;
+        }
+    }
+}
+
+bool PictureFile::check(std::string* error) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (state_ == State::ready) return true;
+        if (state_ == State::failed) {
+            if (error) *error = error_;
+            return false;
+        }
+    }
+    Image image;
+    std::string why;
+    if (decode_image_file(file_, image, &why)) return true;
+    if (error) *error = "picture file '" + label_ + "': " + why;
+    return false;
+}
+
+void PictureFile::provide(Image image) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (state_ == State::decoding) return;  // the decode under way answers
+    image_ = std::make_shared<const Image>(std::move(image));
+    state_ = State::ready;
+    done_.notify_all();
+}
+
+void PictureFile::release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (state_ != State::ready) return;
+    image_.reset();
+    state_ = State::idle;
+}
+
+bool PictureFile::failed() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return state_ == State::failed;
+}
+
+bool PictureFile::resident() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return image_ != nullptr;
+}
+
 bool decode_image_file(const std::string& file, Image& out, std::string* error) {
     int w = 0, h = 0, n = 0;
     unsigned char* pixels = stbi_load(file.c_str(), &w, &h, &n, 4);
@@ -55,7 +198,7 @@ std::string AssetStore::full_path(const std::string& relative_path) const {
     return (std::filesystem::path(root_) / relative_path).string();
 }
 
-Picture AssetStore::picture(const std::string& relative_path, std::string* error) {
+Picture AssetStore::picture(const std::string& relative_path, std::string* error, const std::string& where) {
     if (auto it = pictures_.find(relative_path); it != pictures_.end()) return it->second;
     if (!stays_inside(relative_path)) {
         if (error) *error = "picture path '" + relative_path + "' leaves the scene folder";
@@ -66,13 +209,16 @@ Picture AssetStore::picture(const std::string& relative_path, std::string* error
         if (error) *error = "picture file '" + relative_path + "' not found";
         return nullptr;
     }
-    Image image;
-    std::string why;
-    if (!decode_image_file(file, image, &why)) {
-        if (error) *error = "picture file '" + relative_path + "': " + why;
+    // The header alone: the size, and whether it is a picture at all.
+    int w = 0, h = 0, n = 0;
+    if (!stbi_info(file.c_str(), &w, &h, &n) || w <= 0 || h <= 0) {
+        if (error) *error = "picture file '" + relative_path + "': cannot decode picture: " + stbi_failure_reason();
         return nullptr;
     }
-    Picture p = make_picture(relative_path, std::move(image));
+    auto p = std::make_shared<PictureAsset>();
+    p->name = relative_path;
+    p->file = std::make_shared<PictureFile>(file, relative_path, where, w, h);
+    p->revision = 1;
     pictures_[relative_path] = p;
     return p;
 }

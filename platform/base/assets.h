@@ -1,9 +1,15 @@
 // Pictures and sound clips of a scene folder, loaded once and shared.
+//
+// A picture file's size is read at load; its pixels are decoded when a drawn
+// node first needs them (in the background where decode threads run, else
+// where they are asked for) and dropped again once the renderer has them.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,15 +24,78 @@ struct Image {
     std::vector<std::uint8_t> rgba;
 };
 
+// The pixels of one picture file, made on demand. Safe to use from the
+// decode threads and the game's thread at once.
+class PictureFile : public std::enable_shared_from_this<PictureFile> {
+public:
+    // `file`: full path; `label`: the path inside the scene folder; `where`:
+    // the scene place that first named it, for the error report.
+    PictureFile(std::string file, std::string label, std::string where, int width, int height);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::string& where() const { return where_; }
+
+    // Asks for the pixels ahead of their first use; a decode thread makes
+    // them when there is one.
+    void prefetch();
+    // The pixels, decoded now (or waited for) when they are not there yet.
+    // Null once decoding failed; the failure is logged once, with the scene
+    // place, as a load error would read.
+    std::shared_ptr<const Image> pixels();
+    // Decodes without keeping the result: false with `error` filled.
+    bool check(std::string* error);
+    // Pixels decoded elsewhere (by the browser), taken as if decoded here.
+    void provide(Image image);
+    // Forgets the decoded pixels; a later pixels() reads the file again.
+    void release();
+    bool failed() const;
+    bool resident() const;
+
+private:
+    enum class State { idle, queued, decoding, ready, failed };
+    friend struct DecodeQueue;
+    void decode_now(std::unique_lock<std::mutex>& lock);
+
+    const std::string file_, label_, where_;
+    const int width_, height_;
+    mutable std::mutex mutex_;
+    std::condition_variable done_;
+    State state_ = State::idle;
+    std::shared_ptr<const Image> image_;
+    std::string error_;
+    bool reported_ = false;
+};
+
+// Threads that decode prefetched pictures; 0 (the default) decodes every
+// picture where it is first needed. Set once by a backend that can draw.
+void set_picture_decode_threads(int count);
+
 struct PictureAsset {
     std::string name;  // path inside the scene folder, or a made-up name
+    // Pixels held in memory (pictures made at run time). Pictures of the
+    // scene folder have none and take theirs from `file`.
     std::shared_ptr<const Image> image;
+    std::shared_ptr<PictureFile> file;
     Vec2 pivot{0.5f, 0.5f};
     float pixels_per_unit = 100.0f;
     // Changes whenever the pixels change, so a renderer can re-upload.
     std::uint64_t revision = 0;
+
+    int width() const { return image ? image->width : file ? file->width() : 0; }
+    int height() const { return image ? image->height : file ? file->height() : 0; }
     Vec2 size_in_units() const {
-        return image ? Vec2{image->width / pixels_per_unit, image->height / pixels_per_unit} : Vec2{};
+        return Vec2{static_cast<float>(width()) / pixels_per_unit, static_cast<float>(height()) / pixels_per_unit};
+    }
+    // Has pixels to draw, or may still get them.
+    bool drawable() const { return width() > 0 && height() > 0 && (image || (file && !file->failed())); }
+    std::shared_ptr<const Image> pixels() const { return image ? image : file ? file->pixels() : nullptr; }
+    void prefetch() const {
+        if (!image && file) file->prefetch();
+    }
+    // After an upload: pixels that can be decoded again are let go.
+    void release_pixels() const {
+        if (!image && file) file->release();
     }
 };
 using Picture = std::shared_ptr<const PictureAsset>;
@@ -48,8 +117,13 @@ class AssetStore {
 public:
     explicit AssetStore(std::string root_folder = ".") : root_(std::move(root_folder)) {}
     const std::string& root() const { return root_; }
-    // Null with `error` filled when the file is missing or unreadable.
-    Picture picture(const std::string& relative_path, std::string* error);
+    // Null with `error` filled when the file is missing or not a picture.
+    // Only the size is read here; `where` names the scene place for a
+    // decoding error reported later.
+    Picture picture(const std::string& relative_path, std::string* error, const std::string& where = {});
+    bool has_picture(const std::string& relative_path) const { return pictures_.count(relative_path) > 0; }
+    // Every picture loaded so far, by path.
+    const std::map<std::string, Picture>& pictures() const { return pictures_; }
     SoundClip sound(const std::string& relative_path, std::string* error);
     std::string full_path(const std::string& relative_path) const;
 

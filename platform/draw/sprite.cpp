@@ -39,7 +39,13 @@ void PictureRenderer::changed() const {
 void PictureRenderer::set_picture(Picture p) {
     if (p == picture_) return;
     picture_ = std::move(p);
+    if (picture_ && is_active_and_enabled()) picture_->prefetch();
     changed();
+}
+
+void PictureRenderer::on_enable() {
+    // About to be drawn: its pixels can be decoded meanwhile.
+    if (picture_) picture_->prefetch();
 }
 
 void PictureRenderer::set_color(Color c) {
@@ -106,7 +112,7 @@ void PictureRenderer::texture_window(float& u0, float& v0, float& u1, float& v1)
 }
 
 void Sprite::append_draw_items(std::vector<DrawItem>& out) const {
-    const bool drawable_picture = picture_ && picture_->image && picture_->image->width > 0;
+    const bool drawable_picture = picture_ && picture_->drawable();
     if (!drawable_picture && (picture_ || (size_.x == 0 && size_.y == 0))) return;
     const LocalRect r = local_rect();
     float u0, v0, u1, v1;
@@ -138,7 +144,7 @@ void FillImage::set_fill_origin(FillOrigin o) {
 }
 
 void FillImage::append_draw_items(std::vector<DrawItem>& out) const {
-    if (!picture_ || !picture_->image || picture_->image->width <= 0) return;
+    if (!picture_ || !picture_->drawable()) return;
     const float f = std::isfinite(fill_amount_) ? std::clamp(fill_amount_, 0.0f, 1.0f) : 1.0f;
     if (f <= 0) return;
     LocalRect r = local_rect();

@@ -57,6 +57,7 @@ public:
     // (mirroring applied).
     LocalRect local_rect() const;
     void texture_window(float& u0, float& v0, float& u1, float& v1) const;
+    void on_enable() override;
 
 protected:
     template <class T>

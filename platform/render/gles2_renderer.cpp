@@ -145,6 +145,12 @@ bool Gles2Renderer::init(std::string* error) {
     return true;
 }
 
+void Gles2Renderer::context_lost() {
+    // The names died with the context: forget them without deleting.
+    textures_.clear();
+    white_ = vbo_ = ibo_ = program_ = 0;
+}
+
 void Gles2Renderer::release() {
     if (!program_ && !vbo_ && textures_.empty()) return;
     for (auto& [key, t] : textures_) glDeleteTextures(1, &t.id);
@@ -157,14 +163,12 @@ void Gles2Renderer::release() {
 }
 
 unsigned Gles2Renderer::texture_for(const Picture& picture) {
-    const Image* image = picture->image.get();
-    if (!image || image->width <= 0 || image->height <= 0 ||
-        image->rgba.size() < static_cast<std::size_t>(image->width) * image->height * 4)
-        return 0;
-    if (image->width > max_texture_size_ || image->height > max_texture_size_) {
+    const int width = picture->width(), height = picture->height();
+    if (width <= 0 || height <= 0) return 0;
+    if (width > max_texture_size_ || height > max_texture_size_) {
         if (!warned_too_big_) {
-            log_warning("picture '" + picture->name + "' (" + std::to_string(image->width) + "x" +
-                        std::to_string(image->height) + ") is larger than this GPU's textures (" +
+            log_warning("picture '" + picture->name + "' (" + std::to_string(width) + "x" +
+                        std::to_string(height) + ") is larger than this GPU's textures (" +
                         std::to_string(max_texture_size_) + "); not drawn");
             warned_too_big_ = true;
         }
@@ -172,12 +176,21 @@ unsigned Gles2Renderer::texture_for(const Picture& picture) {
     }
     Texture& t = textures_[picture.get()];
     // An expired owner means the address was reused by a new picture.
-    const bool stale = t.id == 0 || t.owner.expired() || t.image != image || t.revision != picture->revision;
+    const Image* held = picture->image.get();
+    const bool stale = t.id == 0 || t.owner.expired() || t.image != held || t.revision != picture->revision;
     t.last_used = frame_;
     if (!stale) return t.id;
+    // A picture file is decoded here at the latest (or waited for).
+    const std::shared_ptr<const Image> pixels = picture->pixels();
+    const Image* image = pixels.get();
+    if (!image || image->width != width || image->height != height ||
+        image->rgba.size() < static_cast<std::size_t>(width) * height * 4) {
+        if (t.id == 0) textures_.erase(picture.get());
+        return 0;
+    }
     if (t.id == 0) glGenTextures(1, &t.id);
     t.owner = picture;
-    t.image = image;
+    t.image = held;
     t.revision = picture->revision;
     glBindTexture(GL_TEXTURE_2D, t.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -189,6 +202,8 @@ unsigned Gles2Renderer::texture_for(const Picture& picture) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     ++stats_.texture_uploads;
+    // The GPU has them now; a lost context reads the file again.
+    picture->release_pixels();
     return t.id;
 }
 
@@ -223,14 +238,14 @@ void Gles2Renderer::push_quad(const Vec2 corners[4], float u0, float v0, float u
 
 void Gles2Renderer::add_cursor(const DrawList& list, Vec2 pointer) {
     const DrawCursor& cur = list.cursor;
-    if (!cur.picture || !cur.picture->image) return;
+    if (!cur.picture || !cur.picture->drawable()) return;
     if (cur.mode == CursorMode::automatic && system_cursor_) return;
     const unsigned tex = texture_for(cur.picture);
     if (!tex) return;
     // Pixel space, y down: one picture pixel per screen pixel.
     const float x0 = pointer.x - cur.hot_spot.x, y0 = pointer.y - cur.hot_spot.y;
-    const float x1 = x0 + static_cast<float>(cur.picture->image->width);
-    const float y1 = y0 + static_cast<float>(cur.picture->image->height);
+    const float x1 = x0 + static_cast<float>(cur.picture->width());
+    const float y1 = y0 + static_cast<float>(cur.picture->height());
     const Vec2 corners[4] = {{x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
     push_quad(corners, 0, 0, 1, 1, Color{}, tex, kCursorClip);
 }

@@ -4,8 +4,8 @@
 // Quads are batched into as few draw calls as texture and clip changes
 // allow; the whole frame's vertices go to the GPU in one upload. Textures
 // are made per PictureAsset and made again when its `revision` (or image)
-// changes; textures of pictures nobody holds any more are freed a few
-// frames later. Clip rectangles become scissor boxes. Blending is straight
+// changes; a picture file's pixels are let go once uploaded. Textures of
+// pictures nobody holds any more are freed a few frames later. Clip rectangles become scissor boxes. Blending is straight
 // (non-premultiplied) alpha, colour tint times texel.
 //
 // The cursor is drawn last, at the pointer, when the list asks for a
@@ -50,6 +50,10 @@ public:
     bool init(std::string* error);
     bool ready() const { return program_ != 0; }
     void release();
+    // After the context was lost: forgets every GL object without freeing
+    // it; init() on the new context then makes them again, textures as they
+    // are next drawn (picture files are read again).
+    void context_lost();
 
     // Whether the backend shows automatic cursors itself; when not, the
     // renderer draws them as it does software ones.

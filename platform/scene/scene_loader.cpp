@@ -62,7 +62,8 @@ public:
 
     Picture picture(const std::string& relative_path) override {
         std::string why;
-        Picture p = assets_.picture(relative_path, &why);
+        Picture p = assets_.has_picture(relative_path) ? assets_.picture(relative_path, &why)
+                                                        : assets_.picture(relative_path, &why, path_text());
         if (!p) fail(why);
         return p;
     }

@@ -43,6 +43,22 @@ TEST(Cli, CheckReportsAGoodSceneAndTheFirstErrorOfABadOne) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(Cli, CheckDecodesEveryPicture) {
+    // Loading reads a picture's size from its header; check must still find data that does not decode.
+    const auto dir = std::filesystem::temp_directory_path() / "lk_cli_check_pictures";
+    std::filesystem::create_directories(dir);
+    std::ifstream good(LATCHKEY_SOURCE_DIR "/scenes/demo/art/arrow_left.png", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(good)), {});
+    std::ofstream(dir / "cut.png", std::ios::binary) << bytes.substr(0, 33);
+    std::ofstream(dir / "scene.json") << R"({"nodes": {"name": "Canvas", "children": [{"name": "a", "components": [{"type": "Sprite", "picture": "cut.png"}]}]}})";
+    const Outcome bad = run("check " + dir.string());
+    EXPECT_EQ(bad.code, 3) << bad.output;
+    EXPECT_NE(bad.output.find("/nodes/Canvas/a/components/Sprite/picture: picture file 'cut.png': cannot decode picture"),
+              std::string::npos)
+        << bad.output;
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Cli, ComponentsListsTypesFieldsAndMethods) {
     const Outcome r = run("components");
     EXPECT_EQ(r.code, 0);

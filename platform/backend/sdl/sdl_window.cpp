@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <thread>
 
 #include "platform/base/log.h"
 
@@ -84,6 +85,9 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const SdlWindowOptions& options, std:
     SDL_GL_MakeCurrent(w->window_, w->context_);
     if (options.vsync) SDL_GL_SetSwapInterval(1);
     if (const GLubyte* r = glGetString(GL_RENDERER)) w->gl_renderer_ = reinterpret_cast<const char*>(r);
+    // Something will draw: prefetched pictures decode beside the game's thread.
+    const unsigned cores = std::thread::hardware_concurrency();
+    set_picture_decode_threads(std::clamp(static_cast<int>(cores) - 1, 1, 4));
     return w;
 }
 
@@ -121,13 +125,16 @@ bool SdlWindow::apply_cursor(const DrawCursor& cursor) {
     if (cursor.revision == cursor_revision_) return cursor_by_system_;
     cursor_revision_ = cursor.revision;
     free_cursor();
-    const Image* image = cursor.picture ? cursor.picture->image.get() : nullptr;
-    if (cursor.mode == CursorMode::force_software && image) {
+    const bool has_picture = cursor.picture && cursor.picture->drawable();
+    if (cursor.mode == CursorMode::force_software && has_picture) {
         SDL_ShowCursor(SDL_DISABLE);
         return cursor_by_system_ = false;
     }
     SDL_ShowCursor(SDL_ENABLE);
-    if (!image) return cursor_by_system_ = true;  // the default arrow
+    if (!has_picture) return cursor_by_system_ = true;  // the default arrow
+    const std::shared_ptr<const Image> pixels = cursor.picture->pixels();
+    const Image* image = pixels.get();
+    if (!image) return cursor_by_system_ = true;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<std::uint8_t*>(image->rgba.data()), image->width, image->height, 32, image->width * 4,
         SDL_PIXELFORMAT_RGBA32);

@@ -136,7 +136,7 @@ TEST_F(SceneLoaderTest, ReadsEveryFieldKind) {
     EXPECT_EQ(e.arrows[1].get(), runner.find("Bg3/right_arw"));
     EXPECT_EQ(e.target.get(), runner.find("goal")->get<Target>());
     ASSERT_TRUE(e.picture);
-    EXPECT_EQ(e.picture->image->width, 1);
+    EXPECT_EQ(e.picture->width(), 1);
     ASSERT_EQ(e.sounds.size(), 1u);
     EXPECT_EQ(e.sounds[0].name, "Bg_snd");
     EXPECT_FLOAT_EQ(e.sounds[0].volume, 0.5f);
