@@ -11,6 +11,7 @@
 #include "platform/tween/tween.h"
 #include "platform/scene/world.h"
 #include "core/room_interfaces.h"
+#include "room/property.h"
 
 namespace {
 const ProgramStartReset frame_reset(&PuzzleFrame::reset_class_state);
@@ -55,6 +56,7 @@ void PuzzleFrame::on_enable() {
         return;
     }
     report_to_overlay();
+    if (!has_skip()) return;
     if (skip_offered()) invoke("skip_visible", kSkipDelay);
     else set_skip_button(false);
 }
@@ -78,14 +80,26 @@ lk::Node* PuzzleFrame::press_test() {
     return &hit->node();
 }
 
+bool PuzzleFrame::press_gate_open() { return move_flag() && ::Global::zoom; }
+
+bool PuzzleFrame::takes_press(const lk::Node& hit) const { return is_skip(&hit) || hit.get<Property>(); }
+
+bool PuzzleFrame::run_press_test() {
+    if (!Global || !press_gate_open()) return false;
+    lk::Node* hit = press_test();
+    if (!hit || !takes_press(*hit)) return false;
+    press();
+    return true;
+}
+
 void PuzzleFrame::skip_press() {
-    move = false;
-    skip_val = true;
+    move_flag() = false;
+    skip_flag() = true;
     skip_fun();
 }
 
 void PuzzleFrame::skip_fun() {
-    skip_val = true;
+    skip_flag() = true;
     if (Global) skip_ads::skip_adfun(*Global);
     invoke("check_fun", skip_check_delay());
 }
@@ -113,6 +127,14 @@ void PuzzleFrame::succeed(const std::string& log_line, bool close_input) {
     invoke("open_fun", kOpenDelay);
 }
 
+void PuzzleFrame::conclude(bool solved) {
+    if ((solved || skip_flag()) && clue_rule_passes(false)) {
+        succeed("sucesss");
+        return;
+    }
+    reopen_input();
+}
+
 void PuzzleFrame::open_fun() {
     if (!Global) return;
     Global->Play_Sound("Dooropen_snd");
@@ -124,7 +146,7 @@ void PuzzleFrame::open_fun() {
         call_scene_method(node().root(), "EMP_Script", "ita_mid_call");
 }
 
-void PuzzleFrame::move_enab_fun() { move = true; }
+void PuzzleFrame::move_enab_fun() { move_flag() = true; }
 
 bool PuzzleFrame::tearing_down() const {
     for (const lk::Node* n = &node(); n; n = n->parent())
@@ -134,7 +156,7 @@ bool PuzzleFrame::tearing_down() const {
 
 void PuzzleFrame::on_disable() {
     if (tearing_down() || !Global) return;
-    set_skip_button(false);
+    if (has_skip()) set_skip_button(false);
     if (::Global::inner_open) return;
     reset_puzzle();
 }

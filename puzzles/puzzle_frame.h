@@ -9,8 +9,12 @@
 //                    notice on the browser build); a press of "skip" goes
 //                    through skip_press -> skip_fun -> check_fun 0.1 s later
 //   press test       press_test(): the node under this frame's pointer
-//                    press, through the main camera and the collider hit test
+//                    press, through the main camera and the collider hit test;
+//                    run_press_test() runs it behind the kind's gate and
+//                    hands a node the kind takes to press()
 //   clue rule        clue_rule_passes() before success
+//   check result     conclude(): success when solved or skipped (and the
+//                    clue rule passes), else the kind's input re-opens
 //   success          succeed(): code_arr, save, clue, item release, open_fun
 //   open_fun         door sound, Zoom_Touch.hide_show_fun, gates; the
 //                    interstitial on the phone build for kinds that ask
@@ -66,10 +70,13 @@ public:
         f.field("iobj_remove", &PuzzleFrame::iobj_remove);
         f.field("iobj_conditions", &PuzzleFrame::iobj_conditions);
     }
+    // Kinds without a skip button pass `with_skip` false.
     template <class T>
-    static void describe_frame_methods(lk::Fields<T>& f) {
-        f.method("skip_visible", &PuzzleFrame::skip_visible);
-        f.method("skip_fun", &PuzzleFrame::skip_fun);
+    static void describe_frame_methods(lk::Fields<T>& f, bool with_skip = true) {
+        if (with_skip) {
+            f.method("skip_visible", &PuzzleFrame::skip_visible);
+            f.method("skip_fun", &PuzzleFrame::skip_fun);
+        }
         f.method("check_fun", &PuzzleFrame::check_fun);
         f.method("open_fun", &PuzzleFrame::open_fun);
         f.method("move_enab_fun", &PuzzleFrame::move_enab_fun);
@@ -91,6 +98,22 @@ protected:
     // The number lock and the all-in-one swap ask for the phone build's
     // interstitial after the view has closed.
     virtual bool interstitial_after_open() const { return false; }
+    // Kinds without a skip button neither schedule nor hide "skip".
+    virtual bool has_skip() const { return true; }
+    // The puzzle's own gate and skip flag; a kind whose flags are
+    // class-wide returns those.
+    virtual bool& move_flag() { return move; }
+    virtual bool& skip_flag() { return skip_val; }
+    // What must hold, besides the press, for the press test to run
+    // (default: the puzzle's gate and an open view).
+    virtual bool press_gate_open();
+    // Whether a hit node goes to press() (default: it carries a Property
+    // bag or is "skip").
+    virtual bool takes_press(const lk::Node& hit) const;
+    // The kind's press handler (click_fun, on_clk) for current_target.
+    virtual void press() {}
+    // A failed solved test (or a refused clue rule) re-opens the input.
+    virtual void reopen_input() { move_flag() = true; }
 
     // --- building blocks
     void take_global();
@@ -101,6 +124,9 @@ protected:
     // The node hit by a pointer press of this frame (also stored in
     // current_target), or null. The kind tests its own press gate first.
     lk::Node* press_test();
+    // The every-frame press test behind the kind's gate; false when no press
+    // reached press().
+    bool run_press_test();
     static bool is_skip(const lk::Node* n) { return n && n->name() == "skip"; }
     // The frame's answer to a press of "skip".
     void skip_press();
@@ -111,6 +137,10 @@ protected:
     // The success steps from the log line `log_line` to open_fun; with
     // `close_input` the global input gate closes first.
     void succeed(const std::string& log_line, bool close_input = true);
+    // The end of a solved test: solved or skipped, and the clue rule passes
+    // ("hint_false" otherwise): "sucesss" and the success steps; else
+    // reopen_input().
+    void conclude(bool solved);
     // Whether the node (or an ancestor) is being destroyed: no resets then.
     bool tearing_down() const;
 };

@@ -26,6 +26,9 @@ struct DrawItem {
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
     Color color;    // tint, alpha is the opacity
     int clip = -1;  // index into DrawList::clips, -1 for none
+    // Below 1: only that share of a full turn about the quad's centre is
+    // drawn, from the middle of its top edge clockwise (a radial fill).
+    float sweep = 1;
 };
 
 // The world rectangle the camera shows.

@@ -150,6 +150,12 @@ void FillImage::append_draw_items(std::vector<DrawItem>& out) const {
     LocalRect r = local_rect();
     float u0, v0, u1, v1;
     texture_window(u0, v0, u1, v1);
+    if (fill_method_ == FillMethod::radial_360) {
+        DrawItem item = make_quad(node().world_matrix(), r, picture_, color_, u0, v0, u1, v1);
+        item.sweep = f;
+        out.push_back(std::move(item));
+        return;
+    }
     // The cut follows the quad as drawn (after mirroring), and the texture
     // window shrinks with it so the picture is cut, not squeezed.
     if (fill_method_ == FillMethod::horizontal) {

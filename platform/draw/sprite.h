@@ -92,12 +92,15 @@ public:
     void append_draw_items(std::vector<DrawItem>& out) const override;
 };
 
-enum class FillMethod { horizontal, vertical };
+// radial_360: a full turn about the picture's centre, from the top clockwise
+// (a circle drawing itself in); the origin does not apply to it.
+enum class FillMethod { horizontal, vertical, radial_360 };
 // Where the filled part starts: left or bottom (start), right or top (end).
 enum class FillOrigin { start, end };
 
 // A picture shown in part: the quad and its texture window are cut to
-// `fill_amount` (0..1) of the width or height.
+// `fill_amount` (0..1) of the width or height, or the renderer draws that
+// share of a turn (radial).
 class FillImage : public PictureRenderer {
     LK_COMPONENT(FillImage)
 public:
@@ -105,7 +108,9 @@ public:
         describe_common(f);
         f.field("fill_amount", &FillImage::fill_amount_);
         f.enum_field("fill_method", &FillImage::fill_method_,
-                     {{"horizontal", FillMethod::horizontal}, {"vertical", FillMethod::vertical}});
+                     {{"horizontal", FillMethod::horizontal},
+                      {"vertical", FillMethod::vertical},
+                      {"radial_360", FillMethod::radial_360}});
         f.enum_field("fill_origin", &FillImage::fill_origin_,
                      {{"left", FillOrigin::start},
                       {"bottom", FillOrigin::start},

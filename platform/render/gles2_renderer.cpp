@@ -15,26 +15,38 @@ namespace {
 
 // Positions arrive in world units (or pixels for the cursor) and one
 // scale-and-offset takes them to clip space, so the shader does no matrix work.
+// a_sweep: the corner in quad space (-1..1) and the share of a turn drawn.
 const char* kVertexShader = R"(
 attribute vec2 a_pos;
 attribute vec2 a_uv;
 attribute vec4 a_color;
+attribute vec3 a_sweep;
 uniform vec4 u_xform;
 varying vec2 v_uv;
 varying vec4 v_color;
+varying vec3 v_sweep;
 void main() {
     v_uv = a_uv;
     v_color = a_color;
+    v_sweep = a_sweep;
     gl_Position = vec4(a_pos * u_xform.xy + u_xform.zw, 0.0, 1.0);
 }
 )";
 
+// A radial fill keeps the fragments whose angle, clockwise from the top of
+// the quad, lies within the drawn share.
 const char* kFragmentShader = R"(
 precision mediump float;
 uniform sampler2D u_tex;
 varying vec2 v_uv;
 varying vec4 v_color;
+varying vec3 v_sweep;
 void main() {
+    if (v_sweep.z < 1.0) {
+        float a = atan(v_sweep.x, v_sweep.y);
+        if (a < 0.0) a += 6.2831853;
+        if (a > v_sweep.z * 6.2831853) discard;
+    }
     gl_FragColor = texture2D(u_tex, v_uv) * v_color;
 }
 )";
@@ -87,6 +99,7 @@ bool Gles2Renderer::init(std::string* error) {
     glBindAttribLocation(p, 0, "a_pos");
     glBindAttribLocation(p, 1, "a_uv");
     glBindAttribLocation(p, 2, "a_color");
+    glBindAttribLocation(p, 3, "a_sweep");
     glLinkProgram(p);
     glDeleteShader(vs);
     glDeleteShader(fs);
@@ -103,6 +116,7 @@ bool Gles2Renderer::init(std::string* error) {
     loc_pos_ = 0;
     loc_uv_ = 1;
     loc_color_ = 2;
+    loc_sweep_ = 3;
     loc_xform_ = glGetUniformLocation(p, "u_xform");
     loc_tex_ = glGetUniformLocation(p, "u_tex");
 
@@ -220,11 +234,15 @@ void Gles2Renderer::sweep_textures() {
 }
 
 void Gles2Renderer::push_quad(const Vec2 corners[4], float u0, float v0, float u1, float v1, Color c,
-                              unsigned texture, int clip) {
+                              unsigned texture, int clip, float sweep) {
     const std::uint8_t r = unit_byte(c.r), g = unit_byte(c.g), b = unit_byte(c.b), a = unit_byte(c.a);
     const float us[4] = {u0, u1, u1, u0};
     const float vs[4] = {v1, v1, v0, v0};
-    for (int i = 0; i < 4; ++i) vertices_.push_back({corners[i].x, corners[i].y, us[i], vs[i], r, g, b, a});
+    const float qx[4] = {-1, 1, 1, -1};
+    const float qy[4] = {-1, -1, 1, 1};
+    const float share = std::isfinite(sweep) ? sweep : 1.0f;
+    for (int i = 0; i < 4; ++i)
+        vertices_.push_back({corners[i].x, corners[i].y, us[i], vs[i], r, g, b, a, qx[i], qy[i], share});
     const int quad = static_cast<int>(vertices_.size() / 4) - 1;
     if (!batches_.empty()) {
         Batch& last = batches_.back();
@@ -276,7 +294,9 @@ void Gles2Renderer::draw_view(const DrawList& list, const CameraView& view, int 
                 continue;
             }
         }
-        push_quad(item.corners, item.u0, item.v0, item.u1, item.v1, item.color, tex, item.clip < 0 ? -1 : item.clip);
+        if (!(item.sweep > 0)) continue;  // a radial fill at 0: nothing drawn
+        push_quad(item.corners, item.u0, item.v0, item.u1, item.v1, item.color, tex, item.clip < 0 ? -1 : item.clip,
+                  item.sweep);
     }
     for (const DrawItem& item : list.overlay) {
         if (!finite(item.corners[0]) || !finite(item.corners[1]) || !finite(item.corners[2]) ||
@@ -314,6 +334,7 @@ void Gles2Renderer::submit(const DrawList& list, const CameraView& v, int width,
     glEnableVertexAttribArray(loc_pos_);
     glEnableVertexAttribArray(loc_uv_);
     glEnableVertexAttribArray(loc_color_);
+    glEnableVertexAttribArray(loc_sweep_);
 
     const float hh = v.half_height > 0 ? v.half_height : 1.0f;
     const float hw = hh * (v.aspect > 0 ? v.aspect : static_cast<float>(width) / static_cast<float>(height));
@@ -359,6 +380,8 @@ void Gles2Renderer::submit(const DrawList& list, const CameraView& v, int width,
                               reinterpret_cast<const void*>(base + offsetof(Vertex, u)));
         glVertexAttribPointer(loc_color_, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
                               reinterpret_cast<const void*>(base + offsetof(Vertex, r)));
+        glVertexAttribPointer(loc_sweep_, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(base + offsetof(Vertex, qx)));
         glDrawElements(GL_TRIANGLES, b.count * 6, GL_UNSIGNED_SHORT, nullptr);
         ++stats_.draw_calls;
     }
@@ -366,6 +389,7 @@ void Gles2Renderer::submit(const DrawList& list, const CameraView& v, int width,
     glDisableVertexAttribArray(loc_pos_);
     glDisableVertexAttribArray(loc_uv_);
     glDisableVertexAttribArray(loc_color_);
+    glDisableVertexAttribArray(loc_sweep_);
 }
 
 Image Gles2Renderer::read_pixels(int width, int height) const {

@@ -5,8 +5,10 @@
 // allow; the whole frame's vertices go to the GPU in one upload. Textures
 // are made per PictureAsset and made again when its `revision` (or image)
 // changes; a picture file's pixels are let go once uploaded. Textures of
-// pictures nobody holds any more are freed a few frames later. Clip rectangles become scissor boxes. Blending is straight
-// (non-premultiplied) alpha, colour tint times texel.
+// pictures nobody holds any more are freed a few frames later. Clip
+// rectangles become scissor boxes; a radial fill is cut in the fragment
+// shader. Blending is straight (non-premultiplied) alpha, colour tint times
+// texel.
 //
 // The cursor is drawn last, at the pointer, when the list asks for a
 // software cursor or when the backend has no system cursor to show it.
@@ -80,6 +82,7 @@ private:
     struct Vertex {
         float x, y, u, v;
         std::uint8_t r, g, b, a;
+        float qx, qy, sweep;  // corner in quad space, share of a turn drawn (radial fills)
     };
     struct Texture {
         std::weak_ptr<const PictureAsset> owner;
@@ -97,7 +100,7 @@ private:
 
     unsigned texture_for(const Picture& picture);
     void push_quad(const Vec2 corners[4], float u0, float v0, float u1, float v1, Color c, unsigned texture,
-                   int clip);
+                   int clip, float sweep = 1);
     void draw_view(const DrawList& list, const CameraView& view, int width, int height, std::optional<Vec2> pointer);
     void add_cursor(const DrawList& list, Vec2 pointer);
     void submit(const DrawList& list, const CameraView& view, int width, int height);
@@ -107,7 +110,7 @@ private:
     unsigned vbo_ = 0;
     unsigned ibo_ = 0;
     unsigned white_ = 0;  // 1x1 white: solid quads
-    int loc_pos_ = -1, loc_uv_ = -1, loc_color_ = -1, loc_xform_ = -1, loc_tex_ = -1;
+    int loc_pos_ = -1, loc_uv_ = -1, loc_color_ = -1, loc_sweep_ = -1, loc_xform_ = -1, loc_tex_ = -1;
     int max_texture_size_ = 0;
     bool system_cursor_ = true;
 

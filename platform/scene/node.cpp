@@ -98,11 +98,17 @@ void Node::set_local_rotation(Vec3 degrees) {
 }
 
 Affine2 Node::local_matrix() const {
-    // Turning about x or y (a card flip) shows as a squeeze of the other axis.
+    // The node turns in 3D (about z first, then x, then y) and is seen
+    // straight on through an orthographic camera: a card turned 90 degrees
+    // about y is edge-on, its picture and collider a line.
     constexpr float kDeg = 3.14159265358979f / 180.0f;
-    const float sx = local_scale_.x * std::cos(local_rotation_.y * kDeg);
-    const float sy = local_scale_.y * std::cos(local_rotation_.x * kDeg);
-    return Affine2::trs(local_position_.xy(), local_rotation_.z, {sx, sy});
+    const float cx = std::cos(local_rotation_.x * kDeg), snx = std::sin(local_rotation_.x * kDeg);
+    const float cy = std::cos(local_rotation_.y * kDeg), sny = std::sin(local_rotation_.y * kDeg);
+    const float cz = std::cos(local_rotation_.z * kDeg), snz = std::sin(local_rotation_.z * kDeg);
+    const float m00 = cy * cz + sny * snx * snz, m01 = -cy * snz + sny * snx * cz;
+    const float m10 = cx * snz, m11 = cx * cz;
+    return {m00 * local_scale_.x, m10 * local_scale_.x, m01 * local_scale_.y, m11 * local_scale_.y,
+            local_position_.x, local_position_.y};
 }
 
 void Node::mark_transform_dirty() {

@@ -1,0 +1,40 @@
+// What the puzzle kinds do to their pieces: find them by numbered name,
+// give them a parameter bag and a collider where the scene has none, raise
+// and restore their drawing order, pulse the selected one, and put them
+// back where their bag recorded them.
+#pragma once
+
+#include <string>
+
+#include "platform/base/math.h"
+#include "platform/scene/node.h"
+#include "platform/tween/tween.h"
+
+class Property;
+
+namespace pieces {
+
+Property* bag(const lk::Node* n);
+// The node's bag, added when it has none.
+Property& ensure_bag(lk::Node& n);
+// A box collider as large as the node's picture, added when it has none.
+void ensure_collider(lk::Node& n);
+// Direct child prefix + i ("b3"), or null.
+lk::Node* numbered(const lk::Node& parent, const std::string& prefix, int i);
+
+int sort_of(const lk::Node& n);
+void set_sort(lk::Node& n, int order);
+// Back to the order, scale or place the bag recorded.
+void restore_sort(lk::Node& n);
+void restore_scale(lk::Node& n);
+void restore_position(lk::Node& n);
+
+// The selection pulse: to 115 % of `base` in x and y over 0.5 s and back,
+// an endless yoyo kept when it finishes, owned by `owner`.
+lk::Sequence pulse(lk::Component& owner, lk::Node& n, lk::Vec3 base);
+
+// Moves the two pieces to each other's local x, y (z 0) over `duration`;
+// the handles of the two moves go to `a_move` and `b_move`.
+void exchange_places(lk::Node& a, lk::Node& b, float duration, lk::Tween& a_move, lk::Tween& b_move);
+
+}  // namespace pieces

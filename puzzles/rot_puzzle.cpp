@@ -1,0 +1,92 @@
+#include "puzzles/rot_puzzle.h"
+
+#include "core/global.h"
+#include "platform/base/log.h"
+#include "platform/base/math.h"
+#include "platform/tween/tween.h"
+#include "puzzles/pieces.h"
+#include "room/property.h"
+
+void rot_puzzle::describe(lk::Fields<rot_puzzle>& f) {
+    f.field("answer", &rot_puzzle::answer);
+    f.field("round_mc", &rot_puzzle::round_mc);
+    f.field("mclip", &rot_puzzle::mclip);
+    f.method("rot_fun", &rot_puzzle::rot_fun);
+    f.method("ok_fun", &rot_puzzle::ok_fun);
+    describe_frame_methods(f, false);
+}
+
+void rot_puzzle::store(int value) {
+    lk::Node* dial = round_mc.get();
+    if (!dial) return;
+    const int k = dial->sibling_index();
+    if (k >= 0 && k < static_cast<int>(val_arr.size())) val_arr[static_cast<std::size_t>(k)] = value;
+    pieces::ensure_bag(*dial).val = value;
+}
+
+void rot_puzzle::rot_fun() {
+    if (!rot_clk) return;
+    lk::Node* dial = round_mc.get();
+    if (!dial) {
+        lk::log_warning("rot_puzzle " + node().name() + ": no dial (round_mc)");
+        return;
+    }
+    rot_clk = false;
+    const double turned = static_cast<double>(dial->local_rotation().z) + (clock_rot ? rot_angle : -rot_angle);
+    int a = lk::round_half_even(turned);
+    if (a >= 360) a = 0;
+    lk::log_info("rottt" + std::to_string(a));
+    if (a == 135) {
+        lk::log_info("111");
+        clock_rot = true;
+    } else if (a == 0) {
+        lk::log_info("000");
+        clock_rot = false;
+    }
+    store(a);
+    lk::tween_local_rotation(*dial, static_cast<float>(a), kTurnTime);
+    invoke("move_enab_fun", kTurnTime);
+}
+
+void rot_puzzle::ok_fun() {
+    lk::Node* dial = round_mc.get();
+    if (!dial) {
+        lk::log_warning("rot_puzzle " + node().name() + ": no dial (round_mc)");
+        return;
+    }
+    rot_clk = false;
+    clk_str += std::to_string(pieces::ensure_bag(*dial).val) + ",";
+    // An entry longer than the answer can only be wrong.
+    const bool fits = clk_str.size() <= answer.size();
+    const std::string expected = answer.substr(0, std::min(clk_str.size(), answer.size()));
+    lk::log_info(clk_str + "..." + expected);
+    if (fits && clk_str == expected && clue_seen()) {
+        if (clk_str.size() < answer.size()) {
+            rot_clk = true;
+            return;
+        }
+        succeed("sucesss");
+        return;
+    }
+    clk_str.clear();
+    lk::tween_local_rotation(*dial, 0.0f, kTurnTime);
+    pieces::ensure_bag(*dial).val = 0;
+    clock_rot = false;
+    invoke("move_enab_fun", kTurnTime);
+}
+
+void rot_puzzle::on_disable() {
+    PuzzleFrame::on_disable();
+    clock_rot = false;
+}
+
+void rot_puzzle::reset_puzzle() {
+    lk::Node* dial = round_mc.get();
+    if (!mclip || !dial) return;
+    rot_clk = true;
+    clk_str.clear();
+    // A turn still under way would carry the dial off 0.
+    lk::kill_tweens(*dial);
+    dial->set_local_rotation({0, 0, 0});
+    pieces::ensure_bag(*dial).val = 0;
+}
