@@ -159,6 +159,9 @@ void Btn_Move::check_fun() {
 void Btn_Move::reset_puzzle() {
     scale_Sequence.kill();
     mclip1 = lk::NodeRef();
+    // The gate is shared by every board: left closed by a solved or skipped
+    // board, it would keep every other board from ever taking a press.
+    move = true;
     for (int i = 1; i <= total_hits; ++i) {
         if (Property* p = pieces::bag(hole(i))) {
             p->val = i;
