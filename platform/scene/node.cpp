@@ -97,14 +97,32 @@ void Node::set_local_rotation(Vec3 degrees) {
     if (world_) world_->mark_visible_change();
 }
 
+namespace {
+// Exact at quarter turns, so an edge-on node has no width at all (and takes
+// no hits) instead of a sliver of rounding.
+void cos_sin_degrees(float degrees, float& c, float& s) {
+    const float quarters = degrees / 90.0f;
+    if (quarters == std::floor(quarters)) {
+        const int q = static_cast<int>(std::fmod(quarters, 4.0f) + 4) % 4;
+        const float cs[4] = {1, 0, -1, 0}, sn[4] = {0, 1, 0, -1};
+        c = cs[q];
+        s = sn[q];
+        return;
+    }
+    constexpr float kDeg = 3.14159265358979f / 180.0f;
+    c = std::cos(degrees * kDeg);
+    s = std::sin(degrees * kDeg);
+}
+}  // namespace
+
 Affine2 Node::local_matrix() const {
     // The node turns in 3D (about z first, then x, then y) and is seen
     // straight on through an orthographic camera: a card turned 90 degrees
     // about y is edge-on, its picture and collider a line.
-    constexpr float kDeg = 3.14159265358979f / 180.0f;
-    const float cx = std::cos(local_rotation_.x * kDeg), snx = std::sin(local_rotation_.x * kDeg);
-    const float cy = std::cos(local_rotation_.y * kDeg), sny = std::sin(local_rotation_.y * kDeg);
-    const float cz = std::cos(local_rotation_.z * kDeg), snz = std::sin(local_rotation_.z * kDeg);
+    float cx, snx, cy, sny, cz, snz;
+    cos_sin_degrees(local_rotation_.x, cx, snx);
+    cos_sin_degrees(local_rotation_.y, cy, sny);
+    cos_sin_degrees(local_rotation_.z, cz, snz);
     const float m00 = cy * cz + sny * snx * snz, m01 = -cy * snz + sny * snx * cz;
     const float m10 = cx * snz, m11 = cx * cz;
     return {m00 * local_scale_.x, m10 * local_scale_.x, m01 * local_scale_.y, m11 * local_scale_.y,

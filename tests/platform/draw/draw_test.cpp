@@ -20,6 +20,7 @@
 #include "platform/scene/scene_loader.h"
 #include "platform/draw/sprite.h"
 #include "platform/draw/text.h"
+#include "platform/input/collider.h"
 
 namespace fs = std::filesystem;
 
@@ -563,6 +564,66 @@ TEST_F(DrawTest, DrawCanvasScalerDrivesTheSceneCamera) {
     runner_.frames(1);
     EXPECT_TRUE(model().frame_changed());
     EXPECT_NEAR(list().view.half_height, 3.6f, 1e-5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DrawTest, DrawRadialFillKeepsTheWholeQuadAndCarriesTheShare) {
+    png("ring.png", 100, 100);
+    load(scene(R"({"name":"f","components":[{"type":"FillImage","picture":"ring.png","fill_method":"radial_360",)"
+               R"("fill_amount":0.3}]})"));
+    runner_.frames(1);
+    ASSERT_EQ(list().items.size(), 1u);
+    expect_corners(list().items[0], {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}});
+    EXPECT_FLOAT_EQ(list().items[0].u1, 1);
+    EXPECT_FLOAT_EQ(list().items[0].sweep, 0.3f);
+    auto& fill = comp<lk::FillImage>("f");
+    fill.set_fill_amount(1);
+    runner_.frames(1);
+    EXPECT_FLOAT_EQ(list().items[0].sweep, 1);
+    fill.set_fill_amount(0);
+    runner_.frames(1);
+    EXPECT_TRUE(list().items.empty());
+    fill.set_fill_method(lk::FillMethod::horizontal);
+    fill.set_fill_amount(0.5f);
+    runner_.frames(1);
+    EXPECT_FLOAT_EQ(list().items[0].sweep, 1) << "only radial fills carry a share";
+}
+
+TEST_F(DrawTest, DrawTurnsAboutXAndYAreSeenStraightOnAndCollidersFollow) {
+    struct Case {
+        const char* what;
+        lk::Vec3 rotation;
+        float width, height;  // of the drawn quad's bounding box
+    } cases[] = {
+        {"face-on", {0, 0, 0}, 1, 0.5f},
+        {"60 about y: half as wide", {0, 60, 0}, 0.5f, 0.5f},
+        {"90 about y: edge-on", {0, 90, 0}, 0, 0.5f},
+        {"60 about x: half as high", {60, 0, 0}, 1, 0.25f},
+        {"a quarter about z, then 60 about y", {0, 60, 90}, 0.25f, 1},
+        {"back face, 180 about y", {0, 180, 0}, 1, 0.5f},
+    };
+    load(scene(R"({"name":"s","components":[{"type":"Sprite","size":[1,0.5]},{"type":"BoxCollider2D","size":[1,0.5]}]})"));
+    lk::Node* n = runner_.find("s");
+    const auto* box = n->get<lk::BoxCollider2D>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        n->set_local_rotation(c.rotation);
+        runner_.frames(1);
+        ASSERT_EQ(list().items.size(), 1u);
+        float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+        for (const lk::Vec2& p : list().items[0].corners) {
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        }
+        EXPECT_NEAR(x1 - x0, c.width, 1e-4f);
+        EXPECT_NEAR(y1 - y0, c.height, 1e-4f);
+        // The collider takes a point just inside what is drawn and none just outside.
+        if (c.width > 0) EXPECT_TRUE(box->contains_world_point({c.width / 2 - 0.02f, 0}));
+        EXPECT_FALSE(box->contains_world_point({c.width / 2 + 0.02f, 0}));
+        EXPECT_EQ(box->contains_world_point({0, 0}), c.width > 0) << "an edge-on card takes no hits";
+    }
 }
 
 }  // namespace

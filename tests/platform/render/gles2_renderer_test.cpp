@@ -264,3 +264,33 @@ TEST_F(RendererTest, CapturesAtAnotherSizeKeepTheViewHeight) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RendererTest, ARadialFillDrawsItsShareClockwiseFromTheTop) {
+    struct Case {
+        float sweep;
+        float drawn_deg;  // a direction (clockwise from the top) that is drawn
+        float empty_deg;  // and one that is not
+    } cases[] = {{0.25f, 45, 135}, {0.3f, 100, 115}, {0.75f, 225, 315}, {0.99f, 350, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sweep);
+        lk::DrawItem ring = quad(-4, -4, 4, 4, nullptr, {1, 1, 1, 1});
+        ring.sweep = c.sweep;
+        const lk::Image img = render(list_of({ring}));
+        auto at = [&](float deg) {
+            const float r = deg * 3.14159265f / 180.0f;
+            return pixel(img, px(3 * std::sin(r)), py(3 * std::cos(r)));
+        };
+        expect_near(at(c.drawn_deg), {255, 255, 255, 255}, 2, "drawn");
+        if (c.empty_deg >= 0) expect_near(at(c.empty_deg), {0, 0, 0, 255}, 2, "not drawn");
+    }
+    // A share of 0 draws nothing, 1 the whole quad.
+    lk::DrawItem none = quad(-4, -4, 4, 4, nullptr, {1, 1, 1, 1});
+    none.sweep = 0;
+    expect_near(pixel(render(list_of({none})), px(2), py(2)), {0, 0, 0, 255}, 0, "empty");
+    lk::DrawItem all = quad(-4, -4, 4, 4, nullptr, {1, 1, 1, 1});
+    expect_near(pixel(render(list_of({all})), px(-2), py(3)), {255, 255, 255, 255}, 0, "whole");
+}
+
+}  // namespace
