@@ -38,21 +38,15 @@ lk::Node* Btn_Move::hole(int i) const { return pieces::numbered(node(), "h", i);
 
 void Btn_Move::start() {
     for (int i = 1; i <= total_hits; ++i) {
-        lk::Node* h = hole(i);
-        if (!h) {
-            lk::log_warning("Btn_Move " + node().name() + ": no hole h" + std::to_string(i));
-            continue;
-        }
+        lk::Node* h = pieces::required(node(), "h", i, "Btn_Move");
+        if (!h) continue;
         Property& p = pieces::ensure_bag(*h);
         p.val = i;
         p.pro = 0;
     }
     for (int i = 1; i <= total_objects; ++i) {
-        lk::Node* b = pieces::numbered(node(), "b", i);
-        if (!b) {
-            lk::log_warning("Btn_Move " + node().name() + ": no token b" + std::to_string(i));
-            continue;
-        }
+        lk::Node* b = pieces::required(node(), "b", i, "Btn_Move");
+        if (!b) continue;
         Property& p = pieces::ensure_bag(*b);
         if (Property* hp = pieces::bag(hole(i))) hp->pro = 1;
         p.id = "b_num";
@@ -61,11 +55,8 @@ void Btn_Move::start() {
         pieces::ensure_collider(*b);
     }
     for (int i = 1; i <= total_buttons; ++i) {
-        lk::Node* b = pieces::numbered(node(), "btn", i);
-        if (!b) {
-            lk::log_warning("Btn_Move " + node().name() + ": no button btn" + std::to_string(i));
-            continue;
-        }
+        lk::Node* b = pieces::required(node(), "btn", i, "Btn_Move");
+        if (!b) continue;
         Property& p = pieces::ensure_bag(*b);
         pieces::ensure_collider(*b);
         p.val = i;
@@ -176,8 +167,7 @@ void Btn_Move::reset_puzzle() {
         lk::kill_tweens(*b);
         p->val = i;
         p->pro = i;
-        b->set_local_position(p->position);
-        b->set_local_scale(p->scale);
+        pieces::put_back(*b);
         if (Property* hp = pieces::bag(hole(i))) hp->pro = i;
     }
     for (int i = 1; i <= total_buttons; ++i) {

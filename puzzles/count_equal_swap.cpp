@@ -28,11 +28,8 @@ bool Count_Equal_Swap::neighbours(int slot_a, int slot_b) const {
 void Count_Equal_Swap::start() {
     take_global();
     for (int i = 1; i <= total_objects; ++i) {
-        lk::Node* t = tile(i);
-        if (!t) {
-            lk::log_warning("Count_Equal_Swap " + node().name() + ": no tile b" + std::to_string(i));
-            continue;
-        }
+        lk::Node* t = pieces::required(node(), "b", i, "Count_Equal_Swap");
+        if (!t) continue;
         Property& p = pieces::ensure_bag(*t);
         pieces::ensure_collider(*t);
         p.val = i;
@@ -154,8 +151,7 @@ void Count_Equal_Swap::reset_puzzle() {
         lk::Node* t = tile(i);
         Property* p = pieces::bag(t);
         if (!p) continue;
-        t->set_local_position(p->position);
-        t->set_local_scale(p->scale);
+        pieces::put_back(*t);
         p->val = i;
         pieces::set_sort(*t, p->sort_order);
     }

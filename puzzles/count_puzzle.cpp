@@ -14,11 +14,8 @@ lk::Node* count_puzzle::tile(int i) const { return pieces::numbered(node(), "b",
 
 void count_puzzle::start() {
     for (int i = 1; i <= total_objects; ++i) {
-        lk::Node* t = tile(i);
-        if (!t) {
-            lk::log_warning("count_puzzle " + node().name() + ": no tile b" + std::to_string(i));
-            continue;
-        }
+        lk::Node* t = pieces::required(node(), "b", i, "count_puzzle");
+        if (!t) continue;
         pieces::ensure_collider(*t);
         pieces::ensure_bag(*t).val = i;
     }
@@ -87,8 +84,7 @@ void count_puzzle::reset_puzzle() {
         lk::Node* t = tile(i);
         Property* p = pieces::bag(t);
         if (!p) continue;
-        t->set_local_position(p->position);
-        t->set_local_scale(p->scale);
+        pieces::put_back(*t);
         p->val = i;
     }
     scale_Sequence.kill();

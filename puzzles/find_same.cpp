@@ -17,11 +17,8 @@ lk::Node* FindSame::card(int i) const { return pieces::numbered(node(), "b", i);
 
 void FindSame::start() {
     for (int i = 1; i <= total_objects; ++i) {
-        lk::Node* c = card(i);
-        if (!c) {
-            lk::log_warning("FindSame " + node().name() + ": no card b" + std::to_string(i));
-            continue;
-        }
+        lk::Node* c = pieces::required(node(), "b", i, "FindSame");
+        if (!c) continue;
         pieces::ensure_collider(*c);
         pieces::ensure_bag(*c).val = i;
         if (lk::Node* face = c->find_child("ans")) face->set_local_scale({0, 0, 0});

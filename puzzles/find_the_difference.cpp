@@ -21,11 +21,8 @@ lk::FillImage* Find_The_Difference::circle(const std::string& prefix, const std:
 void Find_The_Difference::start() {
     for (int i = 1; i <= total_differences; ++i) {
         for (const char* side : {"a", "b"}) {
-            lk::Node* spot = pieces::numbered(node(), side, i);
-            if (!spot) {
-                lk::log_warning("Find_The_Difference " + node().name() + ": no spot " + side + std::to_string(i));
-                continue;
-            }
+            lk::Node* spot = pieces::required(node(), side, i, "Find_The_Difference");
+            if (!spot) continue;
             pieces::ensure_collider(*spot);
             pieces::ensure_bag(*spot).id = "difference";
         }

@@ -1,5 +1,6 @@
 #include "puzzles/pieces.h"
 
+#include "platform/base/log.h"
 #include "platform/draw/sprite.h"
 #include "platform/input/collider.h"
 #include "room/property.h"
@@ -29,6 +30,12 @@ lk::Node* numbered(const lk::Node& parent, const std::string& prefix, int i) {
     return parent.find_child(prefix + std::to_string(i));
 }
 
+lk::Node* required(const lk::Node& parent, const std::string& prefix, int i, const char* kind) {
+    lk::Node* n = numbered(parent, prefix, i);
+    if (!n) lk::log_warning(std::string(kind) + " " + parent.name() + ": no " + prefix + std::to_string(i));
+    return n;
+}
+
 int sort_of(const lk::Node& n) {
     const auto* s = n.get<lk::PictureRenderer>();
     return s ? s->sorting_order() : 0;
@@ -46,8 +53,11 @@ void restore_scale(lk::Node& n) {
     if (const Property* p = bag(&n)) n.set_local_scale(p->scale);
 }
 
-void restore_position(lk::Node& n) {
-    if (const Property* p = bag(&n)) n.set_local_position(p->position);
+void put_back(lk::Node& n) {
+    if (const Property* p = bag(&n)) {
+        n.set_local_position(p->position);
+        n.set_local_scale(p->scale);
+    }
 }
 
 lk::Sequence pulse(lk::Component& owner, lk::Node& n, lk::Vec3 base) {

@@ -21,13 +21,16 @@ Property& ensure_bag(lk::Node& n);
 void ensure_collider(lk::Node& n);
 // Direct child prefix + i ("b3"), or null.
 lk::Node* numbered(const lk::Node& parent, const std::string& prefix, int i);
+// The same, with a warning naming the puzzle `kind` when it is missing.
+lk::Node* required(const lk::Node& parent, const std::string& prefix, int i, const char* kind);
 
 int sort_of(const lk::Node& n);
 void set_sort(lk::Node& n, int order);
 // Back to the order, scale or place the bag recorded.
 void restore_sort(lk::Node& n);
 void restore_scale(lk::Node& n);
-void restore_position(lk::Node& n);
+// Recorded place and scale both.
+void put_back(lk::Node& n);
 
 // The selection pulse: to 115 % of `base` in x and y over 0.5 s and back,
 // an endless yoyo kept when it finishes, owned by `owner`.
