@@ -104,15 +104,16 @@ std::string check_shape(const std::vector<std::string>& w) {
     if (a == "expect") {
         if (n >= 1 && (w[1] == "active" || w[1] == "inactive" || w[1] == "gone"))
             return n == 2 ? "" : "expect active|inactive|gone NODE_PATH";
-        if (n >= 1 && w[1] == "flag") {
+        if (n >= 1 && (w[1] == "flag" || w[1] == "clear")) {
             if (n != 3 || !table_named(w[2]) || !parse_number(w[3], num) || !valid_flag_index(static_cast<long>(num)))
-                return "expect flag TABLE N (TABLE: hit_arr obj_arr obj_eff_arr1 seen_arr code_arr door_arr, N: 0-104)";
+                return "expect " + w[1] +
+                       " TABLE N (TABLE: hit_arr obj_arr obj_eff_arr1 seen_arr code_arr door_arr, N: 0-104)";
             return "";
         }
         if (n >= 1 && w[1] == "inventory")
             return (n == 2 && parse_int_list(w[2], ints)) ? "" : "expect inventory N,N,...";
-        if (n >= 1 && w[1] == "log") return n == 2 ? "" : "expect log \"TEXT\"";
-        return "expect takes active, inactive, gone, flag, inventory, log or opened";
+        if (n >= 1 && (w[1] == "log" || w[1] == "nolog")) return n == 2 ? "" : "expect " + w[1] + " \"TEXT\"";
+        return "expect takes active, inactive, gone, flag, clear, inventory, log, nolog or opened";
     }
     return "unknown action '" + a + "'";
 }
@@ -261,9 +262,11 @@ std::string ScriptPlayer::step(const ScriptStep& s) {
             return "expected no node at '" + w[2] + "', found one (" + (n->active_self() ? "active" : "inactive") + ")";
         return "";
     }
-    if (what == "flag") {
+    if (what == "flag" || what == "clear") {
         const int n = std::stoi(w[3]);
-        if (!(*table_named(w[2]))[n]) return "expected " + w[2] + " entry " + w[3] + " set, found it clear";
+        const bool set = (*table_named(w[2]))[n];
+        if (set != (what == "flag"))
+            return "expected " + w[2] + " entry " + w[3] + (set ? " clear, found it set" : " set, found it clear");
         return "";
     }
     if (what == "inventory") {
@@ -274,6 +277,10 @@ std::string ScriptPlayer::step(const ScriptStep& s) {
     }
     if (what == "log") {
         if (!lk::log().mentions(w[2])) return "expected a log line containing \"" + w[2] + "\", found none";
+        return "";
+    }
+    if (what == "nolog") {
+        if (lk::log().mentions(w[2])) return "expected no log line containing \"" + w[2] + "\", found one";
         return "";
     }
     return "unknown step";

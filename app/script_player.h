@@ -6,8 +6,10 @@
 //   expect active|inactive NODE_PATH  the node's own flag
 //   expect gone NODE_PATH             no node there (a collected object, a used panel)
 //   expect flag TABLE N               an entry of hit_arr, obj_arr, obj_eff_arr1, seen_arr, code_arr, door_arr is set
+//   expect clear TABLE N              ... is not set
 //   expect inventory N,N,...          the inventory list, in order
 //   expect log "TEXT"                 some log line contains TEXT
+//   expect nolog "TEXT"               no log line so far contains TEXT
 //   shot NAME                         a screenshot NAME.png in the shots folder
 //   restart                           stop and start again on the same data folder
 //   back, ad ..., dialog ..., expect opened URL   the device's steps (app/script_device_steps.h)

@@ -1,23 +1,33 @@
 #!/usr/bin/env bash
-# Rebuilds the demo room's pictures and sounds from their sources:
-# scenes/demo/art-src/*.svg -> scenes/demo/art/*.png, tools/make_sounds.py -> scenes/demo/sounds/*.wav.
+# Rebuilds a bundled scene's pictures and sounds from their sources:
+# SCENE/art-src/*.svg -> SCENE/art/*.png, tools/make_sounds.py -> SCENE/sounds/*.wav.
+# SCENE is scenes/demo unless given (tools/make_demo_assets.sh scenes/gallery). A scene that shares
+# pictures of the demo lists their names in art-src/shared.txt; they are rendered from the demo's sources.
 # The outputs are committed, so the game build never runs this; rerunning it reproduces them byte for byte.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-src=scenes/demo/art-src
-out=scenes/demo/art
+scene=${1:-scenes/demo}
+src=$scene/art-src
+out=$scene/art
 if ! command -v rsvg-convert >/dev/null; then
   echo "make_demo_assets: rsvg-convert not found (Debian package librsvg2-bin, see tools/setup.sh)" >&2
   exit 1
 fi
-mkdir -p "$out" scenes/demo/sounds
-for svg in "$src"/*.svg; do
+mkdir -p "$out" "$scene/sounds"
+render() {
+  local svg=$1 name
   name=$(basename "$svg" .svg)
   # Names starting with "_" are pieces drawn inside other pictures, never used alone.
-  case "$name" in _*) continue ;; esac
+  case "$name" in _*) return ;; esac
   rsvg-convert "$svg" -o "$out/$name.png"
   # Collectibles also get their smaller inventory picture from the same drawing.
   case "$name" in obj_*) rsvg-convert -w 70 -h 70 "$svg" -o "$out/inv_${name#obj_}.png" ;; esac
-done
-python3 tools/make_sounds.py scenes/demo/sounds
-echo "make_demo_assets: $(ls "$out" | wc -l) pictures, $(ls scenes/demo/sounds | wc -l) sounds"
+}
+for svg in "$src"/*.svg; do render "$svg"; done
+if [ -f "$src/shared.txt" ]; then
+  while read -r name; do
+    [ -n "$name" ] && render "scenes/demo/art-src/$name.svg"
+  done < "$src/shared.txt"
+fi
+python3 tools/make_sounds.py "$scene/sounds"
+echo "make_demo_assets: $(ls "$out" | wc -l) pictures, $(ls "$scene/sounds" | wc -l) sounds"

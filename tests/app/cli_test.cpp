@@ -28,9 +28,11 @@ Outcome run(const std::string& args) {
 }
 
 TEST(Cli, CheckReportsAGoodSceneAndTheFirstErrorOfABadOne) {
-    const Outcome good = run("check " LATCHKEY_SOURCE_DIR "/scenes/demo");
-    EXPECT_EQ(good.code, 0) << good.output;
-    EXPECT_NE(good.output.find("ok ("), std::string::npos);
+    for (const char* scene : {"/scenes/demo", "/scenes/gallery"}) {
+        const Outcome good = run(std::string("check ") + LATCHKEY_SOURCE_DIR + scene);
+        EXPECT_EQ(good.code, 0) << good.output;
+        EXPECT_NE(good.output.find("ok ("), std::string::npos) << scene;
+    }
 
     const auto dir = std::filesystem::temp_directory_path() / "lk_cli_check";
     std::filesystem::create_directories(dir);
@@ -63,7 +65,10 @@ TEST(Cli, ComponentsListsTypesFieldsAndMethods) {
     const Outcome r = run("components");
     EXPECT_EQ(r.code, 0);
     for (const char* line : {"Global\n", "  testing: bool\n", "  sounds: list of record {name, clip, volume, pitch, loop}\n",
-                             "Title\n", "  methods: play_fun resume_fun inst_fun alert_cancel_fun MouseDown\n"})
+                             "Title\n", "  methods: play_fun resume_fun inst_fun alert_cancel_fun MouseDown\n",
+                             "Btn_Move\n", "Rotate_Colour\n", "  rot_mc: node path\n", "rot_puzzle\n",
+                             "  methods: rot_fun ok_fun check_fun open_fun move_enab_fun\n", "Find_The_Difference\n",
+                             "  total_differences: int\n", "FindSame\n", "count_puzzle\n", "Count_Equal_Swap\n"})
         EXPECT_NE(r.output.find(line), std::string::npos) << line;
 }
 

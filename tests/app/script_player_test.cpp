@@ -98,6 +98,8 @@ TEST_F(ScriptPlayerTest, AFailedExpectationStopsWithLineExpectedAndFound) {
         {"tap Bg1", "line 1: expected 'Bg1' to be shown to tap it, found it hidden"},
         {"expect log \"never said\"", "line 1: expected a log line containing \"never said\", found none"},
         {"expect gone Bg1", "line 1: expected no node at 'Bg1', found one (inactive)"},
+        {"expect nolog \"save file not exist\"", "line 1: expected no log line containing \"save file not exist\", found one"},
+        {"expect clear code_arr 3\nexpect clear seen_arr 0\nexpect flag code_arr 3", "line 3: expected code_arr entry 3 set, found it clear"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
