@@ -1,7 +1,8 @@
 # The browser site, built with the emscripten toolchain (the "web" preset):
 # site/ holds index.html, host.js and the game (latchkey.js, .wasm, .data with
 # the scene preloaded at /scene); probe/ holds the backend probe that the
-# browser test plays on its own small scene.
+# browser test plays on its own small scene; gallery/ the game on the puzzle
+# gallery.
 set(LATCHKEY_WEB_SCENE "${CMAKE_SOURCE_DIR}/scenes/demo" CACHE PATH "Scene folder the browser site preloads")
 set(LATCHKEY_WEB_SETTINGS "" CACHE FILEPATH "Settings file the browser site preloads (optional)")
 # The browser has no fonts of its own for the game: this one ships in the site
@@ -65,3 +66,6 @@ endfunction()
 latchkey_web_program(latchkey_web app/web_main.cpp "${CMAKE_BINARY_DIR}/site" "${LATCHKEY_WEB_SCENE}")
 latchkey_web_program(latchkey_web_probe tests/web/backend_probe.cpp "${CMAKE_BINARY_DIR}/probe"
                      "${CMAKE_SOURCE_DIR}/tests/web/fixture")
+# The puzzle gallery's site, which the browser test plays beside the demo's.
+latchkey_web_program(latchkey_web_gallery app/web_main.cpp "${CMAKE_BINARY_DIR}/gallery"
+                     "${CMAKE_SOURCE_DIR}/scenes/gallery")

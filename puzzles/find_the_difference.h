@@ -4,6 +4,7 @@
 // "a" circle is full. The press test is gated by the global input gate.
 #pragma once
 
+#include "platform/tween/tween.h"
 #include "puzzles/puzzle_frame.h"
 
 namespace lk {
@@ -35,5 +36,6 @@ protected:
 private:
     // The circle of spot prefix + number, or null.
     lk::FillImage* circle(const std::string& prefix, const std::string& number) const;
+    lk::Tween fills_[2];
     bool set_up_ = false;
 };

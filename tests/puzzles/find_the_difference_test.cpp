@@ -64,6 +64,17 @@ TEST_F(Differences, TapsWhileTheGlobalGateIsClosedAreIgnored) {
     EXPECT_FLOAT_EQ(fill("a1"), 1.0f);
 }
 
+TEST_F(Differences, AMarkCountsEvenWhenItsCheckComesInTheSameLongFrameAsTheCircleEnds) {
+    open_puzzle(pictures(1));
+    tap_piece("a1");
+    // Two slow frames: the check (due 0.6 s after the tap) runs in the
+    // second, before that frame's step of the circle.
+    runner->world().step(0.3f);
+    runner->world().step(0.3f);
+    EXPECT_TRUE(lk::log().contains("cnt...1"));
+    EXPECT_TRUE(Global::code_arr[3]);
+}
+
 TEST_F(Differences, TheLastMarkSolvesAndTheViewClosesAfterIt) {
     open_puzzle(pictures(2));
     tap_piece("a1");

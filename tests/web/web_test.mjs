@@ -577,6 +577,129 @@ async function expectText(g, img, p, expected) {
   g.t.step(`${p}: "${n.text.text.replace(/\n/g, " ")}" drawn, ${ink}/${all} ink pixels`);
 }
 
+// ---- the puzzle gallery ---------------------------------------------------------
+
+// The gallery's site (scenes/gallery), built beside the demo's.
+const gallerySite = path.join(site, "..", "gallery");
+
+// A ring pixel of find the difference's marks (ring.png's red), and where a
+// pixel lies on the clock face round the clip's centre (degrees clockwise
+// from the top).
+const ringRed = ([r, g, b]) => r > 170 && g < 100 && b < 100;
+function ringQuadrants(img) {
+  const counts = [0, 0, 0, 0];  // top right, bottom right, bottom left, top left
+  const cx = img.width / 2, cy = img.height / 2;
+  for (let y = 0; y < img.height; y += 2)
+    for (let x = 0; x < img.width; x += 2) {
+      if (!ringRed(img.at(x, y))) continue;
+      const deg = (Math.atan2(x - cx, cy - y) * 180 / Math.PI + 360) % 360;
+      counts[Math.min(3, Math.floor(deg / 90))]++;
+    }
+  return counts;
+}
+
+// Find the difference in the gallery, played with real mouse clicks: a
+// tap on a spot draws the red circle in on both pictures (the renderer's
+// radial fill: nothing before, the whole ring after, and in the frames
+// between a sweep clockwise from the top); every difference found solves it.
+testCase("gallery_find_the_difference", async (t) => {
+  assert.ok(fs.existsSync(path.join(gallerySite, "latchkey.wasm")), `no gallery site in ${gallerySite}`);
+  const server = await t.serve(gallerySite);
+  const g = await t.open();
+  const { page, scale } = g;
+  // Runs the page's hook right after each frame the game draws, while the
+  // drawing is still there to read.
+  await page.addInitScript(() => {
+    const raf = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (cb) => raf((ts) => {
+      cb(ts);
+      if (window.lkTest && window.lkTest.afterFrame) window.lkTest.afterFrame();
+    });
+  });
+  await g.goto(`${server.origin}/`);
+  await g.tap("Title/Play_Page/Play");
+  await g.untilShown("Bg1");
+  await g.settle(0.5);
+  await g.shot("gallery-room");
+  await g.tap("Bg1/pict6");
+  await g.untilShown("zoom_container/zoom6");
+  await g.settle(0.5);
+
+  const board = "zoom_container/zoom6/board";
+  // The circle of a spot, as a clip of the page around its centre.
+  const box = await page.locator("#canvas").boundingBox();
+  const clipOf = async (spot) => {
+    const n = await g.node(`${board}/${spot}`);
+    const half = 55;
+    return { x: box.x + n.css_x - half, y: box.y + n.css_y - half, width: 2 * half, height: 2 * half };
+  };
+  const ringAt = async (clip) => ringQuadrants(decodePng(await page.screenshot({ clip })));
+  const a1 = await clipOf("a1"), b1 = await clipOf("b1");
+  assert.deepEqual(await ringAt(a1), [0, 0, 0, 0], "no circle round the sun before it is found");
+  assert.deepEqual(await ringAt(b1), [0, 0, 0, 0], "nor on the other picture");
+
+  // While it draws, frame by frame in the page: right after each frame the
+  // game draws, the pixels round the sun's spot are read back from the
+  // canvas and sorted into quarters of the clock face.
+  const spot = await g.node(`${board}/a1`);
+  await page.evaluate(([cssX, cssY, half]) => {
+    window.lkTest.sweeps = [];
+    const canvas = document.getElementById("canvas");
+    const gl = canvas.getContext("webgl");
+    const k = gl.drawingBufferWidth / canvas.clientWidth;
+    const sx = cssX * k, sy = cssY * k;
+    const buf = new Uint8Array(4 * (2 * half) * (2 * half));
+    window.lkTest.afterFrame = () => {
+      const x0 = Math.round(sx - half), y0 = Math.round(gl.drawingBufferHeight - sy - half);
+      gl.readPixels(x0, y0, 2 * half, 2 * half, gl.RGBA, gl.UNSIGNED_BYTE, buf);
+      const q = [0, 0, 0, 0];
+      for (let y = 0; y < 2 * half; y += 2)
+        for (let x = 0; x < 2 * half; x += 2) {
+          const i = 4 * (y * 2 * half + x);
+          if (!(buf[i] > 170 && buf[i + 1] < 100 && buf[i + 2] < 100)) continue;
+          // Rows run bottom to top here.
+          const deg = (Math.atan2(x - half, y - half) * 180 / Math.PI + 360) % 360;
+          q[Math.min(3, Math.floor(deg / 90))]++;
+        }
+      window.lkTest.sweeps.push(q);
+    };
+  }, [spot.css_x, spot.css_y, Math.round(55 * scale)]);
+  await g.tap(`${board}/a1`);
+  await g.settle(0.8);
+  const sweeps = await page.evaluate(() => { window.lkTest.afterFrame = null; return window.lkTest.sweeps; });
+  const drawing = sweeps.filter((q) => q.some((c) => c > 0) && !q.every((c) => c > 20));
+  t.report("frames while the circle drew", drawing.length);
+  assert.ok(drawing.length >= 1, `frames caught while the circle drew: ${drawing.length} of ${sweeps.length}`);
+  t.step(`the circle while drawing, red samples per quarter from the top clockwise: ${JSON.stringify(drawing)}`);
+  // Each quarter starts only once the ones before it (clockwise from the
+  // top) have begun, and the sweep only grows.
+  for (const q of drawing) {
+    const first = q.findIndex((c) => c === 0);
+    if (first >= 0) assert.ok(q.slice(first).every((c) => c === 0), `a sweep clockwise from the top: ${q}`);
+  }
+  assert.ok(drawing[0][3] === 0 && drawing[0][0] > 0, `the circle starts at the top: ${drawing[0]}`);
+  const full = await ringAt(a1);
+  assert.ok(full.every((c) => c > 20), `the whole circle is drawn round the sun: ${full}`);
+  const other = await ringAt(b1);
+  assert.ok(other.every((c) => c > 20), `and round the same place on the other picture: ${other}`);
+  assert.ok(Math.abs(full[0] - full[3]) < full[0] * 0.35, `the ring is even all round: ${full}`);
+  await g.shot("gallery-difference-found");
+  t.step(`circle drawn round a1 and b1 (${full} red samples a quarter)`);
+
+  // The other five differences, alternately on the left and the right
+  // picture; each tap waits out the 0.6 s in which the puzzle takes no
+  // taps, with room for slow frames.
+  for (const spot of ["b2", "a3", "b4", "a5", "b6"]) {
+    await g.tap(`${board}/${spot}`);
+    await g.settle(1.5);
+  }
+  await g.untilFlag("code_arr", 6);
+  await g.untilShown("zoom_container/zoom6", false);
+  await g.untilShown("Bg1");
+  assert.equal((await g.node("Bg1/pict6")).collider_enabled, false, "the solved frame takes no more taps");
+  g.noErrors();
+});
+
 // ---- the run -------------------------------------------------------------------
 
 async function main() {
