@@ -11,7 +11,8 @@
 // SITE_DIR is the game built on the demo room (tools/build_web.sh); PROBE_DIR
 // is tests/web/backend_probe.cpp built on the test room (tests/web/fixture),
 // which exercises HTTP, page functions, links, page messages and audio from
-// inside the game loop. tests/web/run.sh builds both and runs this.
+// inside the game loop. The gallery's case plays SITE_DIR/../gallery, the game
+// on scenes/gallery built beside it. tests/web/run.sh builds them and runs this.
 // LATCHKEY_WEB_CASES=name,name runs only the cases named.
 //
 // Adding a case: `testCase("name", async (t) => { ... })` below the others.
