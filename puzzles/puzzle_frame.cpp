@@ -128,6 +128,10 @@ void PuzzleFrame::succeed(const std::string& log_line, bool close_input) {
 }
 
 void PuzzleFrame::conclude(bool solved) {
+    // A kind whose presses do not close its input (the rotate colour disc)
+    // can have several checks pending; once one has solved the view, the
+    // others must not run the success steps (and the reveal) again.
+    if (view_solved()) return;
     if ((solved || skip_flag()) && clue_rule_passes(false)) {
         succeed("sucesss");
         return;

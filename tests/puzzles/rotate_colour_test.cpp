@@ -56,6 +56,22 @@ TEST_F(RotateColour, TheSeriesLightsTheIndicatorsInOrderAndSolves) {
     EXPECT_EQ(Global::inv_arr, (std::vector<int>{0, 0, 0})) << "item 13 removed";
 }
 
+TEST_F(RotateColour, ChecksStillPendingAfterTheSolvingOneSucceedNoMore) {
+    open_puzzle(disc_puzzle());
+    press("btn1", 2);
+    press("btn1", 3);
+    press("btn1", 1);
+    press("btn1", 6);
+    press("btn1", 8);
+    // Two quick presses to position 10: both checks find the disc there.
+    tap_piece("btn1");
+    tap_piece("btn1");
+    runner->advance(1.5);
+    EXPECT_TRUE(Global::code_arr[3]);
+    EXPECT_EQ(lk::log().count("sucesss"), 1u);
+    EXPECT_EQ(audio().play_count("Dooropen_snd"), 1u) << "the view is closed once";
+}
+
 TEST_F(RotateColour, PressesDoNotCloseTheInputAndStepsPastTheCircleTurnForward) {
     open_puzzle(disc_puzzle());
     press("btn1", 10);
