@@ -12,6 +12,7 @@
 #include "app/window_run.h"
 #include "app/script_player.h"
 #include "app/script_window.h"
+#include "app/solve_command.h"
 #include "platform/services/screenshots.h"
 #include "platform/base/settings.h"
 #include "platform/backend/headless/headless.h"
@@ -125,6 +126,8 @@ std::string component_reference(const lk::ComponentRegistry& registry) {
 std::string usage_text() {
     return "usage: latchkey play [SCENE_DIR] [options]\n"
            "       latchkey check [SCENE_DIR]   load a scene and report its first error, running nothing\n"
+           "       latchkey solve [SCENE_DIR] [--view N] [--json] [--script FILE] [--max-states N]\n"
+           "                                    prove every puzzle solvable: fewest moves and a shortest solution\n"
            "       latchkey components          the component types a scene can use, their fields and methods\n"
            "       latchkey --help\n"
            "\n"
@@ -154,6 +157,7 @@ int run_cli(const std::vector<std::string>& args) {
         return kExitOk;
     }
     if (args[0] == "check") return run_check(args);
+    if (args[0] == "solve") return run_solve(args, default_scene_dir());
     if (args[0] == "components") {
         register_all_components(lk::component_registry());
         std::printf("%s", component_reference(lk::component_registry()).c_str());

@@ -113,12 +113,49 @@ void NumberLock::press_sequence(lk::Node& b) {
     }
     room::set_optional_active(&b, "top", false);
     room::set_optional_active(&b, "bot", true);
-    val_get_arr.push_back(b.name().substr(std::min<std::size_t>(1, b.name().size())));
+    val_get_arr.push_back(sequence_entry(b.name()));
+}
+
+std::string NumberLock::sequence_entry(const std::string& button_name) {
+    return button_name.substr(std::min<std::size_t>(1, button_name.size()));
+}
+
+std::optional<int> NumberLock::count_position(const std::string& button_name, bool background_available) {
+    const std::optional<int> m = room::number_after(button_name, 1);
+    if (!m) return std::nullopt;
+    const int i = background_available ? *m : *m - 1;
+    if (!valid_position(i)) return std::nullopt;
+    return i;
+}
+
+int NumberLock::dial_after_press(float angle, float rot_angle, int pos_limit, bool* snapped) {
+    int a = lk::round_half_even(static_cast<double>(angle) + rot_angle);
+    if (snapped) *snapped = false;
+    if (pos_limit != 0 && a > pos_limit) {
+        if (snapped) *snapped = true;
+        a = lk::round_half_even(rot_angle);
+    }
+    if (a >= 360) a = 0;
+    return a;
+}
+
+int NumberLock::wheel_after_press(int face, int face_count) {
+    ++face;
+    return face > face_count - 1 ? 0 : face;
+}
+
+bool NumberLock::sequence_on_track(const std::string& answer, const std::string& pressed) {
+    return answer.substr(0, std::min(pressed.size(), answer.size())) == pressed;
+}
+
+std::string NumberLock::values_text(const std::array<int, kPositions>& values, int first, int end) {
+    std::string s;
+    for (int i = std::max(first, 0); i < end && i < kPositions; ++i) s += std::to_string(values[static_cast<std::size_t>(i)]) + ",";
+    return s;
 }
 
 void NumberLock::press_count(lk::Node& b) {
-    const std::optional<int> m = room::number_after(b.name(), 1);
-    const int i = m ? (background_available ? *m : *m - 1) : -1;
+    const int i = count_position(b.name(), background_available).value_or(-1);
     if (!valid_position(i)) {
         lk::log_warning("NumberLock: button " + b.name() + " has no position in the lock");
         return;
@@ -128,12 +165,10 @@ void NumberLock::press_count(lk::Node& b) {
 
 void NumberLock::press_dial(lk::Node& b) {
     const int k = b.sibling_index();
-    int a = lk::round_half_even(static_cast<double>(b.local_rotation().z) + rot_angle);
-    if (const Property* bag = b.get<Property>(); bag && bag->pos != 0 && a > bag->pos) {
-        b.set_local_rotation({0, 0, 0});
-        a = lk::round_half_even(rot_angle);
-    }
-    if (a >= 360) a = 0;
+    const Property* bag = b.get<Property>();
+    bool snapped = false;
+    const int a = dial_after_press(b.local_rotation().z, rot_angle, bag ? bag->pos : 0, &snapped);
+    if (snapped) b.set_local_rotation({0, 0, 0});
     if (!valid_position(k)) {
         lk::log_warning("NumberLock: dial " + b.name() + " has no position in the lock");
         return;
@@ -150,8 +185,7 @@ void NumberLock::press_wheel(lk::Node& b) {
     }
     int f = val_arr[k];
     if (lk::Node* face = b.child(static_cast<std::size_t>(std::max(f, 0)))) face->set_active(false);
-    ++f;
-    if (f > static_cast<int>(b.child_count()) - 1) f = 0;
+    f = wheel_after_press(f, static_cast<int>(b.child_count()));
     val_arr[k] = f;
     if (lk::Node* face = b.child(static_cast<std::size_t>(f))) face->set_active(true);
 }
@@ -164,14 +198,12 @@ void NumberLock::pulse(lk::Node& b) {
 }
 
 std::string NumberLock::state_text() const {
-    std::string s;
     if (kind() == Kind::sequence) {
+        std::string s;
         for (const std::string& v : val_get_arr) s += v + ",";
         return s;
     }
-    for (int i = first_button(); i < static_cast<int>(node().child_count()) && i < kPositions; ++i)
-        s += std::to_string(val_arr[static_cast<std::size_t>(i)]) + ",";
-    return s;
+    return values_text(val_arr, first_button(), static_cast<int>(node().child_count()));
 }
 
 void NumberLock::show_top_on_all() {
@@ -198,9 +230,8 @@ void NumberLock::check_fun() {
     if (!Global || view_solved()) return;
     const std::string s = state_text();
     if (kind() == Kind::sequence) {
-        const std::string head = answer.substr(0, std::min(s.size(), answer.size()));
-        lk::log_info(head + "..." + s);
-        if (head != s && !skip_val) {
+        lk::log_info(answer.substr(0, std::min(s.size(), answer.size())) + "..." + s);
+        if (!sequence_on_track(answer, s) && !skip_val) {
             val_get_arr.clear();
             show_top_on_all();
             ::Global::mouse_enabled = true;

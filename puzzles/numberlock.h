@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,27 @@ public:
     // The state text the check compares with `answer`.
     std::string state_text() const;
 
+    // The rules of a press and of the check, as values: the running lock and
+    // `latchkey solve` both use them.
+    enum class Kind { sequence, press_count, dial, wheel };
+    Kind kind() const;
+    int first_button() const { return background_available ? 1 : 0; }
+    // A dial at `angle` degrees turned once: the angle it shows next. With a
+    // limit (`pos_limit` not 0) a turn past it snaps the dial back to 0
+    // first (`snapped`), then turns it.
+    static int dial_after_press(float angle, float rot_angle, int pos_limit, bool* snapped = nullptr);
+    // A wheel showing face `face` of `face_count`: the face it shows next.
+    static int wheel_after_press(int face, int face_count);
+    // The position a press-count button counts at (from its name's number), if any.
+    static std::optional<int> count_position(const std::string& button_name, bool background_available);
+    // What a sequence-lock button adds to the pressed sequence.
+    static std::string sequence_entry(const std::string& button_name);
+    // Whether the pressed sequence text still starts the answer.
+    static bool sequence_on_track(const std::string& answer, const std::string& pressed);
+    // Entries [first, end) of `values`, each followed by ",".
+    static std::string values_text(const std::array<int, kPositions>& values, int first, int end);
+    static bool valid_position(int i) { return i >= 0 && i < kPositions; }
+
     static void describe(lk::Fields<NumberLock>& f);
 
 protected:
@@ -53,10 +75,6 @@ protected:
     void reset_puzzle() override;
 
 private:
-    enum class Kind { sequence, press_count, dial, wheel };
-    Kind kind() const;
-    int first_button() const { return background_available ? 1 : 0; }
-    static bool valid_position(int i) { return i >= 0 && i < kPositions; }
     void press_sequence(lk::Node& b);
     void press_count(lk::Node& b);
     void press_dial(lk::Node& b);
