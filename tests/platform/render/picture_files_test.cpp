@@ -43,7 +43,9 @@ protected:
         window_ = lk_test::open_gl_window(&why, 160, 90);
         if (!window_) GTEST_SKIP() << "no GL ES 2 context on this machine: " << why;
         ASSERT_TRUE(renderer_.init(&why)) << why;
-        dir_ = fs::temp_directory_path() / "lk_picture_files";
+        // One folder per test: CTest runs the tests of this suite side by side.
+        dir_ = fs::temp_directory_path() /
+               ("lk_picture_files_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         ASSERT_TRUE(lk::write_png((dir_ / "red.png").string(), solid(8, 8, 255, 0, 0), &why)) << why;
