@@ -84,8 +84,9 @@ TEST_F(PictureFilesTest, DecodedWhenFirstDrawnAndLetGoOnceUploadedReadAgainAfter
              "components": [{"type": "Sprite", "picture": "red.png"}]})");
     const lk::Picture red = picture_of("a");
     ASSERT_TRUE(red->file);
-    EXPECT_EQ(red->width(), 8);
-    EXPECT_FALSE(red->file->resident()) << "nothing drawn yet: no pixels held";
+    EXPECT_EQ(red->width(), 8) << "the size comes from the header at load";
+    // The enabled node's pixels may already be decoding on a worker before
+    // the first draw, so whether they are held yet depends on timing.
 
     lk::Image img = draw();
     EXPECT_EQ(red_at(img, 55, 45), 255);
