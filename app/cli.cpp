@@ -81,11 +81,19 @@ int run_check(const std::vector<std::string>& args) {
         const auto root = lk::build_scene(text.str(), lk::component_registry(), assets);
         std::size_t nodes = 0, components = 0;
         std::vector<const lk::Node*> todo{root.get()};
+        std::vector<std::string> warnings;
         while (!todo.empty()) {
             const lk::Node* n = todo.back();
             todo.pop_back();
             ++nodes;
             components += n->components().size();
+            for (const auto& c : n->components()) {
+                warnings.clear();
+                c->check_authoring(warnings);
+                for (const std::string& w : warnings)
+                    std::fprintf(stderr, "warning: /nodes/%s%s/components/%s: %s\n", root->name().c_str(),
+                                 n->path().c_str(), c->type_name().c_str(), w.c_str());
+            }
             for (const auto& c : n->children()) todo.push_back(c.get());
         }
         // Loading reads only the pictures' sizes; every one must decode too.

@@ -2,7 +2,9 @@
 
 #include "core/menu_script.h"
 #include "platform/scene/scene_loader.h"
+#include "puzzles/move_puzzle.h"
 #include "puzzles/numberlock.h"
+#include "puzzles/picture_swap.h"
 #include "puzzles/swap_all_in_one.h"
 #include "puzzles/btn_move.h"
 #include "puzzles/rotate_colour.h"
@@ -11,6 +13,8 @@
 #include "puzzles/find_same.h"
 #include "puzzles/count_puzzle.h"
 #include "puzzles/count_equal_swap.h"
+#include "puzzles/swap_move.h"
+#include "puzzles/swap_variants.h"
 
 void register_puzzle_components(lk::ComponentRegistry& registry) {
     registry.add<Menu_Script>();
@@ -23,4 +27,10 @@ void register_puzzle_components(lk::ComponentRegistry& registry) {
     registry.add<FindSame>();
     registry.add<count_puzzle>();
     registry.add<Count_Equal_Swap>();
+    registry.add<Swap_Move>();
+    registry.add<Swap_Puzzle_No_crop>();
+    registry.add<backup_Swap_Puzzle1>();
+    registry.add<backup_empty1>();
+    registry.add<backup_swap_empty1>();
+    registry.add<move_puzzle1>();
 }

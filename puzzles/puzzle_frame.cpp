@@ -55,7 +55,7 @@ void PuzzleFrame::on_enable() {
         lk::log_warning("puzzle " + node().name() + ": no Global on the scene root");
         return;
     }
-    report_to_overlay();
+    if (reports_to_overlay()) report_to_overlay();
     if (!has_skip()) return;
     if (skip_offered()) invoke("skip_visible", kSkipDelay);
     else set_skip_button(false);
@@ -67,7 +67,7 @@ void PuzzleFrame::skip_visible() {
     // nothing or the wrong thing, so the view must still be open.
     if (!Global || !node().active_in_hierarchy()) return;
     set_skip_button(true);
-    skip_ads::skip_ad_alert_show(*Global);
+    if (skip_notice()) skip_ads::skip_ad_alert_show(*Global);
 }
 
 lk::Node* PuzzleFrame::press_test() {
@@ -101,7 +101,7 @@ void PuzzleFrame::skip_press() {
 void PuzzleFrame::skip_fun() {
     skip_flag() = true;
     if (Global) skip_ads::skip_adfun(*Global);
-    invoke("check_fun", skip_check_delay());
+    invoke(check_method(), skip_check_delay());
 }
 
 bool PuzzleFrame::clue_rule_passes(bool hint_error) const {

@@ -93,6 +93,12 @@ protected:
     // rule of seen_val).
     virtual bool skip_offered() const;
     virtual double skip_check_delay() const { return 0.1; }
+    // The named operation skip_fun schedules.
+    virtual const char* check_method() const { return "check_fun"; }
+    // skip_visible also slides in the once-per-run advertisement notice.
+    virtual bool skip_notice() const { return true; }
+    // Activation reports the view to the testing overlay.
+    virtual bool reports_to_overlay() const { return true; }
     // Puts pieces, counters and selections back as at first start.
     virtual void reset_puzzle() {}
     // The number lock and the all-in-one swap ask for the phone build's

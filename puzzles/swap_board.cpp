@@ -80,6 +80,20 @@ lk::Node* SwapBoard::piece(int k) const {
     return pieces_[static_cast<std::size_t>(k)].get();
 }
 
+void SwapBoard::give_collider(lk::Node& b) {
+    if (b.get<lk::BoxCollider2D>()) return;
+    auto& box = b.add<lk::BoxCollider2D>();
+    // A piece is as large as its picture, or as its mask where it shows
+    // its picture through one.
+    lk::LocalRect r;
+    if (const auto* s = b.get<lk::Sprite>()) r = s->local_rect();
+    else if (const auto* m = b.get<lk::SpriteMask>()) r = lk::picture_rect(m->picture(), m->size());
+    if (r.x1 > r.x0 && r.y1 > r.y0) {
+        box.size = {r.x1 - r.x0, r.y1 - r.y0};
+        box.offset = {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
+    }
+}
+
 void SwapBoard::prepare_pieces(int n, bool collider, const std::string& kind) {
     pieces_.assign(static_cast<std::size_t>(std::max(n, 0)) + 1, lk::NodeRef());
     for (int k = 1; k <= n; ++k) {
@@ -89,17 +103,7 @@ void SwapBoard::prepare_pieces(int n, bool collider, const std::string& kind) {
             continue;
         }
         pieces_[static_cast<std::size_t>(k)] = b;
-        if (collider && !b->get<lk::BoxCollider2D>()) {
-            auto& box = b->add<lk::BoxCollider2D>();
-            // A piece is as large as its picture.
-            if (const auto* s = b->get<lk::Sprite>()) {
-                const lk::LocalRect r = s->local_rect();
-                if (r.x1 > r.x0 && r.y1 > r.y0) {
-                    box.size = {r.x1 - r.x0, r.y1 - r.y0};
-                    box.offset = {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
-                }
-            }
-        }
+        if (collider) give_collider(*b);
         Property* p = b->get<Property>();
         if (!p) p = &b->add<Property>();
         p->val = k;
@@ -322,6 +326,7 @@ bool SwapBoard::ring_step(const std::vector<int>& ring, int& count1, float durat
     const int n = static_cast<int>(ring.size());
     if (count1 < 1 || count1 + 1 >= n) return false;
     const int slot = ring[static_cast<std::size_t>(count1)];
+    const int to = ring[static_cast<std::size_t>(count1 + 1)];
     lk::Node* mover = nullptr;
     Property* mp = nullptr;
     for (int k = 1; k <= prepared_count() && !mover; ++k) {
@@ -331,20 +336,18 @@ bool SwapBoard::ring_step(const std::vector<int>& ring, int& count1, float durat
             mp = p;
         }
     }
-    if (!mover) {
-        lk::log_warning(node().name() + ": ring turn ended early, no unmoved piece on slot " + std::to_string(slot));
+    // Slot s is where piece bs stood when the board was set up.
+    const Property* place = bag(piece(to));
+    if (!mover || !place) {
+        lk::log_warning(node().name() + ": ring turn ended early at slot " + std::to_string(slot) +
+                        (mover ? ": slot " + std::to_string(to) + " has no piece marking its place"
+                               : ": no unmoved piece stands there"));
         return false;
     }
     ++count1;
-    const int to = ring[static_cast<std::size_t>(count1)];
     mp->val = to;
     mp->pro = 2;
-    // Slot s is where piece bs stood when the board was set up.
-    if (const Property* home = bag(piece(to)))
-        lk::tween_local_position(*mover, {home->position.x, home->position.y, 0}, duration);
-    else
-        lk::log_warning(node().name() + ": ring slot " + std::to_string(to) + " has no piece b" + std::to_string(to) +
-                        " to mark its place; the piece does not move");
+    lk::tween_local_position(*mover, {place->position.x, place->position.y, 0}, duration);
     return true;
 }
 
@@ -448,5 +451,70 @@ void SwapBoard::reset_puzzle() {
     if (!move) {
         move = true;
         if (rules_.move_closes_global) ::Global::mouse_enabled = true;
+    }
+}
+
+// ---- boards with built-in values ------------------------------------------------
+
+void BuiltInBoard::set_up_board(bool colliders) {
+    take_global();
+    const std::vector<std::string>& table = path_arr.empty() ? builtin_table_ : path_arr;
+    main_arr = parse_table(table, table.size() + 1, type_name() + ": path_arr");
+    prepare_pieces(total_objects, colliders, type_name());
+}
+
+bool BuiltInBoard::correct(int k, const Property& p, int) const {
+    return k >= 1 && k <= static_cast<int>(ans_arr.size()) && p.val == ans_arr[static_cast<std::size_t>(k - 1)];
+}
+
+void BuiltInBoard::answer_outside(std::vector<std::string>& warnings) const {
+    const int n = tested_count();
+    for (int k = 1; k <= n; ++k) {
+        if (k > static_cast<int>(ans_arr.size())) {
+            warnings.push_back("ans_arr has no entry for node b" + std::to_string(k) + "; moves cannot solve the board");
+            return;
+        }
+        const int s = ans_arr[static_cast<std::size_t>(k - 1)];
+        if (s < 1 || s > total_objects) {
+            warnings.push_back("ans_arr entry " + std::to_string(k) + " names slot " + std::to_string(s) +
+                               " outside the prepared nodes 1 ... " + std::to_string(total_objects) +
+                               "; moves cannot reach it");
+            return;
+        }
+    }
+}
+
+void BuiltInBoard::check_authoring(std::vector<std::string>& warnings) const {
+    if (total_objects <= 0) {
+        warnings.push_back("total_objects is 0: no node is prepared and only a skip completes the puzzle");
+        return;
+    }
+    missing_pieces(total_objects, warnings);
+    answer_outside(warnings);
+}
+
+void SwapBoard::missing_pieces(int n, std::vector<std::string>& warnings) const {
+    std::string missing;
+    for (int k = 1; k <= n; ++k)
+        if (!node().find_child("b" + std::to_string(k))) missing += (missing.empty() ? "b" : ", b") + std::to_string(k);
+    if (!missing.empty()) warnings.push_back("no piece " + missing);
+}
+
+void SwapBoard::rings_outside(const std::vector<std::string>& texts, int buttons, int slots,
+                              std::vector<std::string>& warnings) {
+    const auto rings = parse_rings(texts, "ring_arr");
+    for (int k = 1; k <= buttons; ++k) {
+        if (k >= static_cast<int>(rings.size())) {
+            warnings.push_back("button btn" + std::to_string(k) + " has no ring");
+            continue;
+        }
+        const std::vector<int>& ring = rings[static_cast<std::size_t>(k)];
+        for (std::size_t i = 1; i < ring.size(); ++i)
+            if (ring[i] < 1 || ring[i] > slots) {
+                warnings.push_back("ring " + std::to_string(k) + " names slot " + std::to_string(ring[i]) +
+                                   " outside the prepared pieces 1 ... " + std::to_string(slots) +
+                                   "; its turns end there");
+                break;
+            }
     }
 }

@@ -104,7 +104,6 @@ protected:
     virtual void lower(lk::Node& n);
     // Whether the pieces go back to their slots when the view closes.
     virtual bool resets_arrangement() const { return true; }
-    virtual const char* check_method() const { return "check_fun"; }
     // The two nodes of a move make a full turn while moving.
     virtual bool turns_while_moving() const { return false; }
 
@@ -112,6 +111,8 @@ protected:
     // Finds b1 ... bn, adds a Property bag (and, with `collider`, a box as
     // large as its picture) where missing and sets val = k.
     void prepare_pieces(int n, bool collider, const std::string& kind);
+    // A box as large as the node's picture (or mask) where it has none.
+    static void give_collider(lk::Node& n);
     static Property* bag(const lk::Node* n);
     static int sort_of(const lk::Node& n);
     static void set_sort(lk::Node& n, int order);
@@ -155,8 +156,58 @@ protected:
     static std::vector<std::vector<int>> parse_rings(const std::vector<std::string>& entries, const std::string& what);
     // The number after "btn" in a button's name, or 0.
     static int button_number(const lk::Node& n);
+    // An authoring warning naming the nodes b1 ... bn that are missing.
+    void missing_pieces(int n, std::vector<std::string>& warnings) const;
+    // Authoring warnings for the rings of buttons 1 ... `buttons` that name
+    // slots outside 1 ... `slots`.
+    static void rings_outside(const std::vector<std::string>& texts, int buttons, int slots,
+                              std::vector<std::string>& warnings);
 
     Rules rules_;
     bool set_up_ = false;
     std::vector<lk::NodeRef> pieces_;  // index k: node bk
+};
+
+// A member of the family whose counts and tables are built-in values of its
+// kind. Each may be overridden from the scene, so that a game can ship a
+// board that moves can solve: `total_objects`, `ans_arr` (entry k: the slot
+// node bk must reach), `path_arr` (the neighbour table in the authored
+// form: entry k lists the slots reachable from slot k).
+class BuiltInBoard : public SwapBoard {
+public:
+    int total_objects = 0;
+    bool move_condition = true;
+    std::vector<int> ans_arr;
+
+    // Authoring problems that keep moves from reaching the answer.
+    void check_authoring(std::vector<std::string>& warnings) const override;
+
+protected:
+    BuiltInBoard(Rules rules, int objects, std::vector<int> answer, std::vector<std::string> table)
+        : SwapBoard(rules), total_objects(objects), ans_arr(std::move(answer)), builtin_table_(std::move(table)) {}
+
+    template <class T>
+    static void describe_board_fields(lk::Fields<T>& f) {
+        f.field("total_objects", &BuiltInBoard::total_objects);
+        f.field("move_condition", &BuiltInBoard::move_condition);
+        f.field("ans_arr", &BuiltInBoard::ans_arr);
+        f.field("path_arr", &BuiltInBoard::path_arr);
+        describe_frame_fields(f);
+        describe_frame_methods(f);
+    }
+
+    // Takes Global, builds main_arr (the scene's table, else the built-in
+    // one) and prepares b1 ... b<total_objects>.
+    void set_up_board(bool colliders);
+    int tested_count() const override { return total_objects; }
+    bool correct(int k, const Property& p, int tested) const override;
+    // A board with no prepared nodes is never solved by its moves.
+    bool solved(int count) const override { return total_objects > 0 && count >= total_objects; }
+    bool follows_table() const override { return move_condition; }
+    // The slots answer entries name for the tested nodes that lie outside
+    // the prepared ones (1 ... total_objects).
+    virtual void answer_outside(std::vector<std::string>& warnings) const;
+
+private:
+    std::vector<std::string> builtin_table_;
 };

@@ -58,6 +58,11 @@ public:
     // Removes this component from its node at the end of the frame.
     void destroy();
 
+    // Problems of the authored values that loading cannot see (a puzzle
+    // whose answer its moves cannot reach): one line each, for scene checks.
+    // Runs on a loaded scene that has not started.
+    virtual void check_authoring(std::vector<std::string>& /*warnings*/) const {}
+
 protected:
     virtual void awake() {}
     virtual void on_enable() {}

@@ -61,6 +61,29 @@ TEST(Cli, CheckDecodesEveryPicture) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(Cli, CheckWarnsOfBoardsWhoseAnswerLiesOutsideTheirNodes) {
+    const auto dir = std::filesystem::temp_directory_path() / "lk_cli_check_boards";
+    std::filesystem::create_directories(dir);
+    // Built-in values (answers beyond the prepared nodes) next to a board
+    // whose scene makes it solvable.
+    std::ofstream(dir / "scene.json") << R"({"nodes": {"name": "Canvas", "children": [
+      {"name": "v1", "components": [{"type": "backup_Swap_Puzzle1"}], "children": [{"name": "b1"}, {"name": "b2"}]},
+      {"name": "v2", "components": [{"type": "move_puzzle1"}]},
+      {"name": "v3", "components": [{"type": "backup_empty1", "ans_arr": [2, 1, 3]}],
+       "children": [{"name": "b1"}, {"name": "b2"}, {"name": "b3"}]}]}})";
+    const Outcome r = run("check " + dir.string());
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("ok ("), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("warning: /nodes/Canvas/v1/components/backup_Swap_Puzzle1: ans_arr entry 1 names slot 12 "
+                            "outside the prepared nodes 1 ... 2"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("/nodes/Canvas/v2/components/move_puzzle1: no piece b1, b2, b3"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("move_puzzle1: ans_arr entry 2 names slot 14"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("/v3/"), std::string::npos) << r.output;
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Cli, ComponentsListsTypesFieldsAndMethods) {
     const Outcome r = run("components");
     EXPECT_EQ(r.code, 0);
