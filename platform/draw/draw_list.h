@@ -51,9 +51,20 @@ struct DrawCursor {
     std::uint64_t revision = 0;  // changes with every change of the above
 };
 
+// Where a clip's mask shapes lie in DrawList::mask_shapes.
+struct ClipShapes {
+    int first = 0;
+    int count = 0;
+};
+
 struct DrawList {
     std::vector<DrawItem> items;  // in drawing order, first is bottom
+    // Clip i cuts its items to the union of its mask shapes (quads whose
+    // picture's alpha marks the inside; solid quads where they have none),
+    // bounded by clips[i]. A clip without shapes is cut to the rectangle.
     std::vector<ClipRect> clips;
+    std::vector<ClipShapes> clip_shapes;  // parallel to clips, or shorter
+    std::vector<DrawItem> mask_shapes;
     // Over the items, in screen pixels (origin top-left, y down); clip unused.
     std::vector<DrawItem> overlay;
     CameraView view;
@@ -62,6 +73,8 @@ struct DrawList {
     void clear() {
         items.clear();
         clips.clear();
+        clip_shapes.clear();
+        mask_shapes.clear();
         overlay.clear();
     }
 };

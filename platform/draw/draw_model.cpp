@@ -22,10 +22,6 @@ bool same_view(const CameraView& a, const CameraView& b) {
     return a.center == b.center && a.half_height == b.half_height && a.aspect == b.aspect;
 }
 
-bool same_clip(const ClipRect& a, const ClipRect& b) {
-    return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
-}
-
 }  // namespace
 
 Vec2 DrawModel::screen_size() const {
@@ -105,22 +101,27 @@ void DrawModel::collect(const Node& node, float parent_z) {
 }
 
 int DrawModel::clip_for(int sorting_order) {
-    bool any = false;
-    ClipRect u;
-    for (std::size_t i = 0; i < masks_.size(); ++i) {
-        if (!masks_[i]->affects(sorting_order)) continue;
-        const ClipRect& r = mask_rects_[i];
-        if (!any) {
-            u = r;
-            any = true;
-        } else {
-            u = {std::min(u.x0, r.x0), std::min(u.y0, r.y0), std::max(u.x1, r.x1), std::max(u.y1, r.y1)};
-        }
+    covering_.clear();
+    for (std::size_t i = 0; i < masks_.size(); ++i)
+        if (masks_[i]->affects(sorting_order)) covering_.push_back(static_cast<int>(i));
+    if (covering_.empty()) return -1;
+    for (std::size_t c = 0; c < clip_ranges_.size(); ++c) {
+        const ClipShapes& r = clip_ranges_[c];
+        if (r.count == static_cast<int>(covering_.size()) &&
+            std::equal(covering_.begin(), covering_.end(), clip_masks_.begin() + r.first))
+            return static_cast<int>(c);
     }
-    if (!any) return -1;
-    for (std::size_t i = 0; i < list_.clips.size(); ++i)
-        if (same_clip(list_.clips[i], u)) return static_cast<int>(i);
+    ClipRect u = mask_rects_[static_cast<std::size_t>(covering_.front())];
+    const ClipShapes shapes{static_cast<int>(list_.mask_shapes.size()), static_cast<int>(covering_.size())};
+    clip_ranges_.push_back({static_cast<int>(clip_masks_.size()), static_cast<int>(covering_.size())});
+    for (const int i : covering_) {
+        const ClipRect& r = mask_rects_[static_cast<std::size_t>(i)];
+        u = {std::min(u.x0, r.x0), std::min(u.y0, r.y0), std::max(u.x1, r.x1), std::max(u.y1, r.y1)};
+        clip_masks_.push_back(i);
+        list_.mask_shapes.push_back(mask_shapes_[static_cast<std::size_t>(i)]);
+    }
     list_.clips.push_back(u);
+    list_.clip_shapes.push_back(shapes);
     return static_cast<int>(list_.clips.size() - 1);
 }
 
@@ -129,6 +130,9 @@ void DrawModel::rebuild() {
     entries_.clear();
     masks_.clear();
     mask_rects_.clear();
+    mask_shapes_.clear();
+    clip_masks_.clear();
+    clip_ranges_.clear();
     next_index_ = 0;
     collect(world_.root(), 0);
 
@@ -137,9 +141,11 @@ void DrawModel::rebuild() {
     std::size_t kept = 0;
     for (const SpriteMask* m : masks_) {
         ClipRect r;
-        if (!m->world_rect(r)) continue;
+        DrawItem shape;
+        if (!m->world_rect(r) || !m->world_shape(shape)) continue;
         masks_[kept++] = m;
         mask_rects_.push_back(r);
+        mask_shapes_.push_back(std::move(shape));
     }
     masks_.resize(kept);
 

@@ -10,10 +10,10 @@
 //
 // Order: live Drawables in tree order (depth first, parents first, a node's
 // components in their order), stably sorted by RenderKey. Items of a
-// drawable visible inside masks get the clip rectangle of the masks that
-// cover its sorting order (the bounding box of their rectangles when there
-// are several), and are left out when no mask covers it. Visible-outside
-// drawables cannot be cut by one rectangle and are drawn uncut.
+// drawable visible inside masks get the clip of the masks that cover its
+// sorting order: the union of their shapes, bounded by the box around
+// them; drawables with the same covering masks share a clip. They are left
+// out when no mask covers them. Visible-outside drawables are drawn uncut.
 #pragma once
 
 #include <cstdint>
@@ -83,6 +83,10 @@ private:
     std::vector<Entry> entries_;
     std::vector<const SpriteMask*> masks_;
     std::vector<ClipRect> mask_rects_;
+    std::vector<DrawItem> mask_shapes_;
+    std::vector<int> covering_;            // masks covering the order being clipped
+    std::vector<int> clip_masks_;          // each clip's masks, clip after clip
+    std::vector<ClipShapes> clip_ranges_;  // where each clip's masks lie in clip_masks_
     std::uint64_t next_index_ = 0;
 };
 

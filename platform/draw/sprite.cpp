@@ -209,6 +209,12 @@ void SpriteMask::clear_range() {
     changed();
 }
 
+bool SpriteMask::world_shape(DrawItem& out) const {
+    if (!picture_ && size_.x == 0 && size_.y == 0) return false;
+    out = make_quad(node().world_matrix(), picture_rect(picture_, size_), picture_, Color{});
+    return true;
+}
+
 bool SpriteMask::world_rect(ClipRect& out) const {
     if (!picture_ && size_.x == 0 && size_.y == 0) return false;
     const LocalRect r = picture_rect(picture_, size_);

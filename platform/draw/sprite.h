@@ -132,9 +132,10 @@ private:
     FillOrigin fill_origin_ = FillOrigin::start;
 };
 
-// Cuts the drawables that are visible inside masks to the mask's world
-// rectangle (the bounding box of its picture quad). With `custom_range` it
-// acts only on sorting orders in (back_sorting_order, front_sorting_order].
+// Cuts the drawables that are visible inside masks to the mask's shape:
+// the opaque part of its picture's quad (a solid rectangle of `size` when
+// it has no picture). With `custom_range` it acts only on sorting orders in
+// (back_sorting_order, front_sorting_order].
 class SpriteMask : public Component {
     LK_COMPONENT(SpriteMask)
 public:
@@ -161,6 +162,8 @@ public:
     }
     // False when the mask has neither a picture nor a size.
     bool world_rect(ClipRect& out) const;
+    // Its shape in the world: the picture's quad (or a solid one of `size`).
+    bool world_shape(DrawItem& out) const;
 
 private:
     void changed() const;

@@ -38,6 +38,9 @@ void main() {
 const char* kFragmentShader = R"(
 precision mediump float;
 uniform sampler2D u_tex;
+// u_cut < 0 draws; u_cut >= 0 marks a mask's shape in the stencil, its
+// nearly transparent texels left out.
+uniform float u_cut;
 varying vec2 v_uv;
 varying vec4 v_color;
 varying vec3 v_sweep;
@@ -47,9 +50,13 @@ void main() {
         if (a < 0.0) a += 6.2831853;
         if (a > v_sweep.z * 6.2831853) discard;
     }
-    gl_FragColor = texture2D(u_tex, v_uv) * v_color;
+    vec4 c = texture2D(u_tex, v_uv) * v_color;
+    if (c.a <= u_cut) discard;
+    gl_FragColor = c;
 }
 )";
+
+constexpr float kMaskCut = 0.5f;
 
 // Batches in screen pixels (the overlay and the cursor), not world units.
 constexpr int kCursorClip = -2;
@@ -119,6 +126,7 @@ bool Gles2Renderer::init(std::string* error) {
     loc_sweep_ = 3;
     loc_xform_ = glGetUniformLocation(p, "u_xform");
     loc_tex_ = glGetUniformLocation(p, "u_tex");
+    loc_cut_ = glGetUniformLocation(p, "u_cut");
 
     // Every batch starts at vertex 0 of its own attribute window, so one
     // index pattern serves them all.
@@ -268,6 +276,38 @@ void Gles2Renderer::add_cursor(const DrawList& list, Vec2 pointer) {
     push_quad(corners, 0, 0, 1, 1, Color{}, tex, kCursorClip);
 }
 
+void Gles2Renderer::add_mask_shapes(const DrawList& list) {
+    // Mask quads follow the drawn ones in the vertex buffer; they are drawn
+    // one by one into the stencil when their clip comes up.
+    mask_quads_.clear();
+    mask_textures_.clear();
+    for (std::size_t c = 0; c < list.clips.size(); ++c) {
+        MaskQuads m{static_cast<int>(vertices_.size() / 4), 0, static_cast<int>(mask_textures_.size())};
+        if (c < list.clip_shapes.size()) {
+            const ClipShapes& r = list.clip_shapes[c];
+            for (int i = r.first; i < r.first + r.count && i >= 0 && i < static_cast<int>(list.mask_shapes.size());
+                 ++i) {
+                const DrawItem& shape = list.mask_shapes[static_cast<std::size_t>(i)];
+                if (!finite(shape.corners[0]) || !finite(shape.corners[1]) || !finite(shape.corners[2]) ||
+                    !finite(shape.corners[3]))
+                    continue;
+                const unsigned tex = shape.picture ? texture_for(shape.picture) : white_;
+                if (!tex) continue;
+                const std::uint8_t white = 255;
+                for (int k = 0; k < 4; ++k) {
+                    const float us[4] = {shape.u0, shape.u1, shape.u1, shape.u0};
+                    const float vs[4] = {shape.v1, shape.v1, shape.v0, shape.v0};
+                    vertices_.push_back(
+                        {shape.corners[k].x, shape.corners[k].y, us[k], vs[k], white, white, white, white, 0, 0, 1});
+                }
+                mask_textures_.push_back(tex);
+                ++m.count;
+            }
+        }
+        mask_quads_.push_back(m);
+    }
+}
+
 void Gles2Renderer::draw(const DrawList& list, int width, int height, std::optional<Vec2> pointer) {
     draw_view(list, list.view, width, height, pointer);
 }
@@ -306,6 +346,7 @@ void Gles2Renderer::draw_view(const DrawList& list, const CameraView& view, int 
         if (tex) push_quad(item.corners, item.u0, item.v0, item.u1, item.v1, item.color, tex, kCursorClip);
     }
     if (pointer) add_cursor(list, *pointer);
+    add_mask_shapes(list);
     submit(list, view, width, height);
     if (frame_ % kSweepEvery == 0) sweep_textures();
 }
@@ -319,7 +360,7 @@ void Gles2Renderer::submit(const DrawList& list, const CameraView& v, int width,
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(list.clear_color.r, list.clear_color.g, list.clear_color.b, list.clear_color.a);
     glClear(GL_COLOR_BUFFER_BIT);
-    stats_.quads = static_cast<int>(vertices_.size() / 4);
+    stats_.quads = static_cast<int>(vertices_.size() / 4 - mask_textures_.size());
     if (batches_.empty()) return;
 
     glEnable(GL_BLEND);
@@ -342,6 +383,23 @@ void Gles2Renderer::submit(const DrawList& list, const CameraView& v, int width,
     const float pixel_xform[4] = {2.0f / static_cast<float>(width), -2.0f / static_cast<float>(height), -1.0f, 1.0f};
     bool pixel_space = false;
     glUniform4fv(loc_xform_, 1, world_xform);
+    glUniform1f(loc_cut_, -1.0f);
+    GLint stencil_bits = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &stencil_bits);
+
+    const auto draw_quads = [&](int first, int count) {
+        const auto base = static_cast<std::uintptr_t>(first) * 4 * sizeof(Vertex);
+        glVertexAttribPointer(loc_pos_, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(base + offsetof(Vertex, x)));
+        glVertexAttribPointer(loc_uv_, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(base + offsetof(Vertex, u)));
+        glVertexAttribPointer(loc_color_, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(base + offsetof(Vertex, r)));
+        glVertexAttribPointer(loc_sweep_, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(base + offsetof(Vertex, qx)));
+        glDrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_SHORT, nullptr);
+        ++stats_.draw_calls;
+    };
 
     const float left = v.center.x - hw, bottom = v.center.y - hh;
     const float px_per_x = static_cast<float>(width) / (2 * hw), px_per_y = static_cast<float>(height) / (2 * hh);
@@ -357,6 +415,7 @@ void Gles2Renderer::submit(const DrawList& list, const CameraView& v, int width,
         if (clip != current_clip) {
             if (clip < 0) {
                 glDisable(GL_SCISSOR_TEST);
+                glDisable(GL_STENCIL_TEST);
             } else {
                 const ClipRect& r = list.clips[static_cast<std::size_t>(clip)];
                 const float x0 = std::min(r.x0, r.x1), x1 = std::max(r.x0, r.x1);
@@ -366,6 +425,32 @@ void Gles2Renderer::submit(const DrawList& list, const CameraView& v, int width,
                 glEnable(GL_SCISSOR_TEST);
                 glScissor(static_cast<GLint>(sx0), static_cast<GLint>(sy0), static_cast<GLsizei>(std::max(0L, sx1 - sx0)),
                           static_cast<GLsizei>(std::max(0L, sy1 - sy0)));
+                const MaskQuads* m = static_cast<std::size_t>(clip) < mask_quads_.size()
+                                         ? &mask_quads_[static_cast<std::size_t>(clip)]
+                                         : nullptr;
+                if (stencil_bits > 0 && m && m->count > 0) {
+                    // The clip's shapes mark the stencil inside its box; its
+                    // items then draw only where they marked it.
+                    glEnable(GL_STENCIL_TEST);
+                    glStencilMask(0xFF);
+                    glClearStencil(0);
+                    glClear(GL_STENCIL_BUFFER_BIT);
+                    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+                    glStencilFunc(GL_ALWAYS, 1, 0xFF);
+                    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+                    glUniform1f(loc_cut_, kMaskCut);
+                    for (int q = 0; q < m->count; ++q) {
+                        glBindTexture(GL_TEXTURE_2D, mask_textures_[static_cast<std::size_t>(m->first_texture + q)]);
+                        draw_quads(m->first_quad + q, 1);
+                    }
+                    current_tex = 0;
+                    glUniform1f(loc_cut_, -1.0f);
+                    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+                    glStencilFunc(GL_EQUAL, 1, 0xFF);
+                    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+                } else {
+                    glDisable(GL_STENCIL_TEST);
+                }
             }
             current_clip = clip;
         }
@@ -373,19 +458,10 @@ void Gles2Renderer::submit(const DrawList& list, const CameraView& v, int width,
             glBindTexture(GL_TEXTURE_2D, b.texture);
             current_tex = b.texture;
         }
-        const auto base = static_cast<std::uintptr_t>(b.first) * 4 * sizeof(Vertex);
-        glVertexAttribPointer(loc_pos_, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                              reinterpret_cast<const void*>(base + offsetof(Vertex, x)));
-        glVertexAttribPointer(loc_uv_, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                              reinterpret_cast<const void*>(base + offsetof(Vertex, u)));
-        glVertexAttribPointer(loc_color_, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                              reinterpret_cast<const void*>(base + offsetof(Vertex, r)));
-        glVertexAttribPointer(loc_sweep_, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                              reinterpret_cast<const void*>(base + offsetof(Vertex, qx)));
-        glDrawElements(GL_TRIANGLES, b.count * 6, GL_UNSIGNED_SHORT, nullptr);
-        ++stats_.draw_calls;
+        draw_quads(b.first, b.count);
     }
     glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
     glDisableVertexAttribArray(loc_pos_);
     glDisableVertexAttribArray(loc_uv_);
     glDisableVertexAttribArray(loc_color_);
@@ -428,6 +504,15 @@ Image Gles2Renderer::render_to_image(const DrawList& list, int width, int height
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+    // Masks cut through the stencil; a target that cannot have one still
+    // draws, with masks cut to their boxes.
+    GLuint stencil = 0;
+    glGenRenderbuffers(1, &stencil);
+    glBindRenderbuffer(GL_RENDERBUFFER, stencil);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
     Image out;
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
         CameraView view = list.view;
@@ -440,6 +525,7 @@ Image Gles2Renderer::render_to_image(const DrawList& list, int width, int height
     }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     glDeleteFramebuffers(1, &fbo);
+    glDeleteRenderbuffers(1, &stencil);
     glDeleteTextures(1, &tex);
     return out;
 }

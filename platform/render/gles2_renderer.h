@@ -5,8 +5,10 @@
 // allow; the whole frame's vertices go to the GPU in one upload. Textures
 // are made per PictureAsset and made again when its `revision` (or image)
 // changes; a picture file's pixels are let go once uploaded. Textures of
-// pictures nobody holds any more are freed a few frames later. Clip
-// rectangles become scissor boxes; a radial fill is cut in the fragment
+// pictures nobody holds any more are freed a few frames later. A clip is
+// drawn inside its box (a scissor) and, where the target has a stencil
+// buffer, only inside its mask shapes (marked in the stencil, each shape's
+// nearly transparent texels left out); a radial fill is cut in the fragment
 // shader. Blending is straight (non-premultiplied) alpha, colour tint times
 // texel.
 //
@@ -105,12 +107,13 @@ private:
     void add_cursor(const DrawList& list, Vec2 pointer);
     void submit(const DrawList& list, const CameraView& view, int width, int height);
     void sweep_textures();
+    void add_mask_shapes(const DrawList& list);
 
     unsigned program_ = 0;
     unsigned vbo_ = 0;
     unsigned ibo_ = 0;
     unsigned white_ = 0;  // 1x1 white: solid quads
-    int loc_pos_ = -1, loc_uv_ = -1, loc_color_ = -1, loc_sweep_ = -1, loc_xform_ = -1, loc_tex_ = -1;
+    int loc_pos_ = -1, loc_uv_ = -1, loc_color_ = -1, loc_sweep_ = -1, loc_xform_ = -1, loc_tex_ = -1, loc_cut_ = -1;
     int max_texture_size_ = 0;
     bool system_cursor_ = true;
 
@@ -118,6 +121,13 @@ private:
     std::uint64_t frame_ = 0;
     std::vector<Vertex> vertices_;
     std::vector<Batch> batches_;
+    struct MaskQuads {
+        int first_quad;
+        int count;
+        int first_texture;  // into mask_textures_
+    };
+    std::vector<MaskQuads> mask_quads_;  // per clip of the list
+    std::vector<unsigned> mask_textures_;
     RenderStats stats_;
     bool warned_too_big_ = false;
 };

@@ -166,7 +166,7 @@ std::unique_ptr<WebRunner> WebRunner::create(const WebRunOptions& options, std::
     emscripten_webgl_init_context_attributes(&attrs);
     attrs.alpha = EM_FALSE;
     attrs.depth = EM_FALSE;
-    attrs.stencil = EM_FALSE;
+    attrs.stencil = EM_TRUE;  // masks cut through the stencil
     attrs.antialias = EM_FALSE;
     attrs.premultipliedAlpha = EM_FALSE;
     attrs.majorVersion = 1;

@@ -268,6 +268,39 @@ TEST_F(DrawTest, DrawMasksWithoutRangeCoverEveryOrderAndUnite) {
     EXPECT_FLOAT_EQ(c.y0, -0.5f);
     EXPECT_FLOAT_EQ(c.x1, 2.5f);
     EXPECT_FLOAT_EQ(c.y1, 1.5f);
+    ASSERT_EQ(list().clip_shapes.size(), 1u);
+    EXPECT_EQ(list().clip_shapes[0].count, 2) << "cut to both masks' shapes, not to the box between them";
+}
+
+TEST_F(DrawTest, DrawMasksOverOrderRangesGiveEachDrawableItsOwnShapes) {
+    // Picture-swap layers: each mask clips one order; a raised piece's mask
+    // and picture sit 100 above the rest.
+    load(scene(R"(
+        {"name":"m1","position":[-2,0,0],"components":[
+            {"type":"SpriteMask","size":[1,1],"custom_range":true,"back_sorting_order":1,"front_sorting_order":2}]},
+        {"name":"m2","position":[0,0,0],"components":[
+            {"type":"SpriteMask","size":[1,1],"custom_range":true,"back_sorting_order":3,"front_sorting_order":4}]},
+        {"name":"m3","position":[2,0,0],"components":[
+            {"type":"SpriteMask","size":[1,1],"custom_range":true,"back_sorting_order":105,"front_sorting_order":106}]},
+        {"name":"p1","components":[{"type":"Sprite","size":[6,2],"sorting_order":2,"mask_interaction":"visible_inside"}]},
+        {"name":"p2","components":[{"type":"Sprite","size":[6,2],"sorting_order":4,"mask_interaction":"visible_inside"}]},
+        {"name":"p3","components":[{"type":"Sprite","size":[6,2],"sorting_order":106,"mask_interaction":"visible_inside"}]},
+        {"name":"p1b","components":[{"type":"Sprite","size":[6,2],"sorting_order":2,"mask_interaction":"visible_inside"}]})"));
+    runner_.frames(1);
+    const auto& l = list();
+    ASSERT_EQ(l.items.size(), 4u);
+    ASSERT_EQ(l.clips.size(), 3u) << "one clip per set of covering masks";
+    ASSERT_EQ(l.clip_shapes.size(), 3u);
+    EXPECT_EQ(l.items[0].clip, l.items[1].clip) << "same order, same masks: one clip";
+    EXPECT_EQ(l.items.back().clip, 2) << "the raised picture is cut by its raised mask only";
+    for (std::size_t c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(l.clip_shapes[c].count, 1);
+        const lk::DrawItem& shape = l.mask_shapes[static_cast<std::size_t>(l.clip_shapes[c].first)];
+        EXPECT_FLOAT_EQ(shape.corners[0].x, -2.5f + 2.0f * static_cast<float>(c));
+        EXPECT_FLOAT_EQ(shape.corners[2].y, 0.5f);
+        EXPECT_FLOAT_EQ(l.clips[c].x0, shape.corners[0].x);
+    }
 }
 
 struct FillCase {

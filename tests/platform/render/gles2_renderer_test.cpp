@@ -1,5 +1,5 @@
 // The GLES2 renderer on a real GL context (SDL offscreen driver, EGL,
-// llvmpipe): batching, texture uploads and re-uploads, scissor clips, the
+// llvmpipe): batching, texture uploads and re-uploads, scissor and stencil clips, the
 // software cursor, bad items, and captures at other sizes.
 #include <gtest/gtest.h>
 
@@ -137,6 +137,31 @@ TEST_F(RendererTest, ClipRectanglesCutByScissor) {
     expect_near(pixel(img, px(0), py(0)), {255, 255, 255, 255}, 0, "inside the clip");
     expect_near(pixel(img, px(-3), py(0)), {0, 0, 0, 255}, 0, "left of the clip");
     expect_near(pixel(img, px(0), py(2)), {0, 0, 0, 255}, 0, "above the clip");
+}
+
+TEST_F(RendererTest, MaskShapesCutThroughTheStencilInsideTheClipBox) {
+    // Two solid shapes far apart: the box around them spans the middle, the
+    // stencil keeps it empty. A picture shape cuts along its alpha.
+    lk::Image half = solid(2, 1, 255, 255, 255);
+    half.rgba[7] = 0;  // right texel transparent
+    lk::DrawList l = list_of({quad(-8, -4.5f, 8, 4.5f, nullptr, {1, 1, 1, 1}), quad(-8, -4.5f, 8, 4.5f, nullptr, {0, 1, 0, 1})});
+    l.clips.push_back({-6, -1, 6, 1});
+    l.clip_shapes.push_back({0, 2});
+    l.mask_shapes.push_back(quad(-6, -1, -4, 1));
+    l.mask_shapes.push_back(quad(4, -1, 6, 1));
+    l.clips.push_back({-2, 2, 2, 4});
+    l.clip_shapes.push_back({2, 1});
+    l.mask_shapes.push_back(quad(-2, 2, 2, 4, picture(half)));
+    l.items[0].clip = 0;
+    l.items[1].clip = 1;
+    const lk::Image img = render(l);
+    expect_near(pixel(img, px(-5), py(0)), {255, 255, 255, 255}, 0, "inside the left shape");
+    expect_near(pixel(img, px(5), py(0)), {255, 255, 255, 255}, 0, "inside the right shape");
+    expect_near(pixel(img, px(0), py(0)), {0, 0, 0, 255}, 0, "between the shapes, inside their box");
+    expect_near(pixel(img, px(-7), py(0)), {0, 0, 0, 255}, 0, "outside the box");
+    expect_near(pixel(img, px(-1.5f), py(3)), {0, 255, 0, 255}, 0, "opaque half of the picture shape");
+    expect_near(pixel(img, px(1.5f), py(3)), {0, 0, 0, 255}, 0, "transparent half of the picture shape");
+    EXPECT_EQ(renderer_.stats().quads, 2) << "mask shapes are not counted as drawn quads";
 }
 
 TEST_F(RendererTest, BatchesBreakOnlyOnTextureOrClipChange) {
