@@ -701,6 +701,72 @@ testCase("gallery_find_the_difference", async (t) => {
   g.noErrors();
 });
 
+// ---- the picture swap's masks ------------------------------------------------------
+
+// The gallery's picture swap: one picture shown by twelve pieces, each cut
+// out of it by its own rounded sprite mask (the renderer's stencil), so the
+// board shows between their corners; a selected piece is raised above the
+// rest and, as its pulse grows it, covers the gap to its neighbour.
+testCase("gallery_picture_swap_masks", async (t) => {
+  assert.ok(fs.existsSync(path.join(gallerySite, "latchkey.wasm")), `no gallery site in ${gallerySite}`);
+  const picture = decodePng(fs.readFileSync(path.join(gallerySite, "..", "..", "scenes", "gallery", "art",
+    "swap_picture.png")));
+  const server = await t.serve(gallerySite);
+  const g = await t.open();
+  const { page, scale } = g;
+  await g.goto(`${server.origin}/`);
+  await g.tap("Title/Play_Page/Play");
+  await g.untilShown("Bg1");
+  await g.settle(0.5);
+  await g.tap("Bg1/pict11");
+  await g.untilShown("zoom_container/zoom11");
+  await g.settle(0.6);
+
+  const board = "zoom_container/zoom11/board";
+  const box = await page.locator("#canvas").boundingBox();
+  const pieces = [];
+  for (let k = 1; k <= 12; k++) pieces.push(await g.node(`${board}/b${k}`));
+  // Piece 6 starts on slot 1 and piece 7 on slot 2, side by side.
+  const [p6, p7] = [pieces[5], pieces[6]];
+  const pitch = p7.css_x - p6.css_x;
+  assert.ok(pitch > 20 && Math.abs(p7.css_y - p6.css_y) < 1, `slots 1 and 2 side by side (${pitch} css px apart)`);
+  const dev = (n, dx = 0, dy = 0) => [Math.round((box.x + n.css_x + dx) * scale), Math.round((box.y + n.css_y + dy) * scale)];
+  const differ = (a, b) => Math.max(...a.map((v, i) => Math.abs(v - b[i]))) > 40;
+  const img = await g.shot("picture-swap-start");
+  const at = (n, dx, dy) => img.at(...dev(n, dx, dy));
+  const boardColour = at(p6, -pitch, 0);  // left of the grid, on the board
+
+  // Every piece shows its own part of the one picture: its centre has the
+  // colour of the picture's cell of the same number.
+  for (let k = 1; k <= 12; k++) {
+    const want = picture.at(120 * ((k - 1) % 4) + 60, 120 * Math.floor((k - 1) / 4) + 60);
+    const got = at(pieces[k - 1], 0, 0);
+    assert.ok(!differ(got, want), `piece ${k} shows cell ${k} of the picture: ${got} against ${want}`);
+  }
+  // Where four pieces meet, the masks' rounded corners leave the board showing.
+  const corner = at(p6, pitch / 2, pitch / 2);
+  assert.ok(!differ(corner, boardColour), `the board shows where four pieces meet: ${corner} against ${boardColour}`);
+  // Piece 7 (slot 2) has the sun at its right edge, next to slot 3.
+  const gap = at(p7, pitch / 2, 0);
+  t.step(`pitch ${pitch} css px; board ${boardColour}, corner ${corner}, gap at rest ${gap}`);
+
+  // Selected, the piece is raised: while its pulse grows it, it draws over
+  // the gap to its neighbour, above the pieces at rest.
+  await g.tap(`${board}/b7`);
+  const [gx, gy] = dev(p7, pitch / 2, 0);
+  const clip = { x: gx / scale - 2, y: gy / scale - 2, width: 4, height: 4 };
+  let covered = null;
+  for (let i = 0; i < 30 && !covered; i++) {
+    const c = decodePng(await page.screenshot({ clip })).at(Math.round(2 * scale), Math.round(2 * scale));
+    if (differ(c, boardColour) && differ(c, gap)) covered = c;
+    else await page.waitForTimeout(40);
+  }
+  assert.ok(covered, "the raised piece covers the gap to its neighbour while it pulses");
+  await g.shot("picture-swap-raised");
+  t.step(`raised piece 7 drawn over the gap: ${covered}`);
+  g.noErrors();
+});
+
 // ---- the run -------------------------------------------------------------------
 
 async function main() {
