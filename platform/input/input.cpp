@@ -37,7 +37,8 @@ void collect_handlers(const Node& n, std::vector<std::pair<std::shared_ptr<Compo
 
 }  // namespace
 
-Input::Input(std::shared_ptr<CameraService> cameras) : cameras_(std::move(cameras)) {}
+Input::Input(std::shared_ptr<CameraService> cameras, const World* world)
+    : cameras_(std::move(cameras)), world_(world) {}
 
 void Input::push_pointer_down(Vec2 screen) { queue_.push_back({RawEvent::Kind::down, screen}); }
 void Input::push_pointer_up(Vec2 screen) { queue_.push_back({RawEvent::Kind::up, screen}); }
@@ -180,6 +181,7 @@ void Input::handle(const RawEvent& e) {
             break;
         }
         went_down_ = true;
+        press_clock_ = world_ ? world_->activation_clock() : UINT64_MAX;
         update_hover();
         BoxCollider2D* target = hit_test(screen_to_world(screen_pos_));
         pressed_.set(target);
@@ -289,7 +291,7 @@ Input* input_service(World& world) { return world.service<Input>(); }
 
 void install_input(World& world) {
     auto cameras = std::make_shared<CameraService>();
-    auto input = std::make_shared<Input>(cameras);
+    auto input = std::make_shared<Input>(cameras, &world);
     world.set_service<CameraService>(cameras);
     world.set_service<Input>(input);
     Input* in = input.get();

@@ -17,8 +17,13 @@
 // colliders take pointer events like any other. A collider that is
 // disabled, deactivated or destroyed while pressed or hovered is forgotten
 // at once and never called for that press or hover again.
+//
+// Per-frame press tests of components ask pointer_went_down_for(*this): a
+// press that went down before the component became active (the release of
+// the same tap opened it, in the same frame) never reaches it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -48,7 +53,9 @@ public:
 
 class Input {
 public:
-    explicit Input(std::shared_ptr<CameraService> cameras);
+    // `world` stamps presses with its activation clock; without one every
+    // press counts for every component.
+    explicit Input(std::shared_ptr<CameraService> cameras, const World* world = nullptr);
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
 
@@ -73,6 +80,8 @@ public:
 
     // --- Queries, valid for the whole frame after the input phase.
     bool pointer_went_down_this_frame() const { return went_down_; }
+    // The pointer went down this frame, after `c` became active.
+    bool pointer_went_down_for(const Component& c) const { return went_down_ && c.live_since() <= press_clock_; }
     bool pointer_went_up_this_frame() const { return went_up_; }
     bool pointer_held() const { return held_; }
     bool back_key_went_down_this_frame() const { return back_went_down_; }
@@ -127,6 +136,8 @@ private:
     WorldBox box_of(const BoxCollider2D& c) const { return WorldBox::from(box_matrix(c)); }
 
     std::shared_ptr<CameraService> cameras_;
+    const World* world_;
+    std::uint64_t press_clock_ = 0;  // the world's activation clock at the last press
     std::vector<RawEvent> queue_;
     std::vector<RawEvent> processing_;
     Vec2 screen_pos_{0, 0};

@@ -36,7 +36,10 @@ void Component::become_live() {
     if (live_ || destroyed_) return;
     live_ = true;
     World* w = world();
-    if (w) w->add_live(*this);
+    if (w) {
+        live_since_ = w->tick_activation_clock();
+        w->add_live(*this);
+    }
     on_enable();
     if (w && live_ && !started_) w->queue_start(*this);
 }

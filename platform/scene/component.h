@@ -7,6 +7,7 @@
 // component disabled) -> on_destroy.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,6 +41,9 @@ public:
     bool is_active_and_enabled() const { return live_; }
     bool destroyed() const { return destroyed_; }
     bool started() const { return started_; }
+    // The world's activation clock when this component last became live
+    // (World::activation_clock); events stamped earlier came before it.
+    std::uint64_t live_since() const { return live_since_; }
 
     // Calls a method registered by name after `delay` seconds (0: next frame).
     // Delayed calls survive deactivation and are dropped on destruction.
@@ -91,6 +95,7 @@ private:
     bool start_queued_ = false;
     bool in_update_list_ = false;
     std::size_t live_index_ = 0;  // place in the world's update list
+    std::uint64_t live_since_ = 0;
 };
 
 template <class T>

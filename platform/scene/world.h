@@ -82,6 +82,13 @@ public:
     bool quit_requested() const { return quit_requested_; }
     void request_quit() { quit_requested_ = true; }
 
+    // Counts activations of components: each one that becomes live takes the
+    // next value, so comparing with a value read earlier tells whether an
+    // event (a pointer press) came before or after that activation, even
+    // within one frame.
+    std::uint64_t activation_clock() const { return activation_clock_; }
+    std::uint64_t tick_activation_clock() { return ++activation_clock_; }
+
     // Lifecycle bookkeeping, called by Node and Component.
     void queue_start(Component& c);
     void add_live(Component& c);
@@ -111,6 +118,7 @@ private:
     std::string scene_folder_ = ".";
     bool visible_change_ = true;
     bool quit_requested_ = false;
+    std::uint64_t activation_clock_ = 0;
 
     std::vector<std::weak_ptr<Component>> pending_start_;
     std::vector<Component*> live_;

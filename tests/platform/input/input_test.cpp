@@ -540,6 +540,39 @@ TEST_F(InputTest, TapWithinOneFrameStillPressesAndReleases) {
     EXPECT_FALSE(input().pointer_held());
 }
 
+// The press test of a puzzle: presses meant for this component only.
+struct PressTest : lk::Component {
+    LK_COMPONENT(PressTest)
+public:
+    int presses = 0;
+    void update(float) override {
+        if (lk::input_service(*world())->pointer_went_down_for(*this)) ++presses;
+    }
+};
+
+TEST_F(InputTest, PressThatCameBeforeAComponentWasActiveNeverReachesItsPressTest) {
+    load(std::string(kTwoBoxes) + R"(, {"name": "Late", "active": false})");
+    PressTest& late = node("Late").add<PressTest>();
+    // A's press opens Late in the same frame (as a hotspot opens its view).
+    node("A").get<Recorder>()->on_down_hook = [this](Recorder&) { node("Late").set_active(true); };
+    input().push_pointer_down(px(-2, 0));
+    input().push_pointer_up(px(-2, 0));
+    runner().frames(1);
+    ASSERT_TRUE(node("Late").active_in_hierarchy());
+    EXPECT_TRUE(input().pointer_went_down_this_frame());
+    EXPECT_EQ(late.presses, 0);
+    pointer().tap(px(2, 0));
+    EXPECT_EQ(late.presses, 1) << "a later press is its own";
+
+    // Deactivated and activated again in the frame of a press: not its press.
+    node("A").get<Recorder>()->on_down_hook = [this](Recorder&) {
+        node("Late").set_active(false);
+        node("Late").set_active(true);
+    };
+    pointer().tap(px(-2, 0));
+    EXPECT_EQ(late.presses, 1);
+}
+
 TEST_F(InputTest, SceneReplacementForgetsOldColliders) {
     load(kTwoBoxes);
     pointer().press(px(-2, 0));
