@@ -38,7 +38,7 @@ void Global::reset_class_state() {
     zoom = inner_open = false;
     current_inner_num = 0;
     current_inner_box = lk::NodeRef();
-    mouse_enabled = true;
+    mouse_enabled.reset();
     menu_open = false;
     tween_val = remove_iobj = 0;
     i_box_move = true;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/flags.h"
+#include "core/input_gate.h"
 #include "platform/scene/component.h"
 #include "platform/base/math.h"
 
@@ -61,7 +62,7 @@ public:
     static inline bool inner_open = false;
     static inline int current_inner_num = 0;
     static inline lk::NodeRef current_inner_box;
-    static inline bool mouse_enabled = true;
+    static inline InputGate mouse_enabled;
     static inline bool menu_open = false;
     static inline int tween_val = 0;
     static inline int remove_iobj = 0;

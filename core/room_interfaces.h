@@ -2,15 +2,27 @@
 // room's components through these interfaces, so core/ never includes room/.
 #pragma once
 
-namespace lk {
-class Node;
-}
+#include "platform/scene/node.h"
+
+// A close-up view and the hotspot that opened it, taken when its puzzle is
+// solved: its closing and its reveal act on these, whatever is open by the
+// time the delayed calls run.
+struct SolvedView {
+    int zoom = 0;
+    lk::NodeRef hotspot;
+};
 
 // The close-up views (Zoom_Touch on the zoom container).
 class ZoomViews {
 public:
     static constexpr const char* component_type_name = "Zoom_Touch";
+    // Closes the open view as solved (the view and hotspot open now).
     virtual void hide_show_fun() = 0;
+    // The view open now and the hotspot that opened it.
+    virtual SolvedView open_view() const = 0;
+    // Closes `solved` as solved: the room comes back only if it is still the
+    // open view; the hotspot's opening and reveal always follow.
+    virtual void close_solved(const SolvedView& solved) = 0;
 
 protected:
     ~ZoomViews() = default;

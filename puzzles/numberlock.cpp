@@ -71,8 +71,6 @@ void NumberLock::update(float) {
     if (!Global || !Skip || skip_requested_ || !::Global::zoom || !::Global::mouse_enabled || ::Global::menu_open ||
         view_solved())
         return;
-    lk::Input* input = lk::input_service(*world());
-    if (!input || !input->pointer_went_down_this_frame()) return;
     if (is_skip(press_test())) skip_fun();
 }
 
@@ -242,7 +240,7 @@ void NumberLock::check_fun() {
     if (::Global::current_zoom == 101) sum_rule_101();
     if (s == answer || skip_val) {
         if (clue_seen()) {
-            succeed("sucessss...zoom..." + std::to_string(::Global::current_zoom), false);
+            succeed("sucessss...zoom..." + std::to_string(::Global::current_zoom));
             return;
         }
         val_get_arr.clear();

@@ -72,7 +72,7 @@ void PuzzleFrame::skip_visible() {
 
 lk::Node* PuzzleFrame::press_test() {
     lk::Input* input = lk::input_service(*world());
-    if (!input || !input->pointer_went_down_this_frame()) return nullptr;
+    if (!input || !input->pointer_went_down_for(*this)) return nullptr;
     const lk::Vec2 at = input->screen_to_world(input->pointer_screen_position());
     lk::BoxCollider2D* hit = input->hit_test(at);
     if (!hit) return nullptr;
@@ -100,8 +100,27 @@ void PuzzleFrame::skip_press() {
 
 void PuzzleFrame::skip_fun() {
     skip_flag() = true;
+    hold_gate(GateHold::skip);
     if (Global) skip_ads::skip_adfun(*Global);
     invoke(check_method(), skip_check_delay());
+}
+
+void PuzzleFrame::run_check() {
+    check_fun();
+    // The skip did not solve the view (the clue rule refused it): nothing
+    // closes, so the gate is given back.
+    if (gate_hold_ == GateHold::skip) release_gate();
+}
+
+void PuzzleFrame::hold_gate(GateHold why) {
+    if (gate_hold_ == GateHold::none) ::Global::mouse_enabled.hold();
+    gate_hold_ = why;
+}
+
+void PuzzleFrame::release_gate() {
+    if (gate_hold_ == GateHold::none) return;
+    gate_hold_ = GateHold::none;
+    ::Global::mouse_enabled.release();
 }
 
 bool PuzzleFrame::clue_rule_passes(bool hint_error) const {
@@ -111,11 +130,14 @@ bool PuzzleFrame::clue_rule_passes(bool hint_error) const {
     return false;
 }
 
-void PuzzleFrame::succeed(const std::string& log_line, bool close_input) {
+void PuzzleFrame::succeed(const std::string& log_line) {
     if (!Global) return;
     lk::log_info(log_line);
-    if (close_input) ::Global::mouse_enabled = false;
+    ::Global::mouse_enabled = false;
+    hold_gate(GateHold::closing);
     const int n = ::Global::current_zoom;
+    const ZoomViews* views = Global->Zoom_Touch.get();
+    solved_ = views ? views->open_view() : SolvedView{n, {}};
     if (valid_flag_index(n)) ::Global::code_arr[n] = true;
     else lk::log_warning("puzzle: view number " + std::to_string(n) + " outside the flag tables");
     Global->SaveGame();
@@ -141,11 +163,13 @@ void PuzzleFrame::conclude(bool solved) {
 
 void PuzzleFrame::open_fun() {
     if (!Global) return;
+    const bool solved_view_open = ::Global::current_zoom == solved_.zoom;
     Global->Play_Sound("Dooropen_snd");
-    if (ZoomViews* zt = Global->Zoom_Touch.get()) zt->hide_show_fun();
+    if (ZoomViews* zt = Global->Zoom_Touch.get()) zt->close_solved(solved_);
     else lk::log_warning("open_fun: Global has no Zoom_Touch; the view stays open");
+    release_gate();
     ::Global::mouse_enabled = true;
-    ::Global::zoom = false;
+    if (solved_view_open) ::Global::zoom = false;
     if (interstitial_after_open() && world()->platform() == lk::PlatformKind::phone)
         call_scene_method(node().root(), "EMP_Script", "ita_mid_call");
 }
@@ -163,7 +187,12 @@ void PuzzleFrame::on_disable() {
     if (has_skip()) set_skip_button(false);
     if (::Global::inner_open) return;
     reset_puzzle();
+    // A kind whose reset drops the skip's pending check would otherwise
+    // hold the gate for good.
+    if (gate_hold_ == GateHold::skip && !is_invoking("check_fun")) release_gate();
 }
+
+void PuzzleFrame::on_destroy() { release_gate(); }
 
 // ---- Global's skip advertisement ------------------------------------------
 

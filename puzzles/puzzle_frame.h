@@ -16,13 +16,22 @@
 //   check result     conclude(): success when solved or skipped (and the
 //                    clue rule passes), else the kind's input re-opens
 //   success          succeed(): code_arr, save, clue, item release, open_fun
-//   open_fun         door sound, Zoom_Touch.hide_show_fun, gates; the
-//                    interstitial on the phone build for kinds that ask
+//   open_fun         door sound, Zoom_Touch closes the solved view, gates;
+//                    the interstitial on the phone build for kinds that ask
 //   deactivation     hide "skip"; reset_puzzle() unless an inner view is open
+//
+// The solved view. succeed() takes the open view and the hotspot that
+// opened it; open_fun closes that view and reveals on that hotspot, even if
+// something else is open by then. The global input gate is held (reads
+// closed, whatever re-opens it meanwhile) from a skip request or a success
+// until open_fun has closed the view; a check after a skip that does not
+// succeed gives the hold back. Kinds get all of this by calling skip_fun /
+// skip_press and succeed(), and by scheduling their check as "check_fun".
 #pragma once
 
 #include <string>
 
+#include "core/room_interfaces.h"
 #include "platform/scene/component.h"
 #include "platform/scene/fields.h"
 #include "platform/scene/node.h"
@@ -70,14 +79,16 @@ public:
         f.field("iobj_remove", &PuzzleFrame::iobj_remove);
         f.field("iobj_conditions", &PuzzleFrame::iobj_conditions);
     }
-    // Kinds without a skip button pass `with_skip` false.
+    // Kinds without a skip button pass `with_skip` false. "check_fun" runs
+    // the kind's check_fun through the frame, which settles the gate hold of
+    // a skip afterwards.
     template <class T>
     static void describe_frame_methods(lk::Fields<T>& f, bool with_skip = true) {
         if (with_skip) {
             f.method("skip_visible", &PuzzleFrame::skip_visible);
             f.method("skip_fun", &PuzzleFrame::skip_fun);
         }
-        f.method("check_fun", &PuzzleFrame::check_fun);
+        f.method("check_fun", &PuzzleFrame::run_check);
         f.method("open_fun", &PuzzleFrame::open_fun);
         f.method("move_enab_fun", &PuzzleFrame::move_enab_fun);
     }
@@ -87,6 +98,7 @@ protected:
     // schedule or hide the skip button.
     void on_enable() override;
     void on_disable() override;
+    void on_destroy() override;
 
     // --- hooks
     // The skip button is offered on activation (default: Skip and the clue
@@ -140,15 +152,25 @@ protected:
     // is seen; otherwise logs "hint_false" or, with `hint_error`, the error
     // "Please Watch Hint...." + the view number.
     bool clue_rule_passes(bool hint_error) const;
-    // The success steps from the log line `log_line` to open_fun; with
-    // `close_input` the global input gate closes first.
-    void succeed(const std::string& log_line, bool close_input = true);
+    // The success steps from the log line `log_line` to open_fun, for every
+    // kind: the global gate closes and stays held until the view has
+    // closed; the view and its hotspot are taken for open_fun.
+    void succeed(const std::string& log_line);
     // The end of a solved test: solved or skipped, and the clue rule passes
     // ("hint_false" otherwise): "sucesss" and the success steps; else
     // reopen_input().
     void conclude(bool solved);
     // Whether the node (or an ancestor) is being destroyed: no resets then.
     bool tearing_down() const;
+
+private:
+    enum class GateHold { none, skip, closing };
+    void run_check();
+    void hold_gate(GateHold why);
+    void release_gate();
+
+    GateHold gate_hold_ = GateHold::none;
+    SolvedView solved_;
 };
 
 // Global's operations for the skip advertisement, until the web portal

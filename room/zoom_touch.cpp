@@ -145,37 +145,44 @@ void Zoom_Touch::size_backdrop(lk::Node& bg) {
     bg.set_local_scale({zoombg_scaleX * ss, ss * 100, ss * 100});
 }
 
-Zoom_Touch* Zoom_Touch::opened(const char* who) {
-    lk::Node* h = current_zoom_mc.get();
-    Zoom_Touch* z = h ? h->get<Zoom_Touch>() : nullptr;
-    if (!z) lk::log_warning(std::string(who) + ": no hotspot was opened");
-    return z;
-}
+SolvedView Zoom_Touch::open_view() const { return {::Global::current_zoom, current_zoom_mc}; }
 
-void Zoom_Touch::hide_show_fun() {
+void Zoom_Touch::hide_show_fun() { close_solved(open_view()); }
+
+void Zoom_Touch::close_solved(const SolvedView& solved) {
     ::Global* g = global();
     if (!g) return;
     lk::Node& canvas = room::canvas_of(*g);
-    room::set_active_at(&canvas, "Menu", true, "hide_show_fun");
-    if (lk::Node* zc = room::zoom_container_of(*g, "hide_show_fun")) {
-        room::set_active_at(zc, "bg", false, "hide_show_fun");
-        room::set_active_at(zc, "zoom_close", false, "hide_show_fun");
-        room::set_active_at(zc, "zoom" + std::to_string(::Global::current_zoom), false, "hide_show_fun");
+    lk::Node* zc = room::zoom_container_of(*g, "hide_show_fun");
+    // The player may be in another view by now, or in an inner view: what
+    // is open then stays as it is.
+    if (::Global::current_zoom == solved.zoom && !::Global::inner_open) {
+        room::set_active_at(&canvas, "Menu", true, "hide_show_fun");
+        if (zc) {
+            room::set_active_at(zc, "bg", false, "hide_show_fun");
+            room::set_active_at(zc, "zoom_close", false, "hide_show_fun");
+        }
+        room::set_active_at(&canvas, "Bg" + std::to_string(::Global::current_bg), true, "hide_show_fun");
     }
-    room::set_active_at(&canvas, "Bg" + std::to_string(::Global::current_bg), true, "hide_show_fun");
+    if (zc) room::set_active_at(zc, "zoom" + std::to_string(solved.zoom), false, "hide_show_fun");
 
-    Zoom_Touch* h = opened("hide_show_fun");
-    if (!h) return;
-    lk::Node& hn = h->node();
-    g->open_eff_fun(hn);
-    room::disable_collider(hn);
-    if (lk::Node* panel = hn.find_child("panel")) {
+    lk::Node* hn = solved.hotspot.get();
+    Zoom_Touch* h = hn ? hn->get<Zoom_Touch>() : nullptr;
+    if (!h) {
+        lk::log_warning("hide_show_fun: no hotspot was opened");
+        return;
+    }
+    g->open_eff_fun(*hn);
+    room::disable_collider(*hn);
+    if (lk::Node* panel = hn->find_child("panel")) {
         if (auto* anim = panel->get<lk::Animation>()) anim->play();
         else panel->set_active(false);
     }
-    if (h->char_scale != 0) invoke("game_complete_fun", 3);
-    invoke("hide_show_time_fun", h->hide_show_time);
-    if (h->quick_object_show) set_child_active(hn, "object", true);
+    // On the solved hotspot itself, so the reveal and the completion land
+    // there even when another hotspot has been opened since.
+    if (h->char_scale != 0) h->invoke("game_complete_fun", 3);
+    h->invoke("hide_show_time_fun", h->hide_show_time);
+    if (h->quick_object_show) set_child_active(*hn, "object", true);
 }
 
 void Zoom_Touch::apply_reveal(const Zoom_Touch& h) {
@@ -185,14 +192,12 @@ void Zoom_Touch::apply_reveal(const Zoom_Touch& h) {
     set_all(h.show_arr, true);
 }
 
-void Zoom_Touch::hide_show_time_fun() {
-    if (Zoom_Touch* h = opened("hide_show_time_fun")) apply_reveal(*h);
-}
+void Zoom_Touch::hide_show_time_fun() { apply_reveal(*this); }
 
 void Zoom_Touch::game_complete_fun() {
     ::Global* g = global();
-    Zoom_Touch* h = opened("game_complete_fun");
-    if (!g || !h) return;
+    if (!g) return;
+    const Zoom_Touch* h = this;
     g->Play_Sound("Gameover_snd");
     lk::Node* complete = node().root().find("complete");
     if (!complete) {

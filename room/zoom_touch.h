@@ -38,9 +38,15 @@ public:
     static void describe(lk::Fields<Zoom_Touch>& f);
 
     // The puzzle of the open view is solved (called on Global.Zoom_Touch,
-    // whichever hotspot that is).
+    // whichever hotspot that is): close_solved of the open view.
     void hide_show_fun() override;
+    SolvedView open_view() const override;
+    // Schedules the reveal (and the completion) on the solved hotspot's own
+    // component, where they act on that hotspot.
+    void close_solved(const SolvedView& solved) override;
+    // The reveal of this hotspot.
     void hide_show_time_fun();
+    // The completion sequence at this hotspot.
     void game_complete_fun();
     void congrts_page();
     void condition_fun();
@@ -56,6 +62,4 @@ private:
     ::Global* global();
     void size_backdrop(lk::Node& bg);
     static void apply_reveal(const Zoom_Touch& h);
-    // The hotspot last opened and its component, or null (logged).
-    static Zoom_Touch* opened(const char* who);
 };
