@@ -116,10 +116,7 @@ std::shared_ptr<const Image> PictureFile::pixels() {
             case State::ready:
                 return image_;
             case State::failed:
-                if (!reported_) {
-                    reported_ = true;
-                    log_error((where_.empty() ? "" : where_ + ": ") + error_);
-                }
+                report_failure();
                 return nullptr;
             case State::decoding:
                 done_.wait(lock);
@@ -165,7 +162,16 @@ void PictureFile::release() {
 
 bool PictureFile::failed() const {
     std::lock_guard<std::mutex> lock(mutex_);
+    // A decode thread may fail first; whoever learns of it on the game's
+    // thread reports it, since a failed picture's pixels are never asked for.
+    if (state_ == State::failed) report_failure();
     return state_ == State::failed;
+}
+
+void PictureFile::report_failure() const {
+    if (reported_) return;
+    reported_ = true;
+    log_error((where_.empty() ? "" : where_ + ": ") + error_);
 }
 
 bool PictureFile::resident() const {

@@ -56,6 +56,8 @@ private:
     enum class State { idle, queued, decoding, ready, failed };
     friend struct DecodeQueue;
     void decode_now(std::unique_lock<std::mutex>& lock);
+    // Logs the failure once; the caller holds the lock.
+    void report_failure() const;
 
     const std::string file_, label_, where_;
     const int width_, height_;
@@ -64,7 +66,7 @@ private:
     State state_ = State::idle;
     std::shared_ptr<const Image> image_;
     std::string error_;
-    bool reported_ = false;
+    mutable bool reported_ = false;
 };
 
 // Threads that decode prefetched pictures; 0 (the default) decodes every
