@@ -55,9 +55,16 @@ void ScriptWindow::attach(lk::HeadlessRunner& runner) {
 
 void ScriptWindow::after_frame(lk::HeadlessRunner& runner) {
     SDL_Event e;
-    while (SDL_PollEvent(&e))
+    while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT) runner.world().request_quit();
-    if (lk::DrawModel* dm = lk::draw_model(runner.world())) {
+        if (e.type == SDL_WINDOWEVENT &&
+            (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+            redraw_ = true;
+    }
+    lk::DrawModel* dm = lk::draw_model(runner.world());
+    // Like a played run: a frame that changed nothing is not drawn again.
+    if (dm && (dm->frame_changed() || redraw_)) {
+        redraw_ = false;
         window_->make_current();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         const lk::Vec2 size = window_->drawable_size();

@@ -32,5 +32,6 @@ private:
     lk::Gles2Renderer renderer_;
     bool visible_ = false;
     bool report_first_frame_ = false;
+    bool redraw_ = true;
     std::uint64_t next_frame_ticks_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "app/window_run.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -51,5 +52,9 @@ int run_windowed(const PlayOptions& o) {
                  " steps, " + std::to_string(s.frames_drawn) + " drawn; first drawn " +
                  std::to_string(static_cast<int>(s.first_draw_seconds * 1000)) + " ms after the window was asked for; " +
                  std::to_string(static_cast<int>(s.busy_seconds * 1000)) + " ms busy)");
-    return 0;
+    // The saves are on disk; closing the audio device, the window and the
+    // scene one by one would only delay the end that frees them all.
+    runner->finish();
+    std::fflush(nullptr);
+    std::_Exit(0);
 }

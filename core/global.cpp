@@ -129,6 +129,12 @@ void Global::SaveGame() {
     d.door_arr = door_arr;
     d.inv_arr.assign(inv_arr.begin(), inv_arr.end());
     d.resume = resume;
+    if (auto* writer = world()->service<lk::FileWriter>()) {
+        // Written off the frame; a failure shows at the next save point, which tries again.
+        for (const std::string& why : writer->take_failures()) lk::log_error("save failed: " + why);
+        writer->write(save_file_name(), encode_save_data(d));
+        return;
+    }
     const lk::FileStatus st = folder->atomic_write(save_file_name(), encode_save_data(d));
     if (!st.ok()) {
         // The game goes on; the next save point tries again.
@@ -158,6 +164,7 @@ bool Global::keep_unreadable_file_aside(const std::string& why) {
 
 void Global::LoadGame() {
     load_failed_ = false;
+    if (auto* writer = world()->service<lk::FileWriter>()) writer->drain();
     lk::DataFolder* folder = data_folder();
     if (!folder || !folder->exists(save_file_name())) {
         lk::log_info("There is no save data!");

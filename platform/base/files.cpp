@@ -1,6 +1,7 @@
 #include "platform/base/files.h"
 
 #include <algorithm>
+#include <utility>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -167,6 +168,12 @@ FileStatus DataFolder::atomic_write(std::string_view name, const void* data, std
     return atomic_write_with(name, [data, size](FileSink& sink) { return sink.write(data, size); });
 }
 
+namespace {
+void (*g_before_replace)() = nullptr;
+}
+
+void DataFolder::set_before_replace(void (*hook)()) { g_before_replace = hook; }
+
 FileStatus DataFolder::atomic_write_with(std::string_view name,
                                          const std::function<bool(FileSink&)>& producer) const {
     FileStatus st;
@@ -199,6 +206,7 @@ FileStatus DataFolder::atomic_write_with(std::string_view name,
     errno = 0;
     if (std::fclose(f) != 0 && failure.empty()) failure = errno_text(errno);
     if (failure.empty()) {
+        if (g_before_replace) g_before_replace();
         std::error_code ec;
         fs::rename(temp, target, ec);
         if (ec) failure = ec.message();
@@ -264,6 +272,60 @@ std::vector<std::string> DataFolder::list() const {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+FileWriter::FileWriter(DataFolder folder) : folder_(std::move(folder)), thread_([this] { run(); }) {}
+
+FileWriter::~FileWriter() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void FileWriter::write(const std::string& name, Bytes content) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = std::find_if(pending_.begin(), pending_.end(), [&](const auto& p) { return p.first == name; });
+        if (it != pending_.end()) it->second = std::move(content);
+        else pending_.emplace_back(name, std::move(content));
+    }
+    wake_.notify_one();
+}
+
+void FileWriter::drain() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [this] { return pending_.empty() && !busy_; });
+}
+
+std::vector<std::string> FileWriter::take_failures() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::exchange(failures_, {});
+}
+
+std::size_t FileWriter::writes_done() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return writes_done_;
+}
+
+void FileWriter::run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stop_ || !pending_.empty(); });
+        if (pending_.empty()) return;  // stopping, nothing left
+        auto [name, content] = std::move(pending_.front());
+        pending_.erase(pending_.begin());
+        busy_ = true;
+        lock.unlock();
+        const FileStatus st = folder_.atomic_write(name, content);
+        lock.lock();
+        busy_ = false;
+        ++writes_done_;
+        if (!st.ok()) failures_.push_back(st.error);
+        if (pending_.empty()) idle_.notify_all();
+    }
 }
 
 }  // namespace lk

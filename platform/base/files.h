@@ -10,9 +10,12 @@
 // persistent file system and the page flushes it separately.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,8 +90,45 @@ public:
     // Prefix of the temporary files of atomic writes (refused as a name).
     static constexpr std::string_view temp_prefix = ".lk-tmp-";
 
+    // Called when an atomic write's temporary file is on disk and about to
+    // replace the target (tests end the process there to stand for a crash).
+    static void set_before_replace(void (*hook)());
+
 private:
     std::string root_;
+};
+
+// Writes a data folder's files on a thread of its own, so the game's thread
+// never waits for the disk. Each write is atomic and durable (as
+// DataFolder::atomic_write); a file asked for again while an earlier write
+// of it waits is written once, with the latest content.
+class FileWriter {
+public:
+    explicit FileWriter(DataFolder folder);
+    ~FileWriter();  // drains
+    FileWriter(const FileWriter&) = delete;
+    FileWriter& operator=(const FileWriter&) = delete;
+
+    void write(const std::string& name, Bytes content);
+    // Waits until every file asked for is on disk.
+    void drain();
+    // Failures since the last call, for the game's thread to report.
+    std::vector<std::string> take_failures();
+    // Writes done so far (coalesced ones not counted).
+    std::size_t writes_done() const;
+
+private:
+    void run();
+
+    DataFolder folder_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::vector<std::pair<std::string, Bytes>> pending_;  // in order of first request
+    bool busy_ = false;
+    bool stop_ = false;
+    std::size_t writes_done_ = 0;
+    std::vector<std::string> failures_;
+    std::thread thread_;
 };
 
 }  // namespace lk

@@ -19,6 +19,11 @@ public:
 
     bool has(const std::string& key) const { return values_.count(key) > 0; }
     std::string text(const std::string& key, const std::string& fallback = "") const;
+    // The stored text without a copy (for callers on every frame); null when absent.
+    const std::string* find(const std::string& key) const {
+        auto it = values_.find(key);
+        return it == values_.end() ? nullptr : &it->second;
+    }
     double number(const std::string& key, double fallback = 0) const;
     bool flag(const std::string& key, bool fallback = false) const;
     void set(const std::string& key, std::string value) { values_[key] = std::move(value); }

@@ -160,9 +160,31 @@ Vec2 measure_text(const Font& font, std::string_view utf8, float size) {
     return layout_text(font, utf8, style).size;
 }
 
+static FontRef choose_default_font(World& world, const std::string& configured);
+
 FontRef default_font(World& world) {
+    // Asked by every label's layout: the choice is worked out again only
+    // when the setting or the scene folder changes.
+    struct Choice {
+        std::string configured, folder;
+        FontRef font;
+        bool made = false;
+    };
+    static Choice last;
+    static const std::string kKey = "default_font";
+    static const std::string kNone;
+    const std::string* setting = world.settings().find(kKey);
+    const std::string& configured = setting ? *setting : kNone;
+    if (last.made && last.configured == configured && last.folder == world.scene_folder()) return last.font;
+    last.configured = configured;
+    last.folder = world.scene_folder();
+    last.font = choose_default_font(world, configured);
+    last.made = true;
+    return last.font;
+}
+
+static FontRef choose_default_font(World& world, const std::string& configured) {
     std::string file = kSystemFont;
-    const std::string configured = world.settings().text("default_font");
     if (!configured.empty()) {
         if (std::filesystem::path(configured).is_absolute())
             file = configured;

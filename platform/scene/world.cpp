@@ -24,7 +24,7 @@ void World::set_root(std::shared_ptr<Node> root) {
 }
 
 int World::add_system(SystemPhase phase, std::function<void(World&, float)> fn) {
-    systems_.push_back({next_system_id_, phase, std::move(fn)});
+    systems_.push_back({next_system_id_, phase, std::make_shared<const std::function<void(World&, float)>>(std::move(fn))});
     return next_system_id_++;
 }
 
@@ -36,9 +36,9 @@ void World::remove_system(int id) {
 void World::run_systems(SystemPhase phase, float dt) {
     for (std::size_t i = 0; i < systems_.size(); ++i) {
         if (systems_[i].phase != phase) continue;
-        auto fn = systems_[i].fn;  // a system may add or remove systems
+        const auto fn = systems_[i].fn;  // a system may add or remove systems
         try {
-            fn(*this, dt);
+            (*fn)(*this, dt);
         } catch (const std::exception& e) {
             log_error(std::string("engine system failed: ") + e.what());
         }

@@ -135,7 +135,9 @@ private:
     struct System {
         int id;
         SystemPhase phase;
-        std::function<void(World&, float)> fn;
+        // Shared, so a system that adds or removes systems keeps itself alive
+        // without a copy of the function every frame.
+        std::shared_ptr<const std::function<void(World&, float)>> fn;
     };
     std::vector<System> systems_;
     int next_system_id_ = 1;

@@ -80,14 +80,51 @@ bool SdlMixerAudio::try_open() {
 }
 
 SdlMixerAudio::~SdlMixerAudio() {
-    if (!open_) return;
+    if (!open_) {
+        free_chunks();
+        return;
+    }
     Mix_HaltChannel(-1);
-    for (auto& [key, r] : resampled_)
-        if (r.chunk) Mix_FreeChunk(r.chunk);
-    for (auto& [file, chunk] : chunks_)
-        if (chunk) Mix_FreeChunk(chunk);
+    free_chunks();
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlMixerAudio::free_chunks() {
+    for (auto& [key, r] : resampled_)
+        if (r.chunk) Mix_FreeChunk(r.chunk);
+    resampled_.clear();
+    for (auto& [file, chunk] : chunks_)
+        if (chunk) Mix_FreeChunk(chunk);
+    chunks_.clear();
+}
+
+void SdlMixerAudio::suspend_if_silent() {
+    if (!open_ || Mix_Playing(-1) != 0) return;
+    Mix_CloseAudio();
+    open_ = false;
+    suspended_ = true;
+}
+
+bool SdlMixerAudio::resume_output() {
+    if (!suspended_) return open_;
+    const int frequency = frequency_, channels = channels_;
+    const std::uint16_t format = format_;
+    if (Mix_OpenAudioDevice(kFrequency, AUDIO_S16SYS, 2, kBufferFrames, nullptr,
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
+        log_warning(std::string("audio: the output did not open again (") + SDL_GetError() + "); silent");
+        suspended_ = false;
+        return false;
+    }
+    suspended_ = false;
+    open_ = true;
+    int got_channels = 0;
+    Mix_QuerySpec(&frequency_, &format_, &got_channels);
+    channels_ = got_channels;
+    // Decoded clips are in the output's format: another format needs them again.
+    if (frequency_ != frequency || format_ != format || channels_ != channels) free_chunks();
+    Mix_AllocateChannels(std::max(16, static_cast<int>(channel_of_.size()) * 2));
+    return true;
 }
 
 Mix_Chunk* SdlMixerAudio::chunk_for(const SoundClip& clip, float pitch) {
@@ -136,6 +173,7 @@ void SdlMixerAudio::play(const std::string& name, const SoundClip& clip, float v
     stop(name);
     if (!clip) return;
     const float vol = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f;
+    if (suspended_) resume_output();
     if (!open_) {
         const double len = clip->length_seconds / pitch;
         tracked_[name] = {loop || len <= 0 ? 0 : seconds_now() + len};

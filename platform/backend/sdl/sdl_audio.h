@@ -41,6 +41,12 @@ public:
     void resume_all() override;
     bool paused() const override { return paused_; }
 
+    // Closes the device while no channel plays or is paused: an open device's
+    // thread wakes for every buffer even in silence. The next play opens it
+    // again. Called by the loop when it is about to sleep.
+    void suspend_if_silent();
+    bool suspended() const { return suspended_; }
+
     // Whether a device (real or dummy) is mixing, and which driver it is.
     bool output_open() const { return open_; }
     const std::string& driver() const { return driver_; }
@@ -55,12 +61,15 @@ private:
         double ends_at = 0;  // 0: until stopped
     };
     bool try_open();
+    bool resume_output();
+    void free_chunks();
     Mix_Chunk* chunk_for(const SoundClip& clip, float pitch);
     int channel_for(const std::string& name);
 
     bool open_ = false;
     bool fell_back_ = false;
     bool paused_ = false;
+    bool suspended_ = false;
     std::string driver_;
     int frequency_ = 0;
     int channels_ = 0;

@@ -61,6 +61,11 @@ SdlRunner::~SdlRunner() {
     if (services_.audio) services_.audio->stop_all();
 }
 
+void SdlRunner::finish() {
+    if (services_.writer) services_.writer->drain();
+    if (services_.audio) services_.audio->stop_all();
+}
+
 void SdlRunner::load_folder(const std::string& folder) {
     load_scene_folder(world_, folder, component_registry());
     redraw_ = true;
@@ -105,8 +110,12 @@ void SdlRunner::handle_event(const SDL_Event& e) {
 
 void SdlRunner::pump_events(double wait_seconds) {
     SDL_Event e;
-    if (wait_seconds >= 0.001) {
-        const int ms = static_cast<int>(std::ceil(wait_seconds * 1000.0));
+    if (wait_seconds < 0 && !window_->headless_driver()) {
+        if (SDL_WaitEvent(&e)) handle_event(e);
+    } else if (wait_seconds < 0 || wait_seconds >= 0.001) {
+        // Without a display only pushed events arrive; an endless wait still looks every idle_step.
+        const double seconds = wait_seconds < 0 ? options_.idle_step : wait_seconds;
+        const int ms = static_cast<int>(std::ceil(seconds * 1000.0));
         if (!window_->headless_driver()) {
             if (SDL_WaitEventTimeout(&e, ms)) handle_event(e);
         } else {
@@ -183,8 +192,13 @@ bool SdlRunner::idle() {
 }
 
 double SdlRunner::idle_wait() {
-    const double due = world_.scheduler().next_due() - world_.time();
-    return std::clamp(std::isfinite(due) ? due : options_.idle_step, 0.0, options_.idle_step);
+    double wait = world_.scheduler().next_due() - world_.time();
+    if (options_.frames >= 0 && options_.frame_rate > 0) {
+        // A run of N frames still ends on time.
+        const double left = static_cast<double>(options_.frames) - static_cast<double>(stats_.frame_slots);
+        wait = std::min(wait, std::max(0.0, left) / options_.frame_rate);
+    }
+    return std::isfinite(wait) ? std::max(0.0, wait) : -1.0;
 }
 
 void SdlRunner::run() {
@@ -194,8 +208,12 @@ void SdlRunner::run() {
     bool first = true;
     while (!world_.quit_requested() &&
            (options_.frames < 0 || stats_.frame_slots < static_cast<std::uint64_t>(options_.frames))) {
-        const double wait = idle() ? idle_wait() : interval - seconds_since(frame_start);
-        pump_events(first ? 0 : std::max(0.0, wait));
+        double wait = interval - seconds_since(frame_start);
+        if (!first && idle()) {
+            if (services_.audio) services_.audio->suspend_if_silent();
+            wait = idle_wait();
+        }
+        pump_events(first ? 0 : (wait < 0 ? -1.0 : std::max(0.0, wait)));
         if (world_.quit_requested()) break;
         const std::uint64_t now = SDL_GetPerformanceCounter();
         frame_start = now;

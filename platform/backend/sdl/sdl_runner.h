@@ -13,9 +13,10 @@
 // stall or a breakpoint does not fast-forward the game). While frames keep
 // changing, the loop paces itself to frame_rate; when a frame changed
 // nothing visible and no tween, routine, service answer or HTTP transfer is
-// under way, it draws nothing and sleeps until input arrives or the next
-// delayed call is due (at most idle_step apart, so update-driven timers
-// still advance).
+// under way, it draws nothing, closes the audio device if nothing plays,
+// and sleeps until input or a window event arrives or the next delayed call
+// is due (components' updates do not run while it sleeps; without a
+// display it looks for pushed events every idle_step).
 #pragma once
 
 #include <cstdint>
@@ -75,10 +76,12 @@ public:
 
     // Runs until quit (window closed, the game quits) or options.frames.
     void run();
+    // Before the program ends: every save asked for is on disk, no sound plays.
+    void finish();
 
     // The loop's parts, for tests: takes every pending event (waiting up to
-    // `wait_seconds` for the first), then one frame of `dt`, drawn if it
-    // changed anything visible.
+    // `wait_seconds` for the first; below 0, until one comes), then one frame
+    // of `dt`, drawn if it changed anything visible.
     void pump_events(double wait_seconds = 0);
     void handle_event(const SDL_Event& event);
     void step(float dt);

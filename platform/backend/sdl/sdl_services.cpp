@@ -37,6 +37,8 @@ SdlServices install_sdl_services(World& world, const SdlServiceOptions& options,
     s.files = std::make_shared<DataFolder>(data);
     if (FileStatus st = s.files->prepare(); !st.ok()) log_error(st.error);
     world.set_service<DataFolder>(s.files);
+    s.writer = std::make_shared<FileWriter>(*s.files);
+    world.set_service<FileWriter>(s.writer);
 
     if (options.http) {
         s.http = std::make_shared<CurlHttpClient>(options.http_options);

@@ -42,6 +42,7 @@ struct SdlServices {
     std::shared_ptr<DataFolder> files;
     std::shared_ptr<CurlHttpClient> http;
     std::shared_ptr<SdlMixerAudio> audio;
+    std::shared_ptr<FileWriter> writer;  // saves, off the game's thread
     std::shared_ptr<DialogPanel> dialogs;
     std::shared_ptr<RenderedScreenshots> screenshots;
     std::shared_ptr<SdlDevice> device;
