@@ -208,12 +208,12 @@ void SdlRunner::run() {
     bool first = true;
     while (!world_.quit_requested() &&
            (options_.frames < 0 || stats_.frame_slots < static_cast<std::uint64_t>(options_.frames))) {
-        double wait = interval - seconds_since(frame_start);
+        double wait = std::max(0.0, interval - seconds_since(frame_start));
         if (!first && idle()) {
             if (services_.audio) services_.audio->suspend_if_silent();
-            wait = idle_wait();
+            wait = idle_wait();  // below 0: until something comes
         }
-        pump_events(first ? 0 : (wait < 0 ? -1.0 : std::max(0.0, wait)));
+        pump_events(first ? 0 : wait);
         if (world_.quit_requested()) break;
         const std::uint64_t now = SDL_GetPerformanceCounter();
         frame_start = now;
