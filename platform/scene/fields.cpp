@@ -119,4 +119,53 @@ void read_record(const RecordInfo& info, void* object, const JsonValue& json, Lo
     }
 }
 
+namespace {
+
+// Outside data names no nodes or assets: anything that would need them is
+// reported as a problem of that member.
+class LenientContext : public LoadContext {
+public:
+    std::string path_text() const override {
+        std::string out;
+        for (const auto& s : path_) out += "/" + s;
+        return out.empty() ? "/" : out;
+    }
+    void push(std::string segment) override { path_.push_back(std::move(segment)); }
+    void pop() override {
+        if (!path_.empty()) path_.pop_back();
+    }
+    Node* current_node() override { return nullptr; }
+    void defer(std::function<void()>) override { fail("references are not read from outside data"); }
+    Node* resolve_node(std::string_view, Node*) override { return nullptr; }
+    Picture picture(const std::string&) override { fail("pictures are not read from outside data"); }
+    SoundClip sound(const std::string&) override { fail("sounds are not read from outside data"); }
+    std::size_t depth() const { return path_.size(); }
+    void truncate(std::size_t n) { path_.resize(n); }
+
+private:
+    std::vector<std::string> path_;
+};
+
+}  // namespace
+
+void read_record_lenient(const RecordInfo& info, void* object, const JsonValue& json,
+                         std::vector<std::string>* problems) {
+    if (!json.is_object()) {
+        if (problems) problems->push_back(std::string("expected an object, found ") + JsonValue::kind_name(json.kind()));
+        return;
+    }
+    LenientContext ctx;
+    for (const auto& key : json.keys()) {
+        const FieldInfo* f = info.field(key);
+        if (!f) continue;
+        ctx.push(key);
+        try {
+            f->read(object, json.get(key), ctx);
+        } catch (const SceneError& e) {
+            if (problems) problems->push_back(e.what());
+        }
+        ctx.truncate(0);
+    }
+}
+
 }  // namespace lk

@@ -104,7 +104,10 @@ struct RecordInfo {
 
 struct MethodInfo {
     std::string name;
+    // Exactly one is set: a method without an argument, or one that takes a
+    // node (the tapped item, the pressed tab button).
     std::function<void(Component&)> call;
+    std::function<void(Component&, Node&)> call_with_node;
 };
 
 struct ComponentClass : RecordInfo {
@@ -121,6 +124,12 @@ struct ComponentClass : RecordInfo {
 
 // Reads one JSON object into a record through its table; unknown members are errors.
 void read_record(const RecordInfo& info, void* object, const JsonValue& json, LoadContext& ctx);
+// The lenient form, for data from outside (feeds): members are matched to
+// fields by exact name, members without a field are ignored, fields without
+// a member keep their value, and a member that cannot be read (wrong type,
+// a reference) is skipped and described in `problems`.
+void read_record_lenient(const RecordInfo& info, void* object, const JsonValue& json,
+                         std::vector<std::string>* problems);
 // " (known: a, b, c)" for error messages.
 std::string known_fields(const RecordInfo& info);
 
@@ -398,13 +407,25 @@ public:
     void method(const char* name, void (B::*fn)()) {
         static_assert(std::is_base_of_v<B, T> || std::is_same_v<B, T>);
         if (!class_) return;
-        class_->methods.push_back({name, [fn](Component& c) { (static_cast<T&>(c).*fn)(); }});
+        class_->methods.push_back({name, [fn](Component& c) { (static_cast<T&>(c).*fn)(); }, nullptr});
+    }
+    // A method that a scene-bound control calls with a node it names.
+    template <class B>
+    void method(const char* name, void (B::*fn)(Node&)) {
+        static_assert(std::is_base_of_v<B, T> || std::is_same_v<B, T>);
+        if (!class_) return;
+        class_->methods.push_back(
+            {name, nullptr, [fn](Component& c, Node& arg) { (static_cast<T&>(c).*fn)(arg); }});
     }
 
 private:
     RecordInfo& info_;
     ComponentClass* class_;
 };
+
+// A record of type R read leniently from outside data (see read_record_lenient).
+template <class R>
+R read_record_lenient(const JsonValue& json, std::vector<std::string>* problems);
 
 template <class R>
 const RecordInfo& record_info_of() {
@@ -415,6 +436,13 @@ const RecordInfo& record_info_of() {
         return i;
     }();
     return info;
+}
+
+template <class R>
+R read_record_lenient(const JsonValue& json, std::vector<std::string>* problems) {
+    R r{};
+    read_record_lenient(record_info_of<R>(), &r, json, problems);
+    return r;
 }
 
 template <class T>
