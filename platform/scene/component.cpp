@@ -73,6 +73,10 @@ void Component::invoke(std::string_view method, double delay) {
         log_error("invoke: " + type_name() + " has no method '" + std::string(method) + "'");
         return;
     }
+    if (!m->call) {
+        log_error("invoke: " + type_name() + "." + std::string(method) + " takes a node");
+        return;
+    }
     auto call = m->call;
     w->scheduler().schedule(*this, std::string(method), [this, call] { call(*this); }, delay, -1, w->time(),
                             w->frame());
@@ -84,6 +88,10 @@ void Component::invoke_repeating(std::string_view method, double delay, double i
     const MethodInfo* m = component_class().method(method);
     if (!m) {
         log_error("invoke_repeating: " + type_name() + " has no method '" + std::string(method) + "'");
+        return;
+    }
+    if (!m->call) {
+        log_error("invoke_repeating: " + type_name() + "." + std::string(method) + " takes a node");
         return;
     }
     auto call = m->call;
@@ -125,7 +133,25 @@ bool Component::call_method(std::string_view method) {
         log_error(type_name() + " has no method '" + std::string(method) + "'");
         return false;
     }
+    if (!m->call) {
+        log_error(type_name() + "." + std::string(method) + " takes a node");
+        return false;
+    }
     m->call(*this);
+    return true;
+}
+
+bool Component::call_method(std::string_view method, Node& argument) {
+    const MethodInfo* m = component_class().method(method);
+    if (!m) {
+        log_error(type_name() + " has no method '" + std::string(method) + "'");
+        return false;
+    }
+    if (!m->call_with_node) {
+        log_error(type_name() + "." + std::string(method) + " takes no argument");
+        return false;
+    }
+    m->call_with_node(*this, argument);
     return true;
 }
 

@@ -58,6 +58,8 @@ public:
     void start_routine(Routine routine);
     // Calls a registered method now; false (and an error line) when unknown.
     bool call_method(std::string_view method);
+    // The same for a method that takes a node.
+    bool call_method(std::string_view method, Node& argument);
 
     // Removes this component from its node at the end of the frame.
     void destroy();
