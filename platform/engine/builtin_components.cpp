@@ -6,6 +6,7 @@
 #include "platform/draw/camera.h"
 #include "platform/draw/canvas_scaler.h"
 #include "platform/input/collider.h"
+#include "platform/input/scroll_view.h"
 #include "platform/draw/particles.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/draw/sprite.h"
@@ -25,6 +26,7 @@ void register_platform_components(ComponentRegistry& registry) {
     registry.add<TextLabel>();
     registry.add<CanvasScaler>();
     registry.add<Button>();
+    registry.add<ScrollView>();
 }
 
 }  // namespace lk

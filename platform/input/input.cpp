@@ -182,6 +182,7 @@ void Input::handle(const RawEvent& e) {
         }
         went_down_ = true;
         press_clock_ = world_ ? world_->activation_clock() : UINT64_MAX;
+        press_is_click_ = true;
         update_hover();
         BoxCollider2D* target = hit_test(screen_to_world(screen_pos_));
         pressed_.set(target);
@@ -204,7 +205,7 @@ void Input::handle(const RawEvent& e) {
         if (!target) break;
         send(*target, &PointerHandler::on_pointer_up);
         // Still live and still under the pointer after its own release?
-        if (target->is_active_and_enabled() && hit_test(screen_to_world(screen_pos_)) == target)
+        if (press_is_click_ && target->is_active_and_enabled() && hit_test(screen_to_world(screen_pos_)) == target)
             send(*target, &PointerHandler::on_pointer_up_as_button);
         break;
     }

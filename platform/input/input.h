@@ -98,6 +98,9 @@ public:
     void hit_test_all(Vec2 world, std::vector<BoxCollider2D*>& out) const;
 
     BoxCollider2D* pressed_collider() const { return pressed_.get(); }
+    // The press in progress ends without a button release (a scroll view
+    // took it over as a drag); the collider still hears its release.
+    void cancel_button_release() { press_is_click_ = false; }
     BoxCollider2D* hovered_collider() const { return hovered_.get(); }
     const std::vector<BoxCollider2D*>& colliders() const { return colliders_; }
     std::size_t contact_count() const { return contacts_.size(); }
@@ -148,6 +151,7 @@ private:
     bool back_went_down_ = false;
     bool claimed_ = false;
     std::function<bool(Vec2)> press_claimer_;
+    bool press_is_click_ = true;
     ComponentRef<BoxCollider2D> pressed_;
     ComponentRef<BoxCollider2D> hovered_;
 
