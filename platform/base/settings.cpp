@@ -78,4 +78,15 @@ std::string Settings::describe(const std::string& key) const {
     return key + "=" + (is_secret(key) ? std::string("****") : text(key));
 }
 
+std::string Settings::redact(std::string text) const {
+    for (const auto& key : secret_keys_) {
+        auto it = values_.find(key);
+        if (it == values_.end() || it->second.empty()) continue;
+        const std::string& secret = it->second;
+        for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 4))
+            text.replace(at, secret.size(), "****");
+    }
+    return text;
+}
+
 }  // namespace lk

@@ -29,8 +29,13 @@ public:
     void set(const std::string& key, std::string value) { values_[key] = std::move(value); }
 
     bool is_secret(const std::string& key) const { return secret_keys_.count(key) > 0; }
+    // Code that knows a value is secret says so, whatever the file declares.
+    void mark_secret(const std::string& key) { secret_keys_.insert(key); }
     // "key=value" for logs, with secrets masked.
     std::string describe(const std::string& key) const;
+    // `text` (an address built from settings, say) with the value of every
+    // secret setting replaced by "****", fit for a log line.
+    std::string redact(std::string text) const;
 
 private:
     std::map<std::string, std::string> values_;

@@ -23,4 +23,14 @@ bool write_png(const std::string& file, const Image& image, std::string* error) 
     return true;
 }
 
+std::string encode_png(const Image& image) {
+    const std::size_t expected = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4;
+    std::string out;
+    if (image.width <= 0 || image.height <= 0 || image.rgba.size() != expected) return out;
+    stbi_write_png_to_func(
+        [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
+        &out, image.width, image.height, 4, image.rgba.data(), image.width * 4);
+    return out;
+}
+
 }  // namespace lk
