@@ -61,6 +61,9 @@ void Global::reset_class_state() {
     my_ads_approved = my_Ita_ads_loaded = my_Bta_ads_loaded = false;
     myad_json_url.clear();
     popup_json_url.clear();
+    my_bta_ad_arr.clear();
+    my_ita_ad_arr.clear();
+    Popup_allGames.clear();
 }
 
 namespace {
@@ -106,6 +109,7 @@ void Global::describe(lk::Fields<Global>& f) {
     f.method("down_arw_fun", &Global::down_arw_fun);
     f.method("up_arw_fun", &Global::up_arw_fun);
     f.method("i_box_move_enab_fun", &Global::i_box_move_enab_fun);
+    f.method("popup_open", &Global::popup_open);
 }
 
 // ---- the save file -------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/feed_records.h"
 #include "core/flags.h"
 #include "core/input_gate.h"
 #include "platform/scene/component.h"
@@ -99,6 +100,10 @@ public:
     static inline bool my_Bta_ads_loaded = false;
     static inline std::string myad_json_url;
     static inline std::string popup_json_url;
+    // The "Bta" and "Ita" rows of the own-ads account sheet, in sheet order.
+    static inline std::vector<std::vector<std::string>> my_bta_ad_arr;
+    static inline std::vector<std::vector<std::string>> my_ita_ad_arr;
+    static inline std::vector<Popup_Game> Popup_allGames;
 
     // Puts every class-wide field of the game back to its initial value, as
     // at program start.
@@ -124,6 +129,10 @@ public:
     void open_eff_fun(lk::Node& node);
     void obj_col_eff_fun(lk::Node& node);
     void mouse_enab_fun();
+    // The more-games popup (core/global_popup.cpp).
+    void popup_open();
+    // pos_set of the list's swipe, when the scene has one.
+    void popup_list_pos_set();
     // Inventory scrolling (core/inventory_scroll.cpp).
     void down_arw_fun();
     void up_arw_fun();

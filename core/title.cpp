@@ -56,7 +56,7 @@ void Title::start() {
     } else {
         lk::log_warning("Title: no node 'Game_Popup'");
     }
-    // The more-games list places itself once it exists in this build.
+    Global->popup_list_pos_set();
 }
 
 void Title::begin_play(bool new_game) {

@@ -2,8 +2,12 @@
 
 #include "platform/scene/scene_loader.h"
 #include "promo/completion_screens.h"
+#include "promo/my_ads.h"
+#include "promo/random_bta.h"
 
 void register_promo_components(lk::ComponentRegistry& registry) {
     registry.add<GameComplete>();
     registry.add<AndroidComplete>();
+    registry.add<My_Ads>();
+    registry.add<Random_Bta>();
 }

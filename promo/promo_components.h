@@ -4,5 +4,5 @@ namespace lk {
 class ComponentRegistry;
 }
 
-// The completion screens (cross-promotion joins them later).
+// Cross-promotion (own ads, banner slots, the more-games popup) and the completion screens.
 void register_promo_components(lk::ComponentRegistry& registry);

@@ -1,0 +1,106 @@
+#include "promo/random_bta.h"
+
+#include "core/class_state.h"
+#include "core/global.h"
+#include "core/scene_calls.h"
+#include "platform/base/log.h"
+#include "platform/draw/sprite.h"
+#include "platform/draw/text.h"
+#include "platform/scene/world.h"
+#include "platform/services/http.h"
+#include "promo/feed_links.h"
+#include "promo/my_ads.h"
+#include "promo/sheet_feed.h"
+
+namespace {
+const ProgramStartReset random_bta_reset(&Random_Bta::reset_class_state);
+
+lk::TextLabel* label_of(lk::Node* slot, const char* child) {
+    lk::Node* n = slot ? slot->find_child(child) : nullptr;
+    return n ? n->get<lk::TextLabel>() : nullptr;
+}
+}  // namespace
+
+void Random_Bta::reset_class_state() {
+    Global = nullptr;
+    current_bta_ads = 0;
+    current_bta_mc = lk::NodeRef();
+}
+
+void Random_Bta::describe(lk::Fields<Random_Bta>& f) {
+    f.field("Bta_Ad_Link", &Random_Bta::Bta_Ad_Link);
+    f.method("call_bta_ad_fun", &Random_Bta::call_bta_ad_fun);
+    f.method("clk_link_fun", &Random_Bta::clk_link_fun);
+    f.method("close_fun", &Random_Bta::close_fun);
+}
+
+void Random_Bta::start() {
+    lk::TextLabel* name = label_of(&node(), "Game_Name");
+    if (!name || name->text() != "Game Name") return;
+    name->set_text("Quellmoor");
+    Bta_Ad_Link = world()->settings().text(promo::kStorePage);
+    if (lk::TextLabel* acc = label_of(&node(), "Acc_Name")) acc->set_text("Morv Games");
+}
+
+std::vector<lk::NodeRef> Random_Bta::slots() const {
+    auto* ads = dynamic_cast<My_Ads*>(find_component_by_type(node().root(), "My_Ads"));
+    return ads ? ads->Bta_clip_arr : std::vector<lk::NodeRef>{};
+}
+
+void Random_Bta::call_bta_ad_fun() {
+    Global = find_global(node());
+    const std::vector<lk::NodeRef> all = slots();
+    lk::log_info(std::to_string(all.size()));
+    if (current_bta_ads >= static_cast<int>(all.size())) return;
+    current_bta_mc = all[static_cast<std::size_t>(current_bta_ads)];
+    lk::Node* slot = current_bta_mc.get();
+    lk::log_info("Bta..ad...call..." + (slot ? slot->name() : std::string("(gone)")));
+    const auto& rows = ::Global::my_bta_ad_arr;
+    if (rows.empty()) {
+        lk::log_info("Random_Bta: the account sheet has no Bta row; the slots keep their promotion");
+        return;
+    }
+    // Every row can be drawn, the last one included.
+    bta_num = world()->random().range(0, static_cast<int>(rows.size()));
+    start_routine(GoogleSheetGamesIcones());
+    ++current_bta_ads;
+}
+
+lk::Routine Random_Bta::GoogleSheetGamesIcones() {
+    ::Global::my_ads_approved = true;
+    auto* http = world()->service<lk::HttpClient>();
+    if (!http || bta_num >= static_cast<int>(::Global::my_bta_ad_arr.size())) co_return;
+    const std::vector<std::string> row = ::Global::my_bta_ad_arr[static_cast<std::size_t>(bta_num)];
+    const lk::NodeRef target = current_bta_mc;
+
+    const lk::PictureResponse icon = co_await http->get_picture(promo::column(row, 3));
+    lk::Node* slot = target.get();
+    if (!icon.ok()) {
+        lk::log_error("error_json_load");
+    } else {
+        Icon = icon.picture;
+        lk::Node* pic = slot ? slot->find_child("Game_Icon") : nullptr;
+        if (auto* s = pic ? pic->get<lk::Sprite>() : nullptr) s->set_picture(Icon);
+    }
+    // A slot whose icon failed still takes the row's texts and link.
+    if (lk::TextLabel* name = label_of(slot, "Game_Name")) name->set_text(promo::column(row, 2));
+    if (lk::TextLabel* acc = label_of(slot, "Acc_Name")) acc->set_text(promo::column(row, 1));
+    if (Random_Bta* bta = slot ? slot->get<Random_Bta>() : nullptr) bta->Bta_Ad_Link = promo::column(row, 5);
+
+    lk::log_info("acc..name" + promo::column(row, 1));
+    const lk::PictureResponse large = co_await http->get_picture(promo::column(row, 4));
+    if (!large.ok()) {
+        lk::log_error("error_json_load");
+    } else {
+        invoke("call_bta_ad_fun", 1);
+        Icon = large.picture;
+    }
+    lk::log_info(std::string("..ad..status...") + lk::bool_text(::Global::my_ads_approved));
+}
+
+void Random_Bta::clk_link_fun() {
+    promo::open_feed_link(*world(), Bta_Ad_Link, "Random_Bta");
+    lk::log_info("game_link..." + Bta_Ad_Link);
+}
+
+void Random_Bta::close_fun() { node().set_active(false); }
