@@ -46,7 +46,7 @@ public:
     };
 
     FeedServer() {
-        server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { answer(req, res); });
+        server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { respond(req, res); });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         // A stop() before the listen loop runs is lost and the join would hang.
@@ -68,13 +68,21 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         routes_[path] = std::move(r);
     }
-    void json(const std::string& path, std::string body) { set(path, {200, std::move(body)}); }
-    void picture(const std::string& path, std::string bytes) { set(path, {200, std::move(bytes), "image/png"}); }
+    static Route answer(int status, std::string body, std::string type = "application/json", int delay_ms = 0) {
+        Route r;
+        r.status = status;
+        r.body = std::move(body);
+        r.type = std::move(type);
+        r.delay_ms = delay_ms;
+        return r;
+    }
+    void json(const std::string& path, std::string body) { set(path, answer(200, std::move(body))); }
+    void picture(const std::string& path, std::string bytes) { set(path, answer(200, std::move(bytes), "image/png")); }
     void status(const std::string& path, int code, std::string body = "server error") {
-        set(path, {code, std::move(body), "text/plain"});
+        set(path, answer(code, std::move(body), "text/plain"));
     }
     void slow(const std::string& path, int ms, std::string body, std::string type = "application/json") {
-        set(path, {200, std::move(body), std::move(type), ms});
+        set(path, answer(200, std::move(body), std::move(type), ms));
     }
     void redirect(const std::string& path, const std::string& to) {
         Route r;
@@ -82,7 +90,7 @@ public:
         set(path, r);
     }
     void truncated(const std::string& path, std::string body) {
-        Route r{200, std::move(body)};
+        Route r = answer(200, std::move(body));
         r.truncated = true;
         set(path, r);
     }
@@ -109,7 +117,7 @@ public:
     }
 
 private:
-    void answer(const httplib::Request& req, httplib::Response& res) {
+    void respond(const httplib::Request& req, httplib::Response& res) {
         Route r;
         bool found = false;
         {
