@@ -116,7 +116,9 @@ TEST_F(OwnAdsTest, StatusWordsPerBuild) {
         EXPECT_TRUE(lk::log().contains("g_packages..." + c.packages));
         EXPECT_EQ(Global::my_Ita_ads_loaded, c.approved);
         EXPECT_EQ(active("ads"), c.approved);
-        if (!c.approved) EXPECT_TRUE(lk::log().contains(c.status + "..hide...ad"));
+        if (!c.approved) {
+            EXPECT_TRUE(lk::log().contains(c.status + "..hide...ad"));
+        }
         // The banner slots do not ask the status word.
         EXPECT_EQ(text_of("slot1/Acc_Name"), "Acc1");
     }

@@ -113,7 +113,7 @@ inline std::string popup_item(int i) {
 }
 
 inline std::string tab(int i) {
-    return R"({"name": ".", "position": [)" + std::to_string(-100 + 50 * (i - 1)) +
+    return R"({"name": "tab)" + std::to_string(i) + R"(", "position": [)" + std::to_string(-100 + 50 * (i - 1)) +
            R"(, -300, 0], "components": [{"type": "Sprite"}, {"type": "BoxCollider2D", "size": [40, 40]},
              {"type": "Button", "on_click": [{"target": "/Game_Popup/Scroll View/Viewport/Content",
              "component": "swipe", "method": "WhichBtnClicked", "argument": "."}]}]})";
@@ -132,7 +132,7 @@ inline std::string popup_nodes() {
         {"name": "Viewport", "components": [{"type": "BoxCollider2D", "size": [1280, 400]},
             {"type": "ScrollView", "content": "Content"}], "children": [
           {"name": "Content", "components": [{"type": "swipe", "colors": ["#808080", "#ffffff"],
-              "scrollbar": "..", "imageContent": "/Game_Popup/tabs", "starting_Button": "/Game_Popup/tabs/3"}],
+              "scrollbar": "..", "imageContent": "/Game_Popup/tabs", "starting_Button": "/Game_Popup/tabs/tab3"}],
            "children": [)" + items + R"(]}]}]},
       {"name": "Game_Type", "components": [{"type": "TextLabel"}]},
       {"name": "tabs", "children": [)" + tabs + R"(]},

@@ -1,0 +1,169 @@
+#include "promo/swipe.h"
+
+#include <cmath>
+
+#include "core/global.h"
+#include "platform/base/log.h"
+#include "platform/draw/sprite.h"
+#include "platform/draw/text.h"
+#include "platform/input/input.h"
+#include "platform/input/scroll_view.h"
+#include "platform/scene/world.h"
+#include "room/room_nodes.h"
+
+namespace {
+float lerp(float a, float b, float t) { return a + (b - a) * t; }
+
+lk::Vec3 towards(lk::Vec3 s, float to, float t) { return {lerp(s.x, to, t), lerp(s.y, to, t), s.z}; }
+}  // namespace
+
+void swipe::describe(lk::Fields<swipe>& f) {
+    f.field("colors", &swipe::colors);
+    f.field("scrollbar", &swipe::scrollbar);
+    f.field("imageContent", &swipe::imageContent);
+    f.field("starting_Button", &swipe::starting_Button);
+    f.method("pos_set", &swipe::pos_set);
+    f.method("WhichBtnClicked", &swipe::WhichBtnClicked);
+}
+
+lk::ScrollView* swipe::bar() const {
+    lk::Node* n = scrollbar.get();
+    return n ? n->get<lk::ScrollView>() : nullptr;
+}
+
+int swipe::slot_of(float p) const {
+    if (pos.size() < 2) return -1;
+    const float d = 1.0f / static_cast<float>(pos.size() - 1);
+    for (std::size_t k = 0; k < pos.size(); ++k)
+        if (p < pos[k] + d / 2 && p > pos[k] - d / 2) return static_cast<int>(k);
+    return -1;
+}
+
+void swipe::start_transition(int slot) {
+    if (slot < 0 || static_cast<std::size_t>(slot) >= pos.size()) return;
+    transition_frame_ = world() ? world()->frame() : 0;
+    btnNumber = slot;
+    time = 0;
+    scroll_pos = pos[static_cast<std::size_t>(slot)];
+    runIt = true;
+}
+
+void swipe::pos_set() {
+    if (pos.empty()) return;
+    lk::log_info("btn_number..." + std::to_string(2));
+    takeTheBtn = starting_Button;
+    start_transition(2);
+}
+
+void swipe::WhichBtnClicked(lk::Node& button) {
+    button.set_name("clicked");
+    lk::Node* parent = button.parent();
+    if (!parent) return;
+    for (std::size_t i = 0; i < parent->child_count(); ++i) {
+        if (parent->child(i)->name() != "clicked") continue;
+        takeTheBtn = lk::NodeRef(&button);
+        start_transition(static_cast<int>(i));
+        lk::log_info(std::to_string(i));
+    }
+}
+
+void swipe::update(float dt) {
+    ::Global* g = find_global(node());
+    if (!g) return;
+    lk::Node& canvas = room::canvas_of(*g);
+    lk::Node* popup = canvas.find("Game_Popup");
+    if (popup && popup->local_position().y > 100) return;
+    lk::ScrollView* view = bar();
+    const std::size_t n = node().child_count();
+    if (!view || n < 2) return;
+
+    pos.resize(n);
+    const float d = 1.0f / static_cast<float>(n - 1);
+    for (std::size_t k = 0; k < n; ++k) pos[k] = static_cast<float>(k) * d;
+
+    if (runIt) {
+        if (slot_of(scroll_pos) >= 0 && static_cast<std::size_t>(btnNumber) < n) {
+            view->set_value(lerp(view->value(), pos[static_cast<std::size_t>(btnNumber)], dt));
+            if (lk::Node* b = takeTheBtn.get()) b->set_name(".");
+        }
+        time += dt;
+        if (time > 1) {
+            time = 0;
+            runIt = false;
+        }
+    }
+
+    lk::Input* input = lk::input_service(*world());
+    const bool held = input && input->pointer_held();
+    if (held) {
+        scroll_pos = view->value();
+        if (!clicked) {
+            if (current_text.empty() && g->game_type.size() > 2) current_text = g->game_type[2];
+            prev_text = current_text;
+            init_pos = scroll_pos;
+        }
+        clicked = true;
+    } else if (const int k = slot_of(scroll_pos); k >= 0) {
+        view->set_value(lerp(view->value(), pos[static_cast<std::size_t>(k)], 0.1f));
+    }
+
+    if (const int k = slot_of(scroll_pos); k >= 0) centre_on(k, *view);
+    fade_items();
+
+    // A tab's click arrives with the release that ends its press: the
+    // transition it started this frame stands.
+    const bool tab_transition = runIt && world()->frame() == transition_frame_;
+    if (input && input->pointer_went_up_this_frame() && !tab_transition) {
+        scroll_pos = view->value();
+        lk::log_info("s_pos_upp..." + room::num_text(scroll_pos));
+        if (prev_text == current_text) {
+            const int last = static_cast<int>(n) - 1;
+            if (init_pos > scroll_pos && init_pos - scroll_pos >= 0.02f && current_level != 0) {
+                lk::log_info("need_swipe_left" + room::num_text(init_pos - scroll_pos));
+                start_transition(current_level - 1);
+            } else if (scroll_pos - init_pos >= 0.02f && current_level != last) {
+                lk::log_info("need_swipe_right" + room::num_text(scroll_pos - init_pos));
+                start_transition(current_level + 1);
+            }
+        }
+        clicked = false;
+    }
+    if (tab_transition) clicked = false;
+}
+
+void swipe::centre_on(int k, lk::ScrollView&) {
+    ::Global* g = find_global(node());
+    current_level = k;
+    ::Global::popup_current_level = k;
+    const std::string caption =
+        g && static_cast<std::size_t>(k) < g->game_type.size() ? g->game_type[static_cast<std::size_t>(k)] : "";
+    if (g) {
+        lk::Node* label = room::canvas_of(*g).find("Game_Popup/Game_Type");
+        if (auto* t = label ? label->get<lk::TextLabel>() : nullptr) t->set_text(caption);
+    }
+    current_text = caption;
+    if (lk::Node* item = node().child(static_cast<std::size_t>(k))) item->set_local_scale(towards(item->local_scale(), 1, 0.1f));
+    lk::Node* tabs = imageContent.get();
+    if (!tabs) return;
+    for (std::size_t i = 0; i < tabs->child_count(); ++i) {
+        lk::Node* tab = tabs->child(i);
+        const bool centred = static_cast<int>(i) == k;
+        tab->set_local_scale(towards(tab->local_scale(), centred ? 1.2f : 0.8f, 0.1f));
+        const std::size_t c = centred ? 1 : 0;
+        if (auto* s = tab->get<lk::Sprite>(); s && c < colors.size()) s->set_color(colors[c]);
+    }
+}
+
+void swipe::fade_items() {
+    for (int i = 1; i <= 5; ++i) {
+        lk::Node* item = node().find_child("game" + std::to_string(i));
+        if (!item) continue;
+        const lk::Vec3 p = item->position();
+        const float dist = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+        const float a = dist > 0 ? std::min(2 / dist, 1.0f) : 1.0f;
+        for (const char* part : {"bg", "game_icon", "play_web", "playstore"})
+            if (lk::Node* n = item->find_child(part))
+                if (auto* s = n->get<lk::Sprite>()) s->set_opacity(a);
+        item->set_local_scale({a, a, 1});
+    }
+}

@@ -1,0 +1,54 @@
+// swipe: the more-games list that snaps to one centred item. Each frame,
+// while the popup is shown, it eases the list (a ScrollView, value 0 to 1
+// from the first item to the last) onto the nearest item once the pointer
+// is up, moves one item on for a short swipe, enlarges the centred item and
+// its tab, shows its name in the caption and fades the items further out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/base/math.h"
+#include "platform/scene/component.h"
+
+namespace lk {
+class ScrollView;
+}
+
+class swipe : public lk::Component {
+    LK_COMPONENT(swipe)
+public:
+    std::vector<lk::Color> colors;
+    lk::NodeRef scrollbar;
+    lk::NodeRef imageContent;
+    lk::NodeRef starting_Button;
+    float scroll_pos = 0;
+    std::vector<float> pos;
+    bool runIt = false;
+    float time = 0;
+    lk::NodeRef takeTheBtn;
+    int btnNumber = 2;
+    int current_level = 2;
+    std::string prev_text;
+    std::string current_text;
+    float init_pos = 0;
+    bool clicked = false;
+
+    void pos_set();
+    void WhichBtnClicked(lk::Node& button);
+
+    static void describe(lk::Fields<swipe>& f);
+
+protected:
+    void update(float dt) override;
+
+private:
+    lk::ScrollView* bar() const;
+    // The slot holding `p`, or -1.
+    int slot_of(float p) const;
+    void start_transition(int slot);
+    void centre_on(int slot, lk::ScrollView& view);
+    void fade_items();
+    std::uint64_t transition_frame_ = 0;
+};
