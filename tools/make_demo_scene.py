@@ -24,6 +24,7 @@ S_ZOOM_BG, S_ZOOM, S_PIECE = 10, 11, 13
 S_INV_STRIP, S_INV_BOX, S_INV_ITEM = 20, 21, 22
 S_BOX, S_FLY, S_FX = 24, 25, 26
 S_MENU, S_TITLE, S_BADGE, S_DONE, S_COVER, S_TEST = 30, 40, 45, 50, 60, 70
+S_BANNER, S_OWN_AD, S_POPUP = 43, 47, 55
 
 # ---- small builders ----------------------------------------------------------
 
@@ -155,6 +156,87 @@ def title():
         node("ProgressBar", pos=(0, -320), scale=100, components=[
             {"type": "FillImage", "picture": "art/white.png", "color": "#e0b040", "size": [6, 0.12],
              "sorting_order": S_TITLE + 1, "fill_amount": 1}]),
+        banner_slot("banner1", (-470, 270)),
+        banner_slot("banner2", (470, 270)),
+    ])
+
+
+def banner_slot(name, pos):
+    # An own banner: this game's promotion until the own-ads feed fills it.
+    # Colliders sit on drawn nodes: a press goes to the topmost by sorting order.
+    panel = quad("panel", (0, 0), 300, 90, "#1d2630e8", S_BANNER)
+    panel["components"] += [collider(3.0, 0.9), button("..", "Random_Bta", "clk_link_fun")]
+    return node(name, pos=pos, components=[{"type": "Random_Bta"}], children=[
+        panel,
+        node("Game_Icon", pos=(-110, 0), scale=100, components=[sprite("white.png", S_BANNER + 1, "#ffffff", [0.7, 0.7])]),
+        text_node("Game_Name", "Game Name", (40, 14), 22, "#fff6dc", S_BANNER + 1),
+        text_node("Acc_Name", "", (40, -20), 17, "#c9d6e2", S_BANNER + 1),
+        node("close", pos=(136, 32), scale=100, components=[
+            sprite("btn_close_x.png", S_BANNER + 2, None, [0.3, 0.3]), collider(0.3, 0.3),
+            button("..", "Random_Bta", "close_fun")]),
+    ])
+
+
+def own_ads():
+    # The studio's own interstitial over the title; a tap opens its game, the cross closes it.
+    shade = quad("shade", (0, 0), 1280, 720, "#000000b0", S_OWN_AD)
+    shade["components"] += [collider(12.8, 7.2), button("/My_Ads", "My_Ads", "ita_ad_click_fun")]
+    return node("My_Ads", components=[{"type": "My_Ads", "Bta_clip_arr": ["/Title/banner1", "/Title/banner2"]}],
+                children=[node("My_Ita", active=False, children=[
+                        shade,
+                        quad("card", (0, 0), 720, 470, "#f4ead2", S_OWN_AD + 1),
+                        node("Game_Image", pos=(0, 50), scale=100,
+                             components=[sprite("white.png", S_OWN_AD + 2, "#ffffff", [6.4, 3.2])]),
+                        node("Game_Icon", pos=(-270, -160), scale=100,
+                             components=[sprite("white.png", S_OWN_AD + 2, "#ffffff", [1.1, 1.1])]),
+                        text_node("Game_Name", "", (40, -145), 30, "#3b2a17", S_OWN_AD + 2),
+                        text_node("Acc_Name", "", (40, -185), 20, "#5a4326", S_OWN_AD + 2),
+                        node("close", pos=(330, 205), scale=100, components=[
+                            sprite("btn_close_x.png", S_OWN_AD + 3), collider(0.8, 0.8),
+                            button("/My_Ads", "My_Ads", "ita_ad_close_fun")]),
+                    ])])
+
+
+def game_popup():
+    # The more-games popup: five games in a list that snaps to the centred one.
+    def item(i):
+        bg = quad("bg", (0, 0), 260, 260, "#2b3440", S_POPUP + 1)
+        tap = button("/Game_Popup", "Android_Game_Popup", "ItemClicked")
+        tap["on_click"][0]["argument"] = ".."
+        bg["components"] += [collider(2.6, 2.6), tap]
+        return node("game%d" % i, pos=((i - 1) * 300, 0), components=[{"type": "Property", "val": i}], children=[
+            bg,
+            node("game_icon", scale=100, components=[sprite("white.png", S_POPUP + 2, "#ffffff", [2, 2])]),
+            node("play_web", active=False, pos=(0, -112), scale=100,
+                 components=[sprite("white.png", S_POPUP + 3, "#4f8fd8", [1.4, 0.34])]),
+            node("playstore", active=False, pos=(0, -112), scale=100,
+                 components=[sprite("white.png", S_POPUP + 3, "#4fb86a", [1.4, 0.34])]),
+        ])
+
+    def tab(i):
+        return node("tab%d" % i, pos=(-100 + 50 * (i - 1), 0), scale=100, components=[
+            sprite("white.png", S_POPUP + 2, "#8a8a8a", [0.24, 0.24]), collider(0.4, 0.4),
+            {"type": "Button", "on_click": [{"target": "/Game_Popup/Scroll View/Viewport/Content",
+                                             "component": "swipe", "method": "WhichBtnClicked", "argument": "."}]}])
+
+    items = [item(i) for i in range(1, 6)]
+    return node("Game_Popup", active=False, components=[
+        {"type": "Android_Game_Popup", "Game_Container": "Scroll View/Viewport/Content"}], children=[
+        node("panel", scale=100, components=[sprite("white.png", S_POPUP, "#101820f0", [12.8, 7.2]),
+                                             collider(12.8, 7.2)]),
+        text_node("heading", "More games", (0, 290), 36, "#fff6dc", S_POPUP + 1),
+        node("Scroll View", pos=(0, 30), children=[
+            node("Viewport", components=[{"type": "BoxCollider2D", "size": [1280, 300]},
+                                         {"type": "ScrollView", "content": "Content", "value": 0.5}], children=[
+                node("Content", components=[{"type": "swipe", "colors": ["#8a8a8a", "#ffd54a"], "scrollbar": "..",
+                                             "imageContent": "/Game_Popup/tabs",
+                                             "starting_Button": "/Game_Popup/tabs/tab3"}],
+                     children=items)])]),
+        text_node("Game_Type", "", (0, -170), 30, "#ffd54a", S_POPUP + 1),
+        node("tabs", pos=(0, -230), children=[tab(i) for i in range(1, 6)]),
+        node("close", pos=(580, 300), scale=100, components=[
+            sprite("btn_close_x.png", S_POPUP + 2), collider(0.8, 0.8),
+            button("/Game_Popup", "Android_Game_Popup", "popup_close_fun")]),
     ])
 
 
@@ -528,7 +610,8 @@ def inventory():
             sprite("arrow_left.png", 10), collider(0.9, 0.9), {"type": "Bgmove"}]),
         node("right_arw", pos=(4.15, -2.8), components=[
             sprite("arrow_right.png", 10), collider(0.9, 0.9), {"type": "Bgmove"}]),
-        node("pop_up_btn", active=False, pos=(-5.7, 3.1), components=[collider(0.8, 0.8), {"type": "Click_fun"}]),
+        node("pop_up_btn", active=False, pos=(-5.7, 3.1), components=[
+            sprite("star.png", S_INV_ITEM, "#ffd54a", [0.7, 0.7]), collider(0.8, 0.8), {"type": "Click_fun"}]),
         node("Web_logo", active=False, pos=(-5.7, 2.2), components=[collider(0.8, 0.8), {"type": "Click_fun"}]),
         node("Android_link", active=False, pos=(-5.7, 1.4), components=[collider(0.8, 0.8), {"type": "Click_fun"}]),
         node("ad_alert", active=False, pos=(0, 5), children=[
@@ -610,8 +693,8 @@ def scene(rooms=None, zooms=None, global_fields=None, comment=None):
         menu(),
         node("Box", pos=(565, 180), components=[sprite("box1.png", S_BOX)]),
         tween_mc(),
-        node("Game_Popup", active=False, comment="the more-games list: not part of this build",
-             children=[node("Scroll View", children=[node("Viewport", children=[node("Content")])])]),
+        own_ads(),
+        game_popup(),
         node("complete", active=False, pos=(0, 60), components=[sprite("badge.png", S_BADGE)]),
         completion("GameComplete"),
         completion("AndroidComplete"),
