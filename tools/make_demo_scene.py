@@ -214,15 +214,16 @@ def game_popup():
         ])
 
     def tab(i):
-        return node("tab%d" % i, pos=(-100 + 50 * (i - 1), 0), scale=100, components=[
-            sprite("white.png", S_POPUP + 2, "#8a8a8a", [0.24, 0.24]), collider(0.4, 0.4),
+        # Pixel-space: the list sets the tabs' scale itself.
+        return node("tab%d" % i, pos=(-100 + 50 * (i - 1), 0), components=[
+            sprite("white.png", S_POPUP + 2, "#8a8a8a", [24, 24]), collider(40, 40),
             {"type": "Button", "on_click": [{"target": "/Game_Popup/Scroll View/Viewport/Content",
                                              "component": "swipe", "method": "WhichBtnClicked", "argument": "."}]}])
 
     items = [item(i) for i in range(1, 6)]
     return node("Game_Popup", active=False, components=[
         {"type": "Android_Game_Popup", "Game_Container": "Scroll View/Viewport/Content"}], children=[
-        node("panel", scale=100, components=[sprite("white.png", S_POPUP, "#101820f0", [12.8, 7.2]),
+        node("panel", scale=100, components=[sprite("white.png", S_POPUP, "#101820", [12.8, 7.2]),
                                              collider(12.8, 7.2)]),
         text_node("heading", "More games", (0, 290), 36, "#fff6dc", S_POPUP + 1),
         node("Scroll View", pos=(0, 30), children=[
