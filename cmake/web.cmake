@@ -31,9 +31,10 @@ function(latchkey_web_program target main_source out_dir scene_dir)
   target_link_libraries(${target} PRIVATE latchkey_game latchkey_web_backend latchkey_header_libs)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME latchkey SUFFIX ".js"
                         RUNTIME_OUTPUT_DIRECTORY "${out_dir}")
-  # The art's sources and the scene's notes are not needed at run time.
+  # The art's sources, the scene's notes and its local feeds (served over
+  # HTTP, never read from the package) are not needed at run time.
   set(preload --preload-file "${scene_dir}@/scene" "SHELL:--exclude-file '*/art-src'"
-      "SHELL:--exclude-file '*.md'" "SHELL:--exclude-file '*.txt'")
+      "SHELL:--exclude-file '*.md'" "SHELL:--exclude-file '*.txt'" "SHELL:--exclude-file '*/feeds'")
   file(GLOB_RECURSE scene_files CONFIGURE_DEPENDS "${scene_dir}/*")
   # Fails the build when some text of the scene would have no font.
   set(font_inputs "${scene_dir}/scene.json" ${CMAKE_SOURCE_DIR}/tools/web_fonts.py)
