@@ -18,5 +18,6 @@ fi
 if [ ! -d tests/web/node_modules/playwright-core ]; then
   (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 fi
-tools/build_web.sh --scene scenes/demo
+# The demo reads its feeds from 127.0.0.1:8765, where the more-games case serves them.
+tools/build_web.sh --scene scenes/demo --settings scenes/demo/feeds.settings.json
 node tests/web/web_test.mjs "$root/build-web/site" "$root/build-web/probe" "$root/build-web/web-shots"

@@ -767,6 +767,77 @@ testCase("gallery_picture_swap_masks", async (t) => {
   g.noErrors();
 });
 
+// ---- the studio's feeds -----------------------------------------------------------
+// scenes/demo/feeds served on 127.0.0.1:8765, the address the site's settings
+// (scenes/demo/feeds.settings.json) give; the browser build opens the
+// more-games popup by itself once its fifth icon has arrived.
+const feedsRoot = fileURLToPath(new URL("../../scenes/demo/feeds", import.meta.url));
+const feedsPort = 8765;
+
+function serveFeeds() {
+  const server = http.createServer((req, res) => {
+    const rel = decodeURIComponent(new URL(req.url, "http://127.0.0.1").pathname);
+    const file = path.join(feedsRoot, path.normalize(rel));
+    if (!file.startsWith(feedsRoot + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404, { "Access-Control-Allow-Origin": "*" }).end("no such feed");
+      return;
+    }
+    res.writeHead(200, {
+      "Content-Type": file.endsWith(".png") ? "image/png" : "application/json",
+      "Access-Control-Allow-Origin": "*",
+    });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve, reject) => {
+    server.once("error", reject);
+    server.listen(feedsPort, "127.0.0.1", () => resolve(server));
+  });
+}
+
+testCase("more_games_popup", async (t) => {
+  const feeds = await serveFeeds();
+  t.closers.push(() => { feeds.closeAllConnections(); feeds.close(); });
+  const g = await t.open();
+  await g.goto(`${t.origin}/`);
+  // The popup covers the title once the list is filled.
+  await g.until("the popup over the title", () => !window.lkTest.node("Title").active_in_hierarchy, null, 20000);
+  const list = "Game_Popup/Scroll View/Viewport/Content";
+  // The list glides onto its first item (a share of the way each frame).
+  const centreX = (g.viewport.width * g.scale) / 2;
+  await g.until("the first item centred", ([p, cx]) => {
+    const n = window.lkTest.node(p);
+    return n.found && Math.abs(n.screen_x - cx) < 3;
+  }, [`${list}/game1/game_icon`, centreX], 20000);
+  await g.settle(0.5);
+  const img = await g.shot("more-games");
+  const games = JSON.parse(fs.readFileSync(path.join(feedsRoot, "gd/TVL_Popup.json"), "utf8")).slice(1, 6);
+  let inWindow = 0;
+  for (let i = 1; i <= 5; i++) {
+    const icon = await g.node(`${list}/game${i}/game_icon`);
+    assert.ok(icon.active_in_hierarchy, `item ${i} is shown`);
+    const marker = games[i - 1].Play_Type === "Android" ? "playstore" : "play_web";
+    assert.ok(await g.shown(`${list}/game${i}/${marker}`), `item ${i} is marked as a ${marker} game`);
+    if (icon.screen_x < 0 || icon.screen_x >= img.width) continue;
+    inWindow++;
+    // The downloaded icon, not the scene's white placeholder, at the item's centre.
+    const [r, gg, b] = img.at(Math.round(icon.screen_x), Math.round(icon.screen_y));
+    assert.ok(!(r > 235 && gg > 235 && b > 235), `item ${i} shows its downloaded icon, not the placeholder (${r}, ${gg}, ${b})`);
+  }
+  assert.ok(inWindow >= 3, `${inWindow} items in the window`);
+  // The centred item is the first on the first opening; its name is the caption.
+  const centred = await g.node(`${list}/game1/game_icon`);
+  const [r, gg, b] = img.at(Math.round(centred.screen_x), Math.round(centred.screen_y));
+  const want = [224, 150, 60];  // the first game's light colour (tools/make_demo_feeds.py)
+  assert.ok(Math.abs(r - want[0]) + Math.abs(gg - want[1]) + Math.abs(b - want[2]) < 40,
+    `the centred item shows the first game's icon: (${r}, ${gg}, ${b})`);
+  await expectText(g, img, "Game_Popup/Game_Type", new RegExp(games[0].Name));
+  t.step("the more-games popup opened by itself with five games");
+  // Closing it brings the title back.
+  await g.tap("Game_Popup/close");
+  await g.untilShown("Title");
+  g.noErrors();
+});
+
 // ---- the run -------------------------------------------------------------------
 
 async function main() {
