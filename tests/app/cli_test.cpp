@@ -1,6 +1,8 @@
 // The program's commands, run as a player or a scene author would.
 #include <gtest/gtest.h>
 
+#include "tests/support/temp_path.h"
+
 #include <sys/wait.h>
 
 #include <array>
@@ -34,7 +36,7 @@ TEST(Cli, CheckReportsAGoodSceneAndTheFirstErrorOfABadOne) {
         EXPECT_NE(good.output.find("ok ("), std::string::npos) << scene;
     }
 
-    const auto dir = std::filesystem::temp_directory_path() / "lk_cli_check";
+    const auto dir = test_temp_path("lk_cli_check");
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "scene.json") << R"({"nodes": {"name": "Canvas", "components": [{"type": "Global", "testing": 1}]}})";
     const Outcome bad = run("check " + dir.string());
@@ -47,7 +49,7 @@ TEST(Cli, CheckReportsAGoodSceneAndTheFirstErrorOfABadOne) {
 
 TEST(Cli, CheckDecodesEveryPicture) {
     // Loading reads a picture's size from its header; check must still find data that does not decode.
-    const auto dir = std::filesystem::temp_directory_path() / "lk_cli_check_pictures";
+    const auto dir = test_temp_path("lk_cli_check_pictures");
     std::filesystem::create_directories(dir);
     std::ifstream good(LATCHKEY_SOURCE_DIR "/scenes/demo/art/arrow_left.png", std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(good)), {});
@@ -62,7 +64,7 @@ TEST(Cli, CheckDecodesEveryPicture) {
 }
 
 TEST(Cli, CheckWarnsOfBoardsWhoseAnswerLiesOutsideTheirNodes) {
-    const auto dir = std::filesystem::temp_directory_path() / "lk_cli_check_boards";
+    const auto dir = test_temp_path("lk_cli_check_boards");
     std::filesystem::create_directories(dir);
     // Built-in values (answers beyond the prepared nodes) next to a board
     // whose scene makes it solvable.

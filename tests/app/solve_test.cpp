@@ -2,6 +2,8 @@
 // unsolvable with the reason, on small lock fixtures; and the command itself.
 #include <gtest/gtest.h>
 
+#include "tests/support/temp_path.h"
+
 #include <sys/wait.h>
 
 #include <array>
@@ -134,7 +136,7 @@ Outcome run(const std::string& args) {
 }
 
 TEST(Solve, TheCommandsExitCodesJsonAndAGeneratedWalkthroughThatPlays) {
-    const auto dir = std::filesystem::temp_directory_path() / "lk_solve_cmd";
+    const auto dir = test_temp_path("lk_solve_cmd");
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "scene.json") << lock_scene(R"("answer": "1,9,")", button("w1", 4) + "," + button("w2", 4));

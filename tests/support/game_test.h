@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/temp_path.h"
+
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -24,7 +26,7 @@ protected:
     void SetUp() override {
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         const std::string suite = ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
-        data_dir = std::filesystem::temp_directory_path() / ("lk_" + suite + "_" + name);
+        data_dir = test_temp_path("lk_" + suite + "_" + name);
         std::filesystem::remove_all(data_dir);
         std::filesystem::create_directories(data_dir);
         scene_dir = data_dir.string() + "_scene";

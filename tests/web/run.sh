@@ -18,6 +18,6 @@ fi
 if [ ! -d tests/web/node_modules/playwright-core ]; then
   (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 fi
-# The demo reads its feeds from 127.0.0.1:8765, where the more-games case serves them.
+# The demo reads its feeds from 127.0.0.1:8765, which the browser test answers itself.
 tools/build_web.sh --scene scenes/demo --settings scenes/demo/feeds.settings.json
 node tests/web/web_test.mjs "$root/build-web/site" "$root/build-web/probe" "$root/build-web/web-shots"

@@ -196,6 +196,7 @@ async function openGame(browser, t, options = {}) {
   const context = await browser.newContext({ viewport, deviceScaleFactor: scale, hasTouch: options.touch !== false,
     ...(options.context || {}) });
   t.closers.push(() => context.close());
+  await routeFeeds(context, options.feeds === true);
   const page = await context.newPage();
   const g = { t, context, page, viewport, scale, console: [], errors: [] };
   page.on("console", (m) => g.console.push(`${m.type()}: ${m.text()}`));
@@ -768,36 +769,30 @@ testCase("gallery_picture_swap_masks", async (t) => {
 });
 
 // ---- the studio's feeds -----------------------------------------------------------
-// scenes/demo/feeds served on 127.0.0.1:8765, the address the site's settings
+// scenes/demo/feeds answered at 127.0.0.1:8765, the address the site's settings
 // (scenes/demo/feeds.settings.json) give; the browser build opens the
 // more-games popup by itself once its fifth icon has arrived.
 const feedsRoot = fileURLToPath(new URL("../../scenes/demo/feeds", import.meta.url));
 const feedsPort = 8765;
 
-function serveFeeds() {
-  const server = http.createServer((req, res) => {
-    const rel = decodeURIComponent(new URL(req.url, "http://127.0.0.1").pathname);
+// The feed address is answered inside the browser context rather than by a
+// server on that fixed port, so that several checkouts can run this test at
+// once. Contexts that do not ask for the feeds see the address refuse.
+async function routeFeeds(context, serve) {
+  await context.route(`http://127.0.0.1:${feedsPort}/**`, (route) => {
+    if (!serve) return route.abort("connectionrefused");
+    const rel = decodeURIComponent(new URL(route.request().url()).pathname);
     const file = path.join(feedsRoot, path.normalize(rel));
-    if (!file.startsWith(feedsRoot + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404, { "Access-Control-Allow-Origin": "*" }).end("no such feed");
-      return;
-    }
-    res.writeHead(200, {
-      "Content-Type": file.endsWith(".png") ? "image/png" : "application/json",
-      "Access-Control-Allow-Origin": "*",
-    });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve, reject) => {
-    server.once("error", reject);
-    server.listen(feedsPort, "127.0.0.1", () => resolve(server));
+    const cors = { "Access-Control-Allow-Origin": "*" };
+    if (!file.startsWith(feedsRoot + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile())
+      return route.fulfill({ status: 404, headers: cors, body: "no such feed" });
+    return route.fulfill({ status: 200, body: fs.readFileSync(file),
+      headers: { ...cors, "Content-Type": file.endsWith(".png") ? "image/png" : "application/json" } });
   });
 }
 
 testCase("more_games_popup", async (t) => {
-  const feeds = await serveFeeds();
-  t.closers.push(() => { feeds.closeAllConnections(); feeds.close(); });
-  const g = await t.open();
+  const g = await t.open({ feeds: true });
   await g.goto(`${t.origin}/`);
   // The popup covers the title once the list is filled.
   await g.until("the popup over the title", () => !window.lkTest.node("Title").active_in_hierarchy, null, 20000);

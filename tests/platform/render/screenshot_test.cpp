@@ -5,6 +5,8 @@
 // To renew the reference after an intended change of the look:
 //   LATCHKEY_UPDATE_REFERENCE=1 latchkey_tests --gtest_filter='ScreenshotTest.*'
 #include <gtest/gtest.h>
+
+#include "tests/support/temp_path.h"
 #include <unistd.h>
 
 #include <cstdlib>
@@ -147,7 +149,7 @@ TEST_F(ScreenshotTest, FixtureSceneMatchesTheReference) {
     }
     const double share = static_cast<double>(differing) / (got.rgba.size() / 4);
     if (share > kMaxDifferingShare) {
-        const std::string actual = (fs::temp_directory_path() / "latchkey_fixture_scene_actual.png").string();
+        const std::string actual = test_temp_path("latchkey_fixture_scene_actual").string() + ".png";
         lk::write_png(actual, got, &why);
         ADD_FAILURE() << share * 100 << "% of the pixels differ by more than " << kChannelTolerance
                       << " (worst " << worst << "); this run's picture: " << actual;
