@@ -376,10 +376,18 @@ void Global::iobj_remove_fun(int remove_val) {
     const auto i = static_cast<std::size_t>(it - inv_arr.begin());
     lk::Node* boxes = Boxes.get();
     lk::Node* box = boxes ? boxes->child(i) : nullptr;
-    if (!box) lk::log_warning("iobj_remove_fun: no slot box " + std::to_string(i));
-    else if (InventoryBar* bar = box_add.get()) bar->i_remove(*box);
-    else lk::log_warning("iobj_remove_fun: no inventory bar (box_add); box left as is");
+    // The bar places boxes by their index, so the entry leaves first.
     inv_arr.erase(it);
+    InventoryBar* bar = box_add.get();
+    if (!bar) {
+        lk::log_warning("iobj_remove_fun: no inventory bar (box_add); box left as is");
+    } else if (box) {
+        bar->i_remove(*box);
+    } else {
+        // An item still flying into the bar has no box yet: its room closes.
+        if (tween_val == 0) lk::log_warning("iobj_remove_fun: no slot box " + std::to_string(i));
+        bar->arrange();
+    }
     SaveGame();
 }
 

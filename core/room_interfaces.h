@@ -34,8 +34,12 @@ public:
     static constexpr const char* component_type_name = "box_add";
     // Unit distance between two slot boxes of the column.
     static constexpr float kSlotPitch = 1.21f;
-    // Takes an item's slot box out of the column and closes the gap.
+    // Takes an item's slot box out of the column and closes the gap; its
+    // entry has already left inv_arr.
     virtual void i_remove(lk::Node& remove_box) = 0;
+    // Slides every box to the place its index in inv_arr gives (after an
+    // entry that had no box yet has left the list).
+    virtual void arrange() = 0;
 
 protected:
     ~InventoryBar() = default;

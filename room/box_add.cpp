@@ -1,5 +1,6 @@
 #include "room/box_add.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/class_state.h"
@@ -10,11 +11,11 @@
 
 namespace {
 const ProgramStartReset box_add_reset(&box_add::reset_class_state);
-
-float slot_y(std::size_t count, std::size_t i) {
-    return -box_add::kSlotPitch * static_cast<float>(count - 1 - i);
-}
 }  // namespace
+
+float box_add::slot_y(std::size_t count, std::size_t i) {
+    return -kSlotPitch * (static_cast<float>(count) - 1 - static_cast<float>(i));
+}
 
 void box_add::reset_class_state() {
     Global = nullptr;
@@ -92,9 +93,9 @@ void box_add::add_btn1() {
 void box_add::add_btn() {
     lk::Node* boxes = Global ? Global->Boxes.get() : nullptr;
     if (!boxes) return;
-    const std::size_t count = boxes->child_count();
-    for (std::size_t i = 1; i <= count; ++i)
-        lk::tween_local_y(*boxes->child(count - i), -kSlotPitch * static_cast<float>(i), 0.3f);
+    // The new entry is already in the list: every box moves to its index's
+    // place, which makes room at the top.
+    arrange();
     if (lk::Node* box = Global->node().find_child("Box")) {
         box->set_active(true);
         box->set_local_scale({1, 1, 1});
@@ -112,9 +113,12 @@ void box_add::add_btn() {
 void box_add::add_fun() {
     if (!Global) return;
     if (lk::Node* box = Global->node().find_child("Box")) box->set_active(false);
-    lk::Node* boxes = Global->Boxes.get();
-    if (boxes && !::Global::inv_arr.empty()) {
-        if (lk::Node* box = make_box(*boxes, ::Global::inv_arr.back())) box->set_local_position({0, 0, 0});
+    // The arriving entry gets its box, unless a door or a drop used it up
+    // during the flight.
+    if (lk::Node* boxes = Global->Boxes.get()) {
+        const auto& inv = ::Global::inv_arr;
+        for (std::size_t i = boxes->child_count(); i < inv.size(); ++i)
+            if (lk::Node* box = make_box(*boxes, inv[i])) box->set_local_position({0, slot_y(inv.size(), i), 0});
     }
     if (lk::Node* flying = Global->tween_mc.get()) {
         if (::Global::tween_val >= 0)
@@ -130,15 +134,24 @@ void box_add::clk_enab_fun() {
 }
 
 void box_add::i_remove(lk::Node& remove_box) {
-    lk::Node* boxes = remove_box.parent();
-    if (!boxes) return;
-    const int s = remove_box.sibling_index();
     // Destruction waits for the end of the frame; the box leaves the column
     // now so that child i keeps showing entry i for anything else this frame.
     remove_box.set_parent(nullptr);
     remove_box.destroy();
-    for (int j = s - 1; j >= 0; --j) {
-        lk::Node* below = boxes->child(static_cast<std::size_t>(j));
-        lk::tween_local_y(*below, below->local_position().y + kSlotPitch, 0.3f);
+    arrange();
+}
+
+void box_add::arrange() {
+    lk::Node* boxes = Global ? Global->Boxes.get() : nullptr;
+    if (!boxes) return;
+    // An entry still flying in counts: its place at the top is kept free.
+    const std::size_t count = std::max(::Global::inv_arr.size(), boxes->child_count());
+    for (std::size_t i = 0; i < boxes->child_count(); ++i) {
+        lk::Node& box = *boxes->child(i);
+        const float y = slot_y(count, i);
+        if (!lk::is_tweening(box) && box.local_position().y == y) continue;
+        // A slide still running aims at the place of an older index.
+        lk::kill_tweens(box);
+        lk::tween_local_y(box, y, kSlideTime);
     }
 }

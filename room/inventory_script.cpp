@@ -173,8 +173,15 @@ void Inventory_Script::finish_accepted_drop() {
         if (lk::ParticleEmitter* eff = art ? art->hit_eff.get() : nullptr) lk::play_effect_at(*eff, h->position());
         else lk::log_warning("Inventory_Script: no hit_eff in the art set");
     }
-    if (game_end || repeat_hit) node().set_local_position(kParked);
-    else if (Global) Global->iobj_remove_fun(drag_val);
+    if (game_end || repeat_hit) {
+        node().set_local_position(kParked);
+    } else if (Global) {
+        Global->iobj_remove_fun(drag_val);
+        // A duplicate loses its lower box; when that was another box, this
+        // copy goes back into its own.
+        lk::Node* slot = node().parent();
+        if (slot && slot->parent() && slot->parent() == Global->Boxes.get()) node().set_local_position({0, 0, 0});
+    }
     if (Global) Global->SaveGame();
 }
 
