@@ -25,6 +25,7 @@ S_INV_STRIP, S_INV_BOX, S_INV_ITEM = 20, 21, 22
 S_BOX, S_FLY, S_FX = 24, 25, 26
 S_MENU, S_TITLE, S_BADGE, S_DONE, S_COVER, S_TEST = 30, 40, 45, 50, 60, 70
 S_BANNER, S_OWN_AD, S_POPUP = 43, 47, 55
+S_AD_LOADER = 65
 
 # ---- small builders ----------------------------------------------------------
 
@@ -666,6 +667,15 @@ SOUNDS = [("Bg_snd", True, 0.55), ("Clk_snd", False, 1), ("clk_snd", False, 1), 
           ("Gameover_snd", False, 1)]
 
 
+def ad_loader():
+    """The phone build's overlay before an interstitial (shown for 6 s); it takes every tap meanwhile."""
+    shade = quad("shade", (0, 0), 1280, 720, "#000000c8", S_AD_LOADER)
+    shade["components"].append(collider(12.8, 7.2))
+    return node("Ad_Loader", active=False, children=[
+        shade,
+        text_node("text", "Loading advertisement...", (0, 0), 36, order=S_AD_LOADER + 1)])
+
+
 def completion(name):
     # The screen's component writes this run's score into "Score" on the plaque.
     return node(name, active=False, components=[{"type": name}], children=[
@@ -684,7 +694,8 @@ def scene(rooms=None, zooms=None, global_fields=None, comment=None):
          "obj_coll_eff": "templates/thunder", "BlueStar_eff": "templates/bluestar",
          "Move_effect_template": "templates/trail", "Custom_Script": "art", "Zoom_Touch": "Bg1/pain1",
          "box_add": "inventory", "inst_txt": "Title/inst/text", "instruction": INSTRUCTION,
-         "walkthrough": "https://example.org/latchkey/walkthrough", "testing": False, **(global_fields or {})},
+         "walkthrough": "https://example.org/latchkey/walkthrough", "youtube": "example.org/latchkey/walkthrough-video",
+         "EMP_Script": "ads", "testing": False, **(global_fields or {})},
         {"type": "CanvasScaler", "reference_resolution": [1280, 720]}], children=[
         quad("black", (0, 0), 1280, 720, "#17110c", S_BLACK, active=False),
         title(),
@@ -696,6 +707,8 @@ def scene(rooms=None, zooms=None, global_fields=None, comment=None):
         tween_mc(),
         own_ads(),
         game_popup(),
+        node("ads", components=[{"type": "EMP_Script"}]),
+        ad_loader(),
         node("complete", active=False, pos=(0, 60), components=[sprite("badge.png", S_BADGE)]),
         completion("GameComplete"),
         completion("AndroidComplete"),
