@@ -5,14 +5,19 @@
 #include <benchmark/benchmark.h>
 #include <GLES2/gl2.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/backend/headless/headless.h"
 #include "platform/backend/sdl/sdl_window.h"
 #include "platform/engine/builtin_components.h"
 #include "platform/draw/draw_model.h"
+#include "platform/draw/image_write.h"
 #include "platform/render/gles2_renderer.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/draw/sprite.h"
@@ -149,5 +154,79 @@ void BM_RenderSmallQuads(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_RenderSmallQuads)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+// A room of many sprites with distinct pictures from the scene folder (small
+// files, as a scene's props and items are), drawn at 1280 x 720: with the
+// pictures on shared atlas pages (arg 2 = 1) and with a texture each (0).
+// Sprite i shows picture i % pictures; 24-pixel sprites tile the screen
+// row by row and wrap, so the frame's fill stays a few screens' worth.
+struct PictureFolder {
+    std::filesystem::path dir;
+    std::unique_ptr<lk::AssetStore> store;
+    std::vector<lk::Picture> pictures;
+    explicit PictureFolder(int count) {
+        dir = std::filesystem::temp_directory_path() / ("lk_bench_atlas_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        store = std::make_unique<lk::AssetStore>(dir.string());
+        std::string why;
+        for (int i = 0; i < count; ++i) {
+            const std::string name = "p" + std::to_string(i) + ".png";
+            lk::Picture made = make_pic(name, 24, 24, static_cast<std::uint8_t>(i));
+            lk::write_png((dir / name).string(), *made->image, &why);
+            pictures.push_back(store->picture(name, &why));
+        }
+    }
+    ~PictureFolder() { std::filesystem::remove_all(dir); }
+};
+
+void BM_RenderDistinctPictures(benchmark::State& state) {
+    Gl& g = gl();
+    if (!g.window) {
+        state.SkipWithError(("no GL ES 2 context: " + g.error).c_str());
+        return;
+    }
+    const int sprites = static_cast<int>(state.range(0)), count = static_cast<int>(state.range(1));
+    PictureFolder folder(count);
+    lk::DrawList list;
+    list.view.half_height = 3.6f;
+    list.view.aspect = 16.0f / 9.0f;
+    const float side = 0.24f;  // 24 px at 100 px per unit
+    for (int i = 0; i < sprites; ++i) {
+        lk::DrawItem d;
+        d.picture = folder.pictures[static_cast<std::size_t>(i % count)];
+        const int cell = i % (53 * 30);
+        const float x = -6.4f + static_cast<float>(cell % 53) * side + static_cast<float>(i / (53 * 30)) * 0.03f;
+        const float y = 3.6f - side - static_cast<float>(cell / 53) * side;
+        d.corners[0] = {x, y};
+        d.corners[1] = {x + side, y};
+        d.corners[2] = {x + side, y + side};
+        d.corners[3] = {x, y + side};
+        list.items.push_back(d);
+    }
+    lk::Gles2Renderer renderer;
+    std::string error;
+    if (!renderer.init(&error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    renderer.set_atlas_enabled(state.range(2) != 0);
+    renderer.draw(list, 1280, 720);  // the uploads
+    glFinish();
+    for (auto _ : state) {
+        renderer.draw(list, 1280, 720);
+        glFinish();
+    }
+    state.counters["draw_calls"] = renderer.stats().draw_calls;
+    state.counters["pages"] = renderer.atlas_page_count();
+}
+BENCHMARK(BM_RenderDistinctPictures)
+    ->ArgNames({"sprites", "pictures", "atlas"})
+    ->Args({1000, 1000, 1})
+    ->Args({1000, 1000, 0})
+    ->Args({10000, 1000, 1})
+    ->Args({10000, 1000, 0})
+    ->Args({10000, 10000, 1})
+    ->Args({10000, 10000, 0})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -34,9 +34,14 @@ void main() {
 )";
 
 // A radial fill keeps the fragments whose angle, clockwise from the top of
-// the quad, lies within the drawn share.
+// the quad, lies within the drawn share. Texture coordinates on a 2048-texel
+// atlas page need more than half floats to address single texels.
 const char* kFragmentShader = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
 precision mediump float;
+#endif
 uniform sampler2D u_tex;
 // u_cut < 0 draws; u_cut >= 0 marks a mask's shape in the stencil, its
 // nearly transparent texels left out.
@@ -157,6 +162,8 @@ bool Gles2Renderer::init(std::string* error) {
     GLint max_size = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
     max_texture_size_ = max_size > 0 ? max_size : 2048;
+    pages_.clear();
+    packer_ = AtlasPacker(std::min(kAtlasPageSize, max_texture_size_), kAtlasPadding, kAtlasWhite);
 
     const GLenum err = glGetError();
     if (err != GL_NO_ERROR) {
@@ -170,13 +177,24 @@ bool Gles2Renderer::init(std::string* error) {
 void Gles2Renderer::context_lost() {
     // The names died with the context: forget them without deleting.
     textures_.clear();
+    pages_.clear();
+    packer_ = AtlasPacker(packer_.page_size(), kAtlasPadding, kAtlasWhite);
     white_ = vbo_ = ibo_ = program_ = 0;
+}
+
+int Gles2Renderer::atlas_page_count() const {
+    return static_cast<int>(std::count_if(pages_.begin(), pages_.end(), [](const Page& p) { return p.id != 0; }));
 }
 
 void Gles2Renderer::release() {
     if (!program_ && !vbo_ && textures_.empty()) return;
-    for (auto& [key, t] : textures_) glDeleteTextures(1, &t.id);
+    for (auto& [key, t] : textures_)
+        if (t.page < 0) glDeleteTextures(1, &t.id);
     textures_.clear();
+    for (const Page& p : pages_)
+        if (p.id) glDeleteTextures(1, &p.id);
+    pages_.clear();
+    packer_ = AtlasPacker(packer_.page_size(), kAtlasPadding, kAtlasWhite);
     if (white_) glDeleteTextures(1, &white_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (ibo_) glDeleteBuffers(1, &ibo_);
@@ -184,9 +202,81 @@ void Gles2Renderer::release() {
     white_ = vbo_ = ibo_ = program_ = 0;
 }
 
-unsigned Gles2Renderer::texture_for(const Picture& picture) {
+namespace {
+
+void set_sampling() {
+    // No mipmaps and clamped edges: what GLES2 allows for any picture size.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+}  // namespace
+
+bool Gles2Renderer::place_on_page(Texture& t, int width, int height) {
+    const std::optional<AtlasPacker::Place> at = packer_.place(width, height);
+    if (!at) return false;
+    if (static_cast<std::size_t>(at->page) >= pages_.size()) pages_.resize(static_cast<std::size_t>(at->page) + 1);
+    Page& page = pages_[static_cast<std::size_t>(at->page)];
+    if (page.id == 0) {
+        const int size = packer_.page_size();
+        glGenTextures(1, &page.id);
+        glBindTexture(GL_TEXTURE_2D, page.id);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        set_sampling();
+        // The white square with its padding, for solid quads drawn between pictures.
+        const int side = kAtlasWhite + 2 * kAtlasPadding;
+        const std::vector<std::uint8_t> white(static_cast<std::size_t>(side) * side * 4, 255);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
+        page.pictures = 0;
+    }
+    ++page.pictures;
+    page.last_used = frame_;
+    t.page = at->page;
+    t.x = at->x;
+    t.y = at->y;
+    t.width = width;
+    t.height = height;
+    t.id = page.id;
+    return true;
+}
+
+void Gles2Renderer::leave_page(Texture& t) {
+    if (t.page < 0) return;
+    Page& page = pages_[static_cast<std::size_t>(t.page)];
+    if (--page.pictures <= 0) {
+        glDeleteTextures(1, &page.id);
+        page = Page{};
+        packer_.clear_page(t.page);
+    }
+    t.page = -1;
+    t.id = 0;
+}
+
+void Gles2Renderer::upload_to_page(const Texture& t, const Image& image) {
+    // The picture with its edge texels repeated kAtlasPadding times all
+    // round: linear filtering at its border then reads what a clamped
+    // texture of its own would give.
+    const int p = kAtlasPadding, w = image.width, h = image.height, pw = w + 2 * p, ph = h + 2 * p;
+    padded_.resize(static_cast<std::size_t>(pw) * ph * 4);
+    const auto src_row = [&](int y) { return &image.rgba[static_cast<std::size_t>(std::clamp(y - p, 0, h - 1)) * w * 4]; };
+    for (int y = 0; y < ph; ++y) {
+        const std::uint8_t* src = src_row(y);
+        std::uint8_t* dst = &padded_[static_cast<std::size_t>(y) * pw * 4];
+        for (int x = 0; x < p; ++x) std::memcpy(dst + x * 4, src, 4);
+        std::memcpy(dst + p * 4, src, static_cast<std::size_t>(w) * 4);
+        for (int x = p + w; x < pw; ++x) std::memcpy(dst + x * 4, src + (w - 1) * 4, 4);
+    }
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, t.x - p, t.y - p, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE, padded_.data());
+}
+
+Gles2Renderer::TextureRef Gles2Renderer::texture_for(const Picture& picture) {
     const int width = picture->width(), height = picture->height();
-    if (width <= 0 || height <= 0) return 0;
+    if (width <= 0 || height <= 0) return {};
     if (width > max_texture_size_ || height > max_texture_size_) {
         if (!warned_too_big_) {
             log_warning("picture '" + picture->name + "' (" + std::to_string(width) + "x" +
@@ -194,46 +284,72 @@ unsigned Gles2Renderer::texture_for(const Picture& picture) {
                         std::to_string(max_texture_size_) + "); not drawn");
             warned_too_big_ = true;
         }
-        return 0;
+        return {};
     }
     Texture& t = textures_[picture.get()];
     // An expired owner means the address was reused by a new picture.
     const Image* held = picture->image.get();
-    const bool stale = t.id == 0 || t.owner.expired() || t.image != held || t.revision != picture->revision;
+    const bool reused = t.owner.expired();
+    const bool stale = t.id == 0 || reused || t.image != held || t.revision != picture->revision;
     t.last_used = frame_;
-    if (!stale) return t.id;
+    const auto ref = [&]() -> TextureRef {
+        if (t.page < 0) return {t.id};
+        pages_[static_cast<std::size_t>(t.page)].last_used = frame_;
+        const float size = static_cast<float>(packer_.page_size());
+        return {t.id, static_cast<float>(t.x) / size, static_cast<float>(t.y) / size,
+                static_cast<float>(t.width) / size, static_cast<float>(t.height) / size};
+    };
+    if (!stale) return ref();
     // A picture file is decoded here at the latest (or waited for).
     const std::shared_ptr<const Image> pixels = picture->pixels();
     const Image* image = pixels.get();
     if (!image || image->width != width || image->height != height ||
         image->rgba.size() < static_cast<std::size_t>(width) * height * 4) {
         if (t.id == 0) textures_.erase(picture.get());
-        return 0;
+        return {};
     }
-    if (t.id == 0) glGenTextures(1, &t.id);
+    // The scene's small picture files share pages; pictures made at run
+    // time (captures, downloads, text) change or come and go, and keep
+    // textures of their own.
+    const bool shared = atlas_enabled_ && !picture->image && picture->file && packer_.fits(width, height);
+    if (t.page >= 0 && (reused || !shared || t.width != width || t.height != height)) leave_page(t);
+    if (shared && t.page < 0) {
+        if (t.id) glDeleteTextures(1, &t.id);
+        t.id = 0;
+        place_on_page(t, width, height);
+    }
     t.owner = picture;
     t.image = held;
     t.revision = picture->revision;
-    glBindTexture(GL_TEXTURE_2D, t.id);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image->rgba.data());
-    // No mipmaps and clamped edges: what GLES2 allows for any picture size.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (t.page >= 0) {
+        upload_to_page(t, *image);
+    } else {
+        if (t.id == 0) glGenTextures(1, &t.id);
+        glBindTexture(GL_TEXTURE_2D, t.id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     image->rgba.data());
+        set_sampling();
+    }
     ++stats_.texture_uploads;
     // The GPU has them now; a lost context reads the file again.
     picture->release_pixels();
-    return t.id;
+    return ref();
 }
 
 void Gles2Renderer::sweep_textures() {
+    // A page goes as a whole once none of its pictures has been drawn for a
+    // while; a picture nobody holds leaves its page at once.
+    std::vector<bool> page_unused(pages_.size());
+    for (std::size_t i = 0; i < pages_.size(); ++i)
+        page_unused[i] = pages_[i].id != 0 && frame_ - pages_[i].last_used > kKeepUnusedFrames;
     for (auto it = textures_.begin(); it != textures_.end();) {
-        const Texture& t = it->second;
-        if (t.owner.expired() || frame_ - t.last_used > kKeepUnusedFrames) {
-            glDeleteTextures(1, &t.id);
+        Texture& t = it->second;
+        const bool unused = t.page >= 0 ? page_unused[static_cast<std::size_t>(t.page)]
+                                        : frame_ - t.last_used > kKeepUnusedFrames;
+        if (t.owner.expired() || unused) {
+            if (t.page >= 0) leave_page(t);
+            else glDeleteTextures(1, &t.id);
             it = textures_.erase(it);
         } else {
             ++it;
@@ -242,10 +358,22 @@ void Gles2Renderer::sweep_textures() {
 }
 
 void Gles2Renderer::push_quad(const Vec2 corners[4], float u0, float v0, float u1, float v1, Color c,
-                              unsigned texture, int clip, float sweep) {
+                              TextureRef tex, int clip, float sweep) {
     const std::uint8_t r = unit_byte(c.r), g = unit_byte(c.g), b = unit_byte(c.b), a = unit_byte(c.a);
-    const float us[4] = {u0, u1, u1, u0};
-    const float vs[4] = {v1, v1, v0, v0};
+    if (tex.id == white_ && !batches_.empty() && batches_.back().clip == clip) {
+        // A solid quad after a page's pictures takes that page's white
+        // texels and stays in their draw call.
+        const unsigned last = batches_.back().texture;
+        for (const Page& p : pages_) {
+            if (p.id != last || last == 0) continue;
+            const float centre = (kAtlasPadding + kAtlasWhite * 0.5f) / static_cast<float>(packer_.page_size());
+            tex = {last, centre, centre, 0, 0};
+            break;
+        }
+    }
+    const unsigned texture = tex.id;
+    const float us[4] = {tex.u0 + u0 * tex.su, tex.u0 + u1 * tex.su, tex.u0 + u1 * tex.su, tex.u0 + u0 * tex.su};
+    const float vs[4] = {tex.v0 + v1 * tex.sv, tex.v0 + v1 * tex.sv, tex.v0 + v0 * tex.sv, tex.v0 + v0 * tex.sv};
     const float qx[4] = {-1, 1, 1, -1};
     const float qy[4] = {-1, -1, 1, 1};
     const float share = std::isfinite(sweep) ? sweep : 1.0f;
@@ -266,7 +394,7 @@ void Gles2Renderer::add_cursor(const DrawList& list, Vec2 pointer) {
     const DrawCursor& cur = list.cursor;
     if (!cur.picture || !cur.picture->drawable()) return;
     if (cur.mode == CursorMode::automatic && system_cursor_) return;
-    const unsigned tex = texture_for(cur.picture);
+    const TextureRef tex = texture_for(cur.picture);
     if (!tex) return;
     // Pixel space, y down: one picture pixel per screen pixel.
     const float x0 = pointer.x - cur.hot_spot.x, y0 = pointer.y - cur.hot_spot.y;
@@ -291,16 +419,16 @@ void Gles2Renderer::add_mask_shapes(const DrawList& list) {
                 if (!finite(shape.corners[0]) || !finite(shape.corners[1]) || !finite(shape.corners[2]) ||
                     !finite(shape.corners[3]))
                     continue;
-                const unsigned tex = shape.picture ? texture_for(shape.picture) : white_;
+                const TextureRef tex = shape.picture ? texture_for(shape.picture) : white();
                 if (!tex) continue;
                 const std::uint8_t white = 255;
                 for (int k = 0; k < 4; ++k) {
                     const float us[4] = {shape.u0, shape.u1, shape.u1, shape.u0};
                     const float vs[4] = {shape.v1, shape.v1, shape.v0, shape.v0};
-                    vertices_.push_back(
-                        {shape.corners[k].x, shape.corners[k].y, us[k], vs[k], white, white, white, white, 0, 0, 1});
+                    vertices_.push_back({shape.corners[k].x, shape.corners[k].y, tex.u0 + us[k] * tex.su,
+                                         tex.v0 + vs[k] * tex.sv, white, white, white, white, 0, 0, 1});
                 }
-                mask_textures_.push_back(tex);
+                mask_textures_.push_back(tex.id);
                 ++m.count;
             }
         }
@@ -326,7 +454,7 @@ void Gles2Renderer::draw_view(const DrawList& list, const CameraView& view, int 
             continue;
         }
         if (!(item.color.a > 0)) continue;  // fully transparent: nothing to see
-        unsigned tex = white_;
+        TextureRef tex = white();
         if (item.picture) {
             tex = texture_for(item.picture);
             if (!tex) {
@@ -342,7 +470,7 @@ void Gles2Renderer::draw_view(const DrawList& list, const CameraView& view, int 
         if (!finite(item.corners[0]) || !finite(item.corners[1]) || !finite(item.corners[2]) ||
             !finite(item.corners[3]) || !(item.color.a > 0))
             continue;
-        const unsigned tex = item.picture ? texture_for(item.picture) : white_;
+        const TextureRef tex = item.picture ? texture_for(item.picture) : white();
         if (tex) push_quad(item.corners, item.u0, item.v0, item.u1, item.v1, item.color, tex, kCursorClip);
     }
     if (pointer) add_cursor(list, *pointer);

@@ -2,10 +2,15 @@
 // OpenGL ES 2.0 (WebGL 1 in the browser), nothing else.
 //
 // Quads are batched into as few draw calls as texture and clip changes
-// allow; the whole frame's vertices go to the GPU in one upload. Textures
-// are made per PictureAsset and made again when its `revision` (or image)
-// changes; a picture file's pixels are let go once uploaded. Textures of
-// pictures nobody holds any more are freed a few frames later. A clip is
+// allow; the whole frame's vertices go to the GPU in one upload. The small
+// pictures of the scene's files share atlas pages, placed as they are first
+// drawn (so pictures drawn together share a page, and their quads a draw
+// call), each with its edge texels repeated around it so that linear
+// filtering samples it as if it were a texture of its own; solid quads take
+// a page's white texels. Other pictures have a texture each, made again
+// when their `revision` (or image) changes. A picture file's pixels are let
+// go once uploaded. Textures of pictures nobody holds any more are freed a
+// few frames later, a page once none of its pictures is held or drawn. A clip is
 // drawn inside its box (a scissor) and, where the target has a stencil
 // buffer, only inside its mask shapes (marked in the stencil, each shape's
 // nearly transparent texels left out); a radial fill is cut in the fragment
@@ -27,8 +32,9 @@
 #include <vector>
 
 #include "platform/base/assets.h"
-#include "platform/draw/draw_list.h"
 #include "platform/base/math.h"
+#include "platform/draw/draw_list.h"
+#include "platform/render/atlas_packer.h"
 
 namespace lk {
 
@@ -43,6 +49,10 @@ class Gles2Renderer {
 public:
     // Quads per draw call: 16-bit indices address at most 65536 vertices.
     static constexpr int kMaxBatchQuads = 16384;
+    // Atlas pages are this size (or the GPU's largest texture, if smaller).
+    static constexpr int kAtlasPageSize = 2048;
+    // Texels of repeated edge around each picture on a page.
+    static constexpr int kAtlasPadding = 2;
 
     Gles2Renderer() = default;
     ~Gles2Renderer();
@@ -78,7 +88,12 @@ public:
     Image render_to_image(const DrawList& list, int width, int height, std::optional<Vec2> pointer = std::nullopt);
 
     const RenderStats& stats() const { return stats_; }
+    // Off: every picture gets a texture of its own (for comparisons);
+    // takes effect for pictures not uploaded yet.
+    void set_atlas_enabled(bool on) { atlas_enabled_ = on; }
+    // Pictures with a texture or a place on a page, and the pages.
     std::size_t texture_count() const { return textures_.size(); }
+    int atlas_page_count() const;
 
 private:
     struct Vertex {
@@ -90,8 +105,21 @@ private:
         std::weak_ptr<const PictureAsset> owner;
         const Image* image = nullptr;
         std::uint64_t revision = 0;
-        unsigned id = 0;
+        unsigned id = 0;  // its own texture, or its page's
         std::uint64_t last_used = 0;
+        int page = -1;  // on an atlas page: which, and where
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    struct Page {
+        unsigned id = 0;  // 0: not made (or freed)
+        int pictures = 0;
+        std::uint64_t last_used = 0;
+    };
+    // A texture and where a picture lies on it.
+    struct TextureRef {
+        unsigned id = 0;
+        float u0 = 0, v0 = 0, su = 1, sv = 1;
+        explicit operator bool() const { return id != 0; }
     };
     struct Batch {
         unsigned texture;
@@ -100,8 +128,13 @@ private:
         int count;
     };
 
-    unsigned texture_for(const Picture& picture);
-    void push_quad(const Vec2 corners[4], float u0, float v0, float u1, float v1, Color c, unsigned texture,
+    TextureRef texture_for(const Picture& picture);
+    TextureRef white() const { return {white_}; }
+    // Gives a picture a place on a page (made when new); false when none.
+    bool place_on_page(Texture& t, int width, int height);
+    void leave_page(Texture& t);
+    void upload_to_page(const Texture& t, const Image& image);
+    void push_quad(const Vec2 corners[4], float u0, float v0, float u1, float v1, Color c, TextureRef texture,
                    int clip, float sweep = 1);
     void draw_view(const DrawList& list, const CameraView& view, int width, int height, std::optional<Vec2> pointer);
     void add_cursor(const DrawList& list, Vec2 pointer);
@@ -118,6 +151,10 @@ private:
     bool system_cursor_ = true;
 
     std::unordered_map<const PictureAsset*, Texture> textures_;
+    static constexpr int kAtlasWhite = 4;  // white texels at each page's top left
+    AtlasPacker packer_{kAtlasPageSize, kAtlasPadding, kAtlasWhite};
+    std::vector<Page> pages_;  // by the packer's page index
+    std::vector<std::uint8_t> padded_;  // a picture with its repeated edges, for the upload
     std::uint64_t frame_ = 0;
     std::vector<Vertex> vertices_;
     std::vector<Batch> batches_;
@@ -130,6 +167,7 @@ private:
     std::vector<unsigned> mask_textures_;
     RenderStats stats_;
     bool warned_too_big_ = false;
+    bool atlas_enabled_ = true;
 };
 
 }  // namespace lk
