@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "platform/backend/headless/headless.h"
+#include "platform/backend/headless/headless_device_services.h"
 #include "platform/backend/sdl/sdl_window.h"
 #include "platform/engine/builtin_components.h"
 #include "platform/draw/draw_model.h"
 #include "platform/draw/image_write.h"
 #include "platform/render/gles2_renderer.h"
 #include "platform/scene/scene_loader.h"
+#include "platform/services/screenshots.h"
 #include "platform/draw/sprite.h"
 #include "platform/draw/text.h"
 
@@ -227,6 +229,47 @@ BENCHMARK(BM_RenderDistinctPictures)
     ->Args({10000, 1000, 0})
     ->Args({10000, 10000, 1})
     ->Args({10000, 10000, 0})
+    ->Unit(benchmark::kMillisecond);
+
+// The room's frame (the draw list made and drawn) while the room asks for a
+// screenshot every frame, as a room background does, against the same
+// frames without the request: unchanged (arg 0 = 0) and with a prop moving
+// every frame (1). The capture reads back from GL at 1280 x 720; the
+// counter says how many readbacks each frame cost.
+void BM_RoomFrameCapture(benchmark::State& state) {
+    Gl& g = gl();
+    if (!g.window) {
+        state.SkipWithError(("no GL ES 2 context: " + g.error).c_str());
+        return;
+    }
+    const bool moving = state.range(0) != 0, requested = state.range(1) != 0;
+    Room room;
+    auto& services = lk::install_headless_device_services(room.runner.world());
+    std::size_t readbacks = 0;
+    services.screenshots->set_renderer([&](int w, int h) {
+        ++readbacks;
+        return g.renderer.render_to_image(room.list(), w, h);
+    });
+    services.screenshots->set_resolutions({{1280, 720, true}});
+    lk::Node* prop = room.runner.find("prop0");
+    float x = 0;
+    room.runner.frames(2);
+    readbacks = 0;
+    for (auto _ : state) {
+        if (moving) prop->set_local_position({x = x > 100 ? 0 : x + 1, 0, 0});
+        if (requested) services.screenshots->capture();
+        room.runner.frames(1);
+        g.renderer.draw(room.list(), 1280, 720);
+        glFinish();
+    }
+    state.counters["readbacks_per_frame"] = static_cast<double>(readbacks) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_RoomFrameCapture)
+    ->ArgNames({"moving", "capture"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
