@@ -1,5 +1,6 @@
 #include "app/solve_command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -71,7 +72,7 @@ struct Room {
         bool final_goal = false;
     };
     std::map<int, Hotspot> hotspots;        // by view
-    std::map<int, std::vector<std::string>> clue_hotspots;  // view -> hotspots whose tap marks its clue
+    std::map<int, std::vector<Hotspot>> clue_hotspots;  // view -> hotspots whose tap marks its clue
 
     explicit Room(const lk::Node& root) { visit(root, 0); }
 
@@ -86,7 +87,8 @@ struct Room {
         if (const auto* z = n.get<Zoom_Touch>()) {
             if (const std::optional<int> v = number_after(n.name(), 4); v && wall && !hotspots.count(*v))
                 hotspots[*v] = {n.path().substr(1), wall, z->char_scale != 0};
-            for (int seen : numbers_in(z->seen_true)) clue_hotspots[seen].push_back(n.path().substr(1));
+            if (wall)
+                for (int seen : numbers_in(z->seen_true)) clue_hotspots[seen].push_back({n.path().substr(1), wall, false});
         }
         for (const auto& c : n.children()) visit(*c, wall);
     }
@@ -142,17 +144,30 @@ void write_script(std::ostream& out, const Room& room, const std::vector<Solved>
         if (h == room.hotspots.end()) {
             out << "# no hotspot on a wall opens view " << p.view << ": open it before these steps\n";
         } else {
-            // The clue first, where a wall or a hotspot marks it.
+            // The clue first, where a wall or a hotspot marks it (a hotspot
+            // opens a view of its own, closed again at once).
+            bool clue = false;
             for (const auto& [n, w] : room.walls)
                 if (w.seen.count(p.view)) {
                     if (walk(n)) out << "expect flag seen_arr " << p.view << "\n";
+                    clue = true;
                     break;
                 }
+            if (const auto c = room.clue_hotspots.find(p.view); !clue && c != room.clue_hotspots.end()) {
+                const bool own = std::any_of(c->second.begin(), c->second.end(),
+                                             [&](const Room::Hotspot& x) { return x.path == h->second.path; });
+                if (!own && walk(c->second.front().wall)) {
+                    out << "tap " << c->second.front().path << "\nwait 0.5\nexpect flag seen_arr " << p.view
+                        << "\ntap zoom_container/zoom_close\nwait 0.5\n";
+                }
+            }
             if (!walk(h->second.wall)) out << "# no arrows lead to Bg" << h->second.wall << "\n";
             out << "tap " << h->second.path << "\nwait 0.5\n";
         }
-        for (int m : s->result.moves)
-            for (const std::string& t : p.space->move(m).taps) out << "tap " << t << "\nwait 0.3\n";
+        for (const solve::Move& move : p.space->walkthrough(s->result.moves)) {
+            for (std::size_t i = 0; i < move.taps.size(); ++i)
+                out << "tap " << move.taps[i] << "\nwait " << (i + 1 < move.taps.size() ? move.gap : move.settle) << "\n";
+        }
         out << "wait 0.5\nexpect flag code_arr " << p.view << "\nwait 1\n";
     }
 }
@@ -244,7 +259,7 @@ int run_solve(const std::vector<std::string>& args, const std::string& default_s
         }
         solve::Result r = solve::solve(*p.space, o.state_cap);
         std::vector<std::string> steps;
-        for (int m : r.moves) steps.push_back(p.space->move(m).text);
+        for (const solve::Move& m : p.space->walkthrough(r.moves)) steps.push_back(m.text);
         entry["verdict"] = verdict_word(r.verdict);
         entry["states"] = r.states;
         entry["seconds"] = r.seconds;

@@ -22,6 +22,15 @@ const std::array<std::array<int, 4>, 28> Btn_Move::main_arr = {{
 
 const std::array<int, 31> Btn_Move::ans_arr = {0, 4, 3, 1, 14};
 
+int Btn_Move::destination(int hole, int direction) {
+    if (hole < 0 || hole >= static_cast<int>(main_arr.size()) || direction < 0 || direction > 3) return 0;
+    return main_arr[static_cast<std::size_t>(hole)][static_cast<std::size_t>(direction)];
+}
+
+bool Btn_Move::at_target(int token, int hole) {
+    return token >= 1 && token < static_cast<int>(ans_arr.size()) && hole == ans_arr[static_cast<std::size_t>(token)];
+}
+
 void Btn_Move::reset_class_state() {
     move = true;
     skip_val = false;
@@ -108,8 +117,8 @@ void Btn_Move::select_token(lk::Node& token) {
 void Btn_Move::step(lk::Node& token, int direction) {
     lk::log_info("comee1111");
     Property* tp = pieces::bag(&token);
-    if (!tp || tp->val < 0 || tp->val >= static_cast<int>(main_arr.size()) || direction < 0 || direction > 3) return;
-    const int d = main_arr[static_cast<std::size_t>(tp->val)][static_cast<std::size_t>(direction)];
+    if (!tp) return;
+    const int d = destination(tp->val, direction);
     if (d == 0) return;
     lk::Node* target = hole(d);
     Property* dp = pieces::bag(target);
@@ -139,7 +148,7 @@ void Btn_Move::check_fun() {
             const Property* p = pieces::bag(pieces::numbered(node(), "b", i));
             if (!p) continue;
             line += std::to_string(p->val) + ",";
-            if (p->val == ans_arr[static_cast<std::size_t>(i)]) ++count;
+            if (at_target(i, p->val)) ++count;
         }
         lk::log_info(line);
         lk::log_info("cnt..." + std::to_string(count));

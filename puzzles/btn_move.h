@@ -23,6 +23,12 @@ public:
     // The target hole of token i (entries 1..4 used).
     static const std::array<int, 31> ans_arr;
 
+    // The rules as values, shared with `latchkey solve`: the hole a token in
+    // `hole` reaches in `direction` (0 = no move), and whether token i
+    // stands on its target.
+    static int destination(int hole, int direction);
+    static bool at_target(int token, int hole);
+
     // Class-wide, as the frame's own `move` and `skip_val` are per puzzle.
     static inline bool move = true;
     static inline bool skip_val = false;

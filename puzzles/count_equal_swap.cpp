@@ -18,7 +18,12 @@ void Count_Equal_Swap::describe(lk::Fields<Count_Equal_Swap>& f) {
 
 lk::Node* Count_Equal_Swap::tile(int i) const { return pieces::numbered(node(), "b", i); }
 
-bool Count_Equal_Swap::neighbours(int slot_a, int slot_b) const {
+bool Count_Equal_Swap::lines_equal(const std::array<int, 10>& c) {
+    return c[1] + c[2] + c[3] == kLineSum && c[4] + c[5] + c[6] == kLineSum && c[7] + c[8] + c[9] == kLineSum &&
+           c[1] + c[4] + c[7] == kLineSum && c[2] + c[5] + c[8] == kLineSum && c[3] + c[6] + c[9] == kLineSum;
+}
+
+bool Count_Equal_Swap::may_swap(int slot_a, int slot_b) const {
     if (!move_condition) return true;
     if (slot_a < 1 || slot_a > total_objects) return false;
     const std::vector<int>& next = main_arr[static_cast<std::size_t>(slot_a)];
@@ -100,7 +105,7 @@ void Count_Equal_Swap::click_fun() {
     scale_Sequence.kill();
     pieces::restore_scale(*first);
     const Property* fp = pieces::bag(first);
-    if (fp && neighbours(fp->val, tp->val)) {
+    if (fp && may_swap(fp->val, tp->val)) {
         Global->Play_Sound("move_btn_snd");
         move = false;
         temp_pos1 = first->local_position().xy();
@@ -137,9 +142,7 @@ void Count_Equal_Swap::check_fun() {
             lk::log_info(std::to_string(j) + "......" + std::to_string(p ? p->val : 0) + "....cnt..arr...." +
                          std::to_string(cnt_arr[static_cast<std::size_t>(j)]));
         }
-        const auto& c = cnt_arr;
-        solved = c[1] + c[2] + c[3] == kLineSum && c[4] + c[5] + c[6] == kLineSum && c[7] + c[8] + c[9] == kLineSum &&
-                 c[1] + c[4] + c[7] == kLineSum && c[2] + c[5] + c[8] == kLineSum && c[3] + c[6] + c[9] == kLineSum;
+        solved = lines_equal(cnt_arr);
     }
     conclude(solved);
 }

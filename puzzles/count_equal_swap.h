@@ -28,6 +28,12 @@ public:
     void click_fun();
     void check_fun() override;
 
+    // The rules as values, shared with `latchkey solve`: whether a tile on
+    // slot_a may swap with one on slot_b, and whether the numbers by slot
+    // (entry s: the number of the tile on slot s) make every row and column 15.
+    bool may_swap(int slot_a, int slot_b) const;
+    static bool lines_equal(const std::array<int, 10>& numbers_by_slot);
+
     static void describe(lk::Fields<Count_Equal_Swap>& f);
 
 protected:
@@ -40,7 +46,6 @@ protected:
 
 private:
     lk::Node* tile(int i) const;
-    bool neighbours(int slot_a, int slot_b) const;
     void spin_neighbours();
     void select(lk::Node& t);
     void clear_selection();

@@ -70,11 +70,11 @@ void count_puzzle::check_fun() {
         const lk::Node* t = tile(i);
         const Property* p = pieces::bag(t);
         if (!p) continue;
-        if (t->local_position().y == 0) row += p->pro;
-        if (t->local_position().x == 0) col += p->pro;
+        if (in_middle_row(t->local_position())) row += p->pro;
+        if (in_middle_column(t->local_position())) col += p->pro;
     }
     lk::log_info("cnt..." + std::to_string(row) + "..." + std::to_string(col));
-    conclude(row == kTarget && col == kTarget);
+    conclude(sums_solve(row, col));
 }
 
 void count_puzzle::reset_puzzle() {

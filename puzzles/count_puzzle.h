@@ -20,6 +20,13 @@ public:
     void click_fun();
     void check_fun() override;
 
+    // The rules as values, shared with `latchkey solve`: a tile at local
+    // position `p` counts in the middle row (y exactly 0) and the middle
+    // column (x exactly 0); the sums solve the grid when both are the target.
+    static bool in_middle_row(const lk::Vec3& p) { return p.y == 0; }
+    static bool in_middle_column(const lk::Vec3& p) { return p.x == 0; }
+    static bool sums_solve(int row, int column) { return row == kTarget && column == kTarget; }
+
     static void describe(lk::Fields<count_puzzle>& f);
 
 protected:

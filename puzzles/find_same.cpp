@@ -68,6 +68,8 @@ void FindSame::click_fun() {
     invoke("cond_chk", 1.0);
 }
 
+bool FindSame::pair(const Property& a, const Property& b) { return a.pos == b.pos; }
+
 void FindSame::cond_chk() {
     lk::Node* a = mclip1.get();
     lk::Node* b = mclip2.get();
@@ -75,7 +77,7 @@ void FindSame::cond_chk() {
     Property* pb = pieces::bag(b);
     if (!pa || !pb) return;
     if (lk::Node* face = b->find_child("ans")) face->set_active(true);
-    if (pa->pos == pb->pos) {
+    if (pair(*pa, *pb)) {
         lk::log_info("correct...");
         pa->pro = 1;
         pb->pro = 1;

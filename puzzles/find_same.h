@@ -6,6 +6,8 @@
 #pragma once
 
 #include "platform/tween/tween.h"
+
+class Property;
 #include "puzzles/puzzle_frame.h"
 
 class FindSame : public PuzzleFrame {
@@ -19,6 +21,9 @@ public:
 
     void click_fun();
     void cond_chk();
+
+    // Shared with `latchkey solve`: two cards pair when their pictures (pos) are equal.
+    static bool pair(const Property& a, const Property& b);
     void enable_fun() { move = true; }
     void check_fun() override;
 

@@ -50,7 +50,7 @@ void Find_The_Difference::click_fun(lk::Node& clip) {
         skip_press();
         return;
     }
-    const std::string s = clip.name().substr(1);
+    const std::string s = difference_of(clip.name());
     lk::log_info("click..." + s);
     move = false;
     int k = 0;
@@ -70,7 +70,7 @@ void Find_The_Difference::check_fun() {
     int count = 0;
     if (!skip_val) {
         for (int i = 1; i <= total_differences; ++i) {
-            const lk::FillImage* c = circle("a", std::to_string(i));
+            const lk::FillImage* c = counted_circle(i);
             if (c && c->fill_amount() >= 1) ++count;
         }
         lk::log_info("cnt..." + std::to_string(count));

@@ -45,9 +45,11 @@ void move_puzzle1::describe(lk::Fields<move_puzzle1>& f) {
 
 const std::vector<std::string>& move_puzzle1::ring_texts() const { return ring_arr.empty() ? kRings : ring_arr; }
 
+void move_puzzle1::read_configuration() { rings = parse_rings(ring_texts(), "move_puzzle1: ring_arr"); }
+
 void move_puzzle1::start() {
     take_global();
-    rings = parse_rings(ring_texts(), "move_puzzle1: ring_arr");
+    read_configuration();
     prepare_pieces(total_objects, false, "move_puzzle1");
     for (int k = 1; k <= prepared_count(); ++k)
         if (Property* p = bag(piece(k))) {
@@ -108,11 +110,11 @@ void move_puzzle1::move_fun() {
     }
 }
 
-bool move_puzzle1::correct(int k, const Property& p, int) const {
+bool move_puzzle1::correct(int k, const BoardValues& board, int) const {
     if (group_size < 1) return false;
     const std::size_t first = static_cast<std::size_t>((k - 1) / group_size * group_size);
     for (std::size_t i = first; i < first + static_cast<std::size_t>(group_size) && i < ans_arr.size(); ++i)
-        if (ans_arr[i] == p.val) return true;
+        if (ans_arr[i] == board.vals[static_cast<std::size_t>(k)]) return true;
     return false;
 }
 

@@ -37,6 +37,12 @@ public:
     static void describe(lk::Fields<move_puzzle1>& f);
     void check_authoring(std::vector<std::string>& warnings) const override;
 
+    // The rings from the scene's table, else the built-in one.
+    void read_configuration() override;
+    int tested_count() const override { return total_objects; }
+    bool solved(int count) const override { return total_objects > 0 && count >= total_objects; }
+    bool follows_table() const override { return false; }
+
 protected:
     void start() override;
     bool special_press(lk::Node& n) override;
@@ -45,10 +51,7 @@ protected:
     bool skip_notice() const override { return false; }
     bool reports_to_overlay() const override { return false; }
 
-    int tested_count() const override { return total_objects; }
-    bool correct(int k, const Property& p, int tested) const override;
-    bool solved(int count) const override { return total_objects > 0 && count >= total_objects; }
-    bool follows_table() const override { return false; }
+    bool correct(int k, const BoardValues& board, int tested) const override;
 
 private:
     const std::vector<std::string>& ring_texts() const;

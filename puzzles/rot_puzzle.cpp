@@ -32,20 +32,26 @@ void rot_puzzle::rot_fun() {
         return;
     }
     rot_clk = false;
-    const double turned = static_cast<double>(dial->local_rotation().z) + (clock_rot ? rot_angle : -rot_angle);
-    int a = lk::round_half_even(turned);
-    if (a >= 360) a = 0;
+    const int a = turned(dial->local_rotation().z, rot_angle, clock_rot);
     lk::log_info("rottt" + std::to_string(a));
-    if (a == 135) {
-        lk::log_info("111");
-        clock_rot = true;
-    } else if (a == 0) {
-        lk::log_info("000");
-        clock_rot = false;
-    }
+    if (a == 135) lk::log_info("111");
+    else if (a == 0) lk::log_info("000");
     store(a);
     lk::tween_local_rotation(*dial, static_cast<float>(a), kTurnTime);
     invoke("move_enab_fun", kTurnTime);
+}
+
+int rot_puzzle::turned(float angle, float rot_angle, bool& clock_rot) {
+    int a = lk::round_half_even(static_cast<double>(angle) + (clock_rot ? rot_angle : -rot_angle));
+    if (a >= 360) a = 0;
+    if (a == 135) clock_rot = true;
+    else if (a == 0) clock_rot = false;
+    return a;
+}
+
+bool rot_puzzle::entry_on_track(const std::string& entered, const std::string& answer) {
+    // An entry longer than the answer can only be wrong.
+    return entered.size() <= answer.size() && answer.compare(0, entered.size(), entered) == 0;
 }
 
 void rot_puzzle::ok_fun() {
@@ -56,11 +62,8 @@ void rot_puzzle::ok_fun() {
     }
     rot_clk = false;
     clk_str += std::to_string(pieces::ensure_bag(*dial).val) + ",";
-    // An entry longer than the answer can only be wrong.
-    const bool fits = clk_str.size() <= answer.size();
-    const std::string expected = answer.substr(0, std::min(clk_str.size(), answer.size()));
-    lk::log_info(clk_str + "..." + expected);
-    if (fits && clk_str == expected && clue_seen()) {
+    lk::log_info(clk_str + "..." + answer.substr(0, std::min(clk_str.size(), answer.size())));
+    if (entry_on_track(clk_str, answer) && clue_seen()) {
         if (clk_str.size() < answer.size()) {
             rot_clk = true;
             return;

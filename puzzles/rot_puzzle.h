@@ -27,6 +27,12 @@ public:
 
     void rot_fun();
     void ok_fun();
+
+    // The rules as values, shared with `latchkey solve`: the value a turn
+    // from `angle` gives (turning the direction at 135 and at 0), and
+    // whether the entry so far still spells the start of `answer`.
+    static int turned(float angle, float rot_angle, bool& clock_rot);
+    static bool entry_on_track(const std::string& entered, const std::string& answer);
     void move_enab_fun() override { rot_clk = true; }
     // Nothing to test later: ok_fun decides at once.
     void check_fun() override {}

@@ -42,13 +42,13 @@ void Rotate_Colour::on_clk() {
         if (!disc) lk::log_warning("Rotate_Colour " + node().name() + ": no disc (rot_mc)");
         return;
     }
-    rot_val += p->val;
-    if (rot_val < 0 || rot_val >= static_cast<int>(rot_arr.size())) {
+    const std::optional<int> index = index_after(rot_val, p->val);
+    if (!index) {
         lk::log_warning("Rotate_Colour " + node().name() + ": step " + std::to_string(p->val) +
                         " leaves the disc's table; press ignored");
-        rot_val -= p->val;
         return;
     }
+    rot_val = *index;
     const int a = rot_arr[static_cast<std::size_t>(rot_val)];
     if (a < 361) {
         lk::tween_local_rotation(*disc, static_cast<float>(a), 0.5f);
@@ -58,9 +58,19 @@ void Rotate_Colour::on_clk() {
             .append(lk::tween_local_rotation(*disc, 360.0f, 0.25f))
             .append(lk::tween_local_rotation(*disc, static_cast<float>(a), 0.25f));
     }
-    if (rot_val > kPositions - 1) rot_val -= kPositions;
+    rot_val = position_of(rot_val);
     lk::log_info("rot...val.." + std::to_string(rot_val));
     invoke("check_fun", 0.5);
+}
+
+std::optional<int> Rotate_Colour::index_after(int rot_val, int step) const {
+    const int index = rot_val + step;
+    if (index < 0 || index >= static_cast<int>(rot_arr.size())) return std::nullopt;
+    return index;
+}
+
+bool Rotate_Colour::lights(int k, int rot_val, bool previous_lit) const {
+    return k >= 1 && k <= kIndicators && rot_val == frame_arr[static_cast<std::size_t>(k)] && (k == 1 || previous_lit);
 }
 
 void Rotate_Colour::check_fun() {
@@ -70,8 +80,7 @@ void Rotate_Colour::check_fun() {
             lk::Node* ans = indicator(k);
             if (!ans) continue;
             const lk::Node* before = k == 1 ? nullptr : indicator(k - 1);
-            if (rot_val == frame_arr[static_cast<std::size_t>(k)] && (k == 1 || (before && before->active_self())))
-                ans->set_active(true);
+            if (lights(k, rot_val, before && before->active_self())) ans->set_active(true);
             if (ans->active_self()) ++count;
         }
         lk::log_info(std::to_string(count) + "...cnt..." + std::to_string(0));

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "puzzles/puzzle_frame.h"
 
@@ -27,6 +28,15 @@ public:
 
     void on_clk();
     void check_fun() override;
+
+    // The rules as values, shared with `latchkey solve`. A press of step
+    // `step` at position `rot_val` reaches table index rot_val + step (none
+    // past the table's end); the disc then stands on that index's position.
+    std::optional<int> index_after(int rot_val, int step) const;
+    static int position_of(int index) { return index > kPositions - 1 ? index - kPositions : index; }
+    // Whether the check lights indicator k at position `rot_val`, given
+    // whether indicator k - 1 is lit.
+    bool lights(int k, int rot_val, bool previous_lit) const;
 
     static void describe(lk::Fields<Rotate_Colour>& f);
 

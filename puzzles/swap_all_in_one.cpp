@@ -40,8 +40,7 @@ void Swap_All_in_One::describe(lk::Fields<Swap_All_in_One>& f) {
 
 // ---- set-up ------------------------------------------------------------------
 
-void Swap_All_in_One::start() {
-    take_global();
+void Swap_All_in_One::read_configuration() {
     rules_.mode = how_many_empty == 0 ? Mode::swap : how_many_empty == 1 ? Mode::single_empty : Mode::multi_empty;
     rules_.move_time = _moveDuration;
     rules_.ease = _moveEffect;
@@ -55,6 +54,12 @@ void Swap_All_in_One::start() {
         for (int k = 1; k <= n && k < kTableSize; ++k)
             main_arr[static_cast<std::size_t>(k)] = parse_list(path_arr[static_cast<std::size_t>(k - 1)],
                                                                "Swap_All_in_One: path_arr entry " + std::to_string(k));
+}
+
+void Swap_All_in_One::start() {
+    take_global();
+    read_configuration();
+    const int n = board_size();
     prepare_pieces(n, true, "Swap_All_in_One");
     if (how_many_empty >= 2)
         for (int k = 1; k <= n - how_many_empty; ++k)
@@ -98,15 +103,16 @@ int Swap_All_in_One::tested_count() const {
     return check_value_only > 0 ? check_value_only : board_size() - how_many_empty;
 }
 
-bool Swap_All_in_One::correct(int k, const Property& pk, int tested) const {
+bool Swap_All_in_One::correct(int k, const BoardValues& board, int tested) const {
     if (answer_arr.empty() || k > static_cast<int>(answer_arr.size())) return false;
     const int target = answer_arr[static_cast<std::size_t>(k - 1)];
-    if (pk.val == target) return true;
-    if (pk.id.empty() || pk.id == "0") return false;
-    for (int j = 1; j <= tested; ++j) {
-        const Property* pj = bag(piece(j));
-        if (pj && pj->id == pk.id && pj->val == target) return true;
-    }
+    if (board.vals[static_cast<std::size_t>(k)] == target) return true;
+    const std::string& id = board.ids[static_cast<std::size_t>(k)];
+    if (id.empty() || id == "0") return false;
+    for (int j = 1; j <= tested && j < static_cast<int>(board.vals.size()); ++j)
+        if (board.vals[static_cast<std::size_t>(j)] != kMissing && board.ids[static_cast<std::size_t>(j)] == id &&
+            board.vals[static_cast<std::size_t>(j)] == target)
+            return true;
     return false;
 }
 

@@ -45,6 +45,12 @@ public:
 
     int board_size() const { return static_cast<int>(path_arr.size()); }
 
+    // Mode, timings, answer_arr and main_arr from the scene's fields.
+    void read_configuration() override;
+    int tested_count() const override;
+    bool solved(int count) const override;
+    bool follows_table() const override { return path_available; }
+
     static void describe(lk::Fields<Swap_All_in_One>& f);
 
 protected:
@@ -53,11 +59,8 @@ protected:
     bool skip_offered() const override { return Skip && (self_puzzle || clue_seen()); }
     bool interstitial_after_open() const override { return true; }
 
-    int tested_count() const override;
-    bool correct(int k, const Property& p, int tested) const override;
-    bool solved(int count) const override;
+    bool correct(int k, const BoardValues& board, int tested) const override;
     bool complete_solved() override;
-    bool follows_table() const override { return path_available; }
     void each_frame() override;
     bool turns_while_moving() const override { return move_with_rot; }
 

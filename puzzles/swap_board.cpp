@@ -35,6 +35,10 @@ bool SwapBoard::contains(const std::vector<int>& list, int v) {
     return std::find(list.begin(), list.end(), v) != list.end();
 }
 
+bool SwapBoard::reaches(const std::vector<int>& from_neighbours, bool follows_table, int to) {
+    return !follows_table || contains(from_neighbours, to);
+}
+
 std::vector<int> SwapBoard::parse_list(std::string text, const std::string& what) {
     std::vector<int> out;
     if (!text.empty() && text.back() == ',') text.pop_back();
@@ -196,7 +200,7 @@ void SwapBoard::swap_click() {
     restore_scale(*selected);
     const Property* sp = bag(selected);
     temp_arr = sp ? neighbours(sp->val) : std::vector<int>{};
-    if (follows_table() && !contains(temp_arr, tp->val)) {
+    if (!reaches(temp_arr, follows_table(), tp->val)) {
         refuse();
         lower(*selected);
         lower(*t);
@@ -231,7 +235,7 @@ void SwapBoard::single_empty_click() {
     raise(*t, *t);
     temp_arr = neighbours(tp->val);
     const Property* hp = bag(hole);
-    if (!follows_table() || (hp && contains(temp_arr, hp->val))) {
+    if (hp ? reaches(temp_arr, follows_table(), hp->val) : !follows_table()) {
         Global->Play_Sound("move_btn_snd");
         run_move();
         invoke(check_method(), rules_.check_delay);
@@ -261,7 +265,7 @@ void SwapBoard::multi_empty_click() {
     restore_scale(*selected);
     const Property* sp = bag(selected);
     temp_arr = sp ? neighbours(sp->val) : std::vector<int>{};
-    if (!follows_table() || contains(temp_arr, tp->val)) {
+    if (reaches(temp_arr, follows_table(), tp->val)) {
         Global->Play_Sound("move_btn_snd");
         const lk::Vec3 s = sp && rules_.scale_from_recorded ? sp->scale : selected->local_scale();
         const float up = rules_.move_bump;
@@ -327,15 +331,16 @@ bool SwapBoard::ring_step(const std::vector<int>& ring, int& count1, float durat
     if (count1 < 1 || count1 + 1 >= n) return false;
     const int slot = ring[static_cast<std::size_t>(count1)];
     const int to = ring[static_cast<std::size_t>(count1 + 1)];
-    lk::Node* mover = nullptr;
-    Property* mp = nullptr;
-    for (int k = 1; k <= prepared_count() && !mover; ++k) {
-        Property* p = bag(piece(k));
-        if (p && p->val == slot && p->pro == 1) {
-            mover = piece(k);
-            mp = p;
+    std::vector<int> vals(static_cast<std::size_t>(prepared_count()) + 1, kMissing);
+    std::vector<bool> moved(vals.size(), true);
+    for (int k = 1; k <= prepared_count(); ++k)
+        if (const Property* p = bag(piece(k))) {
+            vals[static_cast<std::size_t>(k)] = p->val;
+            moved[static_cast<std::size_t>(k)] = p->pro != 1;
         }
-    }
+    const int m = ring_mover(vals, moved, slot);
+    lk::Node* mover = m ? piece(m) : nullptr;
+    Property* mp = bag(mover);
     // Slot s is where piece bs stood when the board was set up.
     const Property* place = bag(piece(to));
     if (!mover || !place) {
@@ -349,6 +354,25 @@ bool SwapBoard::ring_step(const std::vector<int>& ring, int& count1, float durat
     mp->pro = 2;
     lk::tween_local_position(*mover, {place->position.x, place->position.y, 0}, duration);
     return true;
+}
+
+int SwapBoard::ring_mover(const std::vector<int>& vals, const std::vector<bool>& moved, int slot) {
+    for (std::size_t k = 1; k < vals.size(); ++k)
+        if (vals[k] != kMissing && vals[k] == slot && !moved[k]) return static_cast<int>(k);
+    return 0;
+}
+
+void SwapBoard::turn_ring(std::vector<int>& vals, const std::vector<int>& ring) {
+    std::vector<bool> moved(vals.size(), false);
+    const int n = static_cast<int>(vals.size()) - 1;
+    const int last = static_cast<int>(ring.size()) - 1;
+    for (int count1 = 1; count1 < last; ++count1) {
+        const int to = ring[static_cast<std::size_t>(count1 + 1)];
+        const int m = ring_mover(vals, moved, ring[static_cast<std::size_t>(count1)]);
+        if (!m || to < 1 || to > n) return;
+        vals[static_cast<std::size_t>(m)] = to;
+        moved[static_cast<std::size_t>(m)] = true;
+    }
 }
 
 // ---- the solved test ------------------------------------------------------------
@@ -372,14 +396,26 @@ void SwapBoard::settle_move() {
 }
 
 int SwapBoard::count_pieces(std::string& line) const {
+    BoardValues board;
+    const int n = std::max(prepared_count(), 0);
+    board.vals.assign(static_cast<std::size_t>(n) + 1, kMissing);
+    board.ids.assign(board.vals.size(), std::string());
+    for (int k = 1; k <= n; ++k)
+        if (const Property* p = bag(piece(k))) {
+            board.vals[static_cast<std::size_t>(k)] = p->val;
+            board.ids[static_cast<std::size_t>(k)] = p->id;
+        }
+    for (int k = 1; k <= tested_count() && k <= n; ++k)
+        if (board.vals[static_cast<std::size_t>(k)] != kMissing)
+            line += std::to_string(board.vals[static_cast<std::size_t>(k)]) + ",";
+    return count_correct(board);
+}
+
+int SwapBoard::count_correct(const BoardValues& board) const {
     const int n = tested_count();
     int count = 0;
-    for (int k = 1; k <= n; ++k) {
-        const Property* pk = bag(piece(k));
-        if (!pk) continue;
-        line += std::to_string(pk->val) + ",";
-        if (correct(k, *pk, n)) ++count;
-    }
+    for (int k = 1; k <= n && k < static_cast<int>(board.vals.size()); ++k)
+        if (board.vals[static_cast<std::size_t>(k)] != kMissing && correct(k, board, n)) ++count;
     return count;
 }
 
@@ -456,15 +492,20 @@ void SwapBoard::reset_puzzle() {
 
 // ---- boards with built-in values ------------------------------------------------
 
-void BuiltInBoard::set_up_board(bool colliders) {
-    take_global();
+void BuiltInBoard::read_configuration() {
     const std::vector<std::string>& table = path_arr.empty() ? builtin_table_ : path_arr;
     main_arr = parse_table(table, table.size() + 1, type_name() + ": path_arr");
+}
+
+void BuiltInBoard::set_up_board(bool colliders) {
+    take_global();
+    read_configuration();
     prepare_pieces(total_objects, colliders, type_name());
 }
 
-bool BuiltInBoard::correct(int k, const Property& p, int) const {
-    return k >= 1 && k <= static_cast<int>(ans_arr.size()) && p.val == ans_arr[static_cast<std::size_t>(k - 1)];
+bool BuiltInBoard::correct(int k, const BoardValues& board, int) const {
+    return k >= 1 && k <= static_cast<int>(ans_arr.size()) &&
+           board.vals[static_cast<std::size_t>(k)] == ans_arr[static_cast<std::size_t>(k - 1)];
 }
 
 void BuiltInBoard::answer_outside(std::vector<std::string>& warnings) const {

@@ -69,6 +69,39 @@ public:
     void check_fun() override;
     void move_enab_fun() override;
 
+    // ---- the board's rules as values, shared with `latchkey solve`
+    // Entry k (1 ... N) of `vals` is node bk's slot, of `ids` its look-alike
+    // group (Property.id); entry 0 unused. A node missing from the board has
+    // val kMissing and an empty id.
+    static constexpr int kMissing = -2147483647 - 1;
+    struct BoardValues {
+        std::vector<int> vals;
+        std::vector<std::string> ids;
+    };
+    const Rules& rules() const { return rules_; }
+    // Reads the kind's configuration into its run-time tables (main_arr,
+    // answers, rings), as set-up does before it prepares the nodes.
+    virtual void read_configuration() {}
+    // The nodes the check tests (b1 ... bn), and how many of them are correct.
+    virtual int tested_count() const = 0;
+    int count_correct(const BoardValues& board) const;
+    virtual bool solved(int count) const = 0;
+    // Whether moves must follow main_arr.
+    virtual bool follows_table() const = 0;
+    // A move from slot `from` (its neighbour list) to slot `to` is legal.
+    static bool reaches(const std::vector<int>& from_neighbours, bool follows_table, int to);
+    // Swap mode: a piece on a slot without neighbours cannot be selected.
+    bool select_needs_neighbours() const { return rules_.select_needs_neighbours; }
+    const std::vector<int>& neighbours(int slot) const;
+    // The piece a ring step takes from `slot`: the first of b1 ... bN (in
+    // `vals`) standing there that has not moved in this turn; 0 when none.
+    static int ring_mover(const std::vector<int>& vals, const std::vector<bool>& moved, int slot);
+    // A whole ring turn on `vals` (the ring: entry 0 a placeholder, then its
+    // slots, then its first slot again), step by step as move_fun runs it:
+    // it ends early at a slot with no unmoved piece, or one that no piece
+    // marks the place of (outside 1 ... N).
+    static void turn_ring(std::vector<int>& vals, const std::vector<int>& ring);
+
     // Node bk (k = 1 ... N), or null.
     lk::Node* piece(int k) const;
     int prepared_count() const { return static_cast<int>(pieces_.size()) - 1; }
@@ -86,14 +119,10 @@ protected:
     void reset_puzzle() override;
 
     // --- hooks
-    // The node tests and the solved rule of check_fun.
-    virtual int tested_count() const = 0;
-    virtual bool correct(int k, const Property& p, int tested) const = 0;
-    virtual bool solved(int count) const = 0;
+    // Whether node bk counts as correct in the check.
+    virtual bool correct(int k, const BoardValues& board, int tested) const = 0;
     // The solved board completes (success steps run); false keeps it open.
     virtual bool complete_solved();
-    // Whether moves must follow main_arr.
-    virtual bool follows_table() const = 0;
     // Every frame before the press test.
     virtual void each_frame() {}
     // The press of a node that is neither "skip" nor "view" nor a piece
@@ -119,7 +148,6 @@ protected:
     static void restore_sort(lk::Node& n);
     static void restore_scale(lk::Node& n);
     static bool contains(const std::vector<int>& list, int v);
-    const std::vector<int>& neighbours(int slot) const;
     bool selection_pending() const { return static_cast<bool>(mclip1); }
 
     // The press of the frame, routed to the mode's handler.
@@ -182,6 +210,13 @@ public:
     // Authoring problems that keep moves from reaching the answer.
     void check_authoring(std::vector<std::string>& warnings) const override;
 
+    // main_arr from the scene's table, else the built-in one.
+    void read_configuration() override;
+    int tested_count() const override { return total_objects; }
+    // A board with no prepared nodes is never solved by its moves.
+    bool solved(int count) const override { return total_objects > 0 && count >= total_objects; }
+    bool follows_table() const override { return move_condition; }
+
 protected:
     BuiltInBoard(Rules rules, int objects, std::vector<int> answer, std::vector<std::string> table)
         : SwapBoard(rules), total_objects(objects), ans_arr(std::move(answer)), builtin_table_(std::move(table)) {}
@@ -199,11 +234,7 @@ protected:
     // Takes Global, builds main_arr (the scene's table, else the built-in
     // one) and prepares b1 ... b<total_objects>.
     void set_up_board(bool colliders);
-    int tested_count() const override { return total_objects; }
-    bool correct(int k, const Property& p, int tested) const override;
-    // A board with no prepared nodes is never solved by its moves.
-    bool solved(int count) const override { return total_objects > 0 && count >= total_objects; }
-    bool follows_table() const override { return move_condition; }
+    bool correct(int k, const BoardValues& board, int tested) const override;
     // The slots answer entries name for the tested nodes that lie outside
     // the prepared ones (1 ... total_objects).
     virtual void answer_outside(std::vector<std::string>& warnings) const;

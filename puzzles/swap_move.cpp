@@ -39,9 +39,13 @@ void Swap_Move::describe(lk::Fields<Swap_Move>& f) {
     f.method("move_fun", &Swap_Move::move_fun);
 }
 
+void Swap_Move::read_configuration() {
+    BuiltInBoard::read_configuration();
+    main_move_arr = parse_rings(ring_arr.empty() ? kRings : ring_arr, "Swap_Move: ring_arr");
+}
+
 void Swap_Move::start() {
     set_up_board(true);
-    main_move_arr = parse_rings(ring_arr.empty() ? kRings : ring_arr, "Swap_Move: ring_arr");
     for (int k = 1; k <= total_buttons; ++k) {
         lk::Node* b = node().find_child("btn" + std::to_string(k));
         if (!b) {

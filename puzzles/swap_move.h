@@ -30,10 +30,13 @@ public:
     static void describe(lk::Fields<Swap_Move>& f);
     void check_authoring(std::vector<std::string>& warnings) const override;
 
+    // main_arr and main_move_arr from the scene's tables, else the built-in ones.
+    void read_configuration() override;
+    int tested_count() const override { return check_count; }
+
 protected:
     void start() override;
     bool special_press(lk::Node& n) override;
-    int tested_count() const override { return check_count; }
 
 private:
     int ring_ = 0;

@@ -9,13 +9,29 @@
 
 namespace solve {
 
+std::string scene_path(const lk::Node& n) { return n.path().substr(1); }
+
 namespace {
 
-using Builder = std::function<std::unique_ptr<PuzzleSpace>(const lk::Component&, std::string&)>;
+using Builder = std::function<std::unique_ptr<PuzzleSpace>(lk::Component&, std::string&)>;
 
 const std::map<std::string, Builder>& builders() {
     static const std::map<std::string, Builder> table = {
         {"NumberLock", numberlock_space},
+        {"Swap_All_in_One", board_space},
+        {"backup_Swap_Puzzle1", board_space},
+        {"backup_empty1", board_space},
+        {"backup_swap_empty1", board_space},
+        {"Swap_Move", board_space},
+        {"Swap_Puzzle_No_crop", board_space},
+        {"move_puzzle1", board_space},
+        {"Btn_Move", btn_move_space},
+        {"Rotate_Colour", rotate_colour_space},
+        {"rot_puzzle", rot_puzzle_space},
+        {"count_puzzle", count_space},
+        {"Count_Equal_Swap", count_equal_swap_space},
+        {"FindSame", find_same_space},
+        {"Find_The_Difference", find_the_difference_space},
     };
     return table;
 }
@@ -31,7 +47,7 @@ int view_of(const lk::Node& n) {
     return 0;
 }
 
-void visit(const lk::Node& n, std::vector<FoundPuzzle>& out) {
+void visit(lk::Node& n, std::vector<FoundPuzzle>& out) {
     for (const auto& c : n.components()) {
         if (!dynamic_cast<const PuzzleFrame*>(c.get())) continue;
         FoundPuzzle p;
@@ -48,7 +64,7 @@ void visit(const lk::Node& n, std::vector<FoundPuzzle>& out) {
 
 }  // namespace
 
-std::vector<FoundPuzzle> find_puzzles(const lk::Node& root) {
+std::vector<FoundPuzzle> find_puzzles(lk::Node& root) {
     std::vector<FoundPuzzle> out;
     visit(root, out);
     return out;

@@ -13,8 +13,6 @@ namespace solve {
 
 namespace {
 
-std::string scene_path(const lk::Node& n) { return n.path().substr(1); }
-
 std::vector<std::string> split_commas(const std::string& text) {
     std::vector<std::string> out;
     std::string part;
@@ -188,7 +186,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<PuzzleSpace> numberlock_space(const lk::Component& component, std::string& error) {
+std::unique_ptr<PuzzleSpace> numberlock_space(lk::Component& component, std::string& error) {
     const auto* lock = dynamic_cast<const NumberLock*>(&component);
     if (!lock) {
         error = "not a NumberLock";

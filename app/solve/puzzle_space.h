@@ -16,10 +16,14 @@ class Node;
 namespace solve {
 
 // One move as a player makes it: the words for people ("press w1") and the
-// taps that make it, as node paths from the scene root.
+// taps that make it, as node paths from the scene root; a walkthrough waits
+// `gap` seconds between its taps and `settle` after the last one, until the
+// puzzle has checked the move and takes presses again.
 struct Move {
     std::string text;
     std::vector<std::string> taps;
+    double gap = 0.1;
+    double settle = 0.3;
 };
 
 class PuzzleSpace {
@@ -32,11 +36,27 @@ public:
     // The state after move `m`, or nothing when the move does not change it.
     virtual std::optional<std::string> apply(const std::string& state, int m) const = 0;
     virtual Move move(int m) const = 0;
+    // A solution's moves as a player makes them, from the start. A space
+    // whose states leave out which node is where (only what the check
+    // reads) works the nodes out along the way.
+    virtual std::vector<Move> walkthrough(const std::vector<int>& moves) const {
+        std::vector<Move> out;
+        for (int m : moves) out.push_back(move(m));
+        return out;
+    }
     // Why no sequence of moves can solve the puzzle, when that is known from
     // its tables alone; empty otherwise.
     virtual std::string unsolvable_reason() const { return {}; }
     // Why the search found no solution (after exhausting every state).
     virtual std::string exhausted_reason() const { return "no sequence of moves reaches the answer"; }
+    // Whether the start itself counts when it is solved. Most puzzles test
+    // only after a move, so a board that starts solved still needs one.
+    virtual bool start_counts() const { return false; }
+    // A lower bound on the moves left from `state` that never falls by more
+    // than one a move; with one the search goes best-first on moves made
+    // plus the bound, which still finds a shortest solution.
+    virtual bool has_lower_bound() const { return false; }
+    virtual int lower_bound(const std::string& /*state*/) const { return 0; }
 };
 
 enum class Verdict { solvable, unsolvable, undecided };
@@ -61,7 +81,8 @@ struct FoundPuzzle {
     std::string setup_error;  // set when no space could be built
 };
 
-// Every puzzle component under `root`, in tree order.
-std::vector<FoundPuzzle> find_puzzles(const lk::Node& root);
+// Every puzzle component under `root`, in tree order. The spaces read the
+// components' configuration into their run-time tables, as their set-up does.
+std::vector<FoundPuzzle> find_puzzles(lk::Node& root);
 
 }  // namespace solve

@@ -1,11 +1,119 @@
 #include <chrono>
 #include <deque>
+#include <queue>
 #include <unordered_map>
 #include <utility>
 
 #include "app/solve/puzzle_space.h"
 
 namespace solve {
+
+namespace {
+
+// Each reached state keeps the state it came from and the move taken.
+struct Step {
+    const std::string* from;
+    int move;
+    int depth;
+};
+using Reached = std::unordered_map<std::string, Step>;
+
+// A start that is solved but does not count is kept apart from the same
+// state reached again by moves: its key carries a mark no state has.
+std::string start_key(const PuzzleSpace& space, const std::string& start) {
+    if (space.start_counts() || !space.solved(start)) return start;
+    return start + std::string(1, '\0') + "start";
+}
+
+bool is_goal(const PuzzleSpace& space, const std::string& key, const std::string* start) {
+    return &key != start && space.solved(key);
+}
+
+std::vector<int> path_to(const Reached& reached, const std::string* goal) {
+    std::vector<int> moves;
+    for (const std::string* s = goal;;) {
+        const Step& step = reached.at(*s);
+        if (!step.from) break;
+        moves.push_back(step.move);
+        s = step.from;
+    }
+    return {moves.rbegin(), moves.rend()};
+}
+
+std::string undecided(std::size_t cap) { return "not decided within " + std::to_string(cap) + " states"; }
+
+// Breadth-first: the first solved state reached is one of the fewest moves.
+const std::string* breadth_first(const PuzzleSpace& space, std::size_t cap, Reached& reached, Result& r) {
+    const std::string start = space.start();
+    const auto first = reached.emplace(start_key(space, start), Step{nullptr, -1, 0}).first;
+    const std::string* start_ptr = &first->first;
+    if (space.start_counts() && space.solved(start)) return start_ptr;
+    std::deque<const std::string*> frontier{start_ptr};
+    const int moves = space.move_count();
+    while (!frontier.empty()) {
+        const std::string* s = frontier.front();
+        frontier.pop_front();
+        ++r.states;
+        const std::string& state = s == start_ptr ? start : *s;
+        for (int m = 0; m < moves; ++m) {
+            std::optional<std::string> next = space.apply(state, m);
+            if (!next) continue;
+            auto [it, fresh] = reached.emplace(std::move(*next), Step{s, m, reached.at(*s).depth + 1});
+            if (!fresh) continue;
+            if (is_goal(space, it->first, start_ptr)) return &it->first;
+            frontier.push_back(&it->first);
+        }
+        if (reached.size() > cap) {
+            r.verdict = Verdict::undecided;
+            r.reason = undecided(cap);
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// Best-first on moves made plus the space's lower bound; a state is settled
+// when it leaves the queue, so the first solved state to leave it is one of
+// the fewest moves.
+const std::string* best_first(const PuzzleSpace& space, std::size_t cap, Reached& reached, Result& r) {
+    const std::string start = space.start();
+    const auto first = reached.emplace(start_key(space, start), Step{nullptr, -1, 0}).first;
+    const std::string* start_ptr = &first->first;
+    using Entry = std::pair<int, const std::string*>;
+    const auto later = [](const Entry& a, const Entry& b) { return a.first > b.first; };
+    std::priority_queue<Entry, std::vector<Entry>, decltype(later)> open(later);
+    open.push({space.lower_bound(start), start_ptr});
+    const int moves = space.move_count();
+    while (!open.empty()) {
+        const auto [f, s] = open.top();
+        open.pop();
+        const Step& here = reached.at(*s);
+        const std::string& state = s == start_ptr ? start : *s;
+        if (f > here.depth + space.lower_bound(state)) continue;  // a shorter way here was found since
+        if (s == start_ptr ? space.start_counts() && space.solved(start) : space.solved(state)) return s;
+        ++r.states;
+        const int depth = here.depth + 1;
+        for (int m = 0; m < moves; ++m) {
+            std::optional<std::string> next = space.apply(state, m);
+            if (!next) continue;
+            const int bound = space.lower_bound(*next);
+            auto [it, fresh] = reached.emplace(std::move(*next), Step{s, m, depth});
+            if (!fresh) {
+                if (it->second.depth <= depth) continue;
+                it->second = Step{s, m, depth};
+            }
+            open.push({depth + bound, &it->first});
+        }
+        if (reached.size() > cap) {
+            r.verdict = Verdict::undecided;
+            r.reason = undecided(cap);
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 Result solve(const PuzzleSpace& space, std::size_t state_cap) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -19,47 +127,16 @@ Result solve(const PuzzleSpace& space, std::size_t state_cap) {
         r.reason = std::move(why);
         return done();
     }
-    // Each reached state keeps the state it came from and the move taken.
-    struct Step {
-        const std::string* from;
-        int move;
-    };
-    std::unordered_map<std::string, Step> reached;
-    std::deque<const std::string*> frontier;
-    const auto start = reached.emplace(space.start(), Step{nullptr, -1}).first;
-    frontier.push_back(&start->first);
-    const std::string* goal = space.solved(start->first) ? &start->first : nullptr;
-    const int moves = space.move_count();
-    while (!goal && !frontier.empty()) {
-        const std::string* s = frontier.front();
-        frontier.pop_front();
-        ++r.states;
-        for (int m = 0; m < moves && !goal; ++m) {
-            std::optional<std::string> next = space.apply(*s, m);
-            if (!next) continue;
-            auto [it, fresh] = reached.emplace(std::move(*next), Step{s, m});
-            if (!fresh) continue;
-            if (space.solved(it->first)) goal = &it->first;
-            else frontier.push_back(&it->first);
-        }
-        if (!goal && reached.size() > state_cap) {
-            r.verdict = Verdict::undecided;
-            r.reason = "not decided within " + std::to_string(state_cap) + " states";
-            return done();
-        }
-    }
+    Reached reached;
+    const std::string* goal =
+        space.has_lower_bound() ? best_first(space, state_cap, reached, r) : breadth_first(space, state_cap, reached, r);
+    if (r.verdict == Verdict::undecided && !r.reason.empty()) return done();
     if (!goal) {
         r.verdict = Verdict::unsolvable;
         r.reason = space.exhausted_reason();
         return done();
     }
-    for (const std::string* s = goal;;) {
-        const Step& step = reached.at(*s);
-        if (!step.from) break;
-        r.moves.push_back(step.move);
-        s = step.from;
-    }
-    r.moves = std::vector<int>(r.moves.rbegin(), r.moves.rend());
+    r.moves = path_to(reached, goal);
     r.verdict = Verdict::solvable;
     return done();
 }

@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "app/game_registry.h"
@@ -44,7 +47,7 @@ solve::Result solve_scene(const std::string& scene, std::vector<std::string>* mo
     EXPECT_EQ(puzzles[0].view, 5);
     solve::Result r = solve::solve(*puzzles[0].space, 100000);
     if (moves)
-        for (int m : r.moves) moves->push_back(puzzles[0].space->move(m).text);
+        for (const solve::Move& m : puzzles[0].space->walkthrough(r.moves)) moves->push_back(m.text);
     return r;
 }
 
@@ -117,6 +120,172 @@ TEST(Solve, AStateCapEndsTheSearchUndecided) {
     const solve::Result r = solve::solve(*puzzles[0].space, 500);
     EXPECT_EQ(r.verdict, solve::Verdict::undecided);
     EXPECT_NE(r.reason.find("not decided within 500 states"), std::string::npos);
+}
+
+// A puzzle node "board" in view 5 with one component and the given children.
+std::string board_scene(const std::string& component, const std::string& children) {
+    return R"({"nodes": {"name": "Canvas", "children": [{"name": "zoom_container", "children": [
+        {"name": "zoom5", "children": [{"name": "board", "components": [)" +
+           component + R"(], "children": [)" + children + R"(]}]}]}]}})";
+}
+
+// Children "prefix1" ... "prefixN", each with `extra` members.
+std::string numbered(const std::string& prefix, int n, const std::string& extra = "") {
+    std::string out;
+    for (int k = 1; k <= n; ++k)
+        out += std::string(k > 1 ? "," : "") + R"({"name": ")" + prefix + std::to_string(k) + "\"" + extra + "}";
+    return out;
+}
+
+std::string with_bag(const std::string& name, const std::string& bag, const std::string& more = "") {
+    return R"({"name": ")" + name + R"(", "components": [{"type": "Property", )" + bag + "}]" + more + "}";
+}
+
+TEST(Solve, EveryKindFindsItsFewestMoves) {
+    // Count grids: tiles b1 ... b9 at 3 x 3 places, numbered by `numbers`.
+    const auto grid = [](const std::array<int, 9>& numbers) {
+        std::string out;
+        for (int i = 0; i < 9; ++i)
+            out += std::string(i ? "," : "") + R"({"name": "b)" + std::to_string(i + 1) + R"(", "position": [)" +
+                   std::to_string(i % 3 - 1) + ", " + std::to_string(1 - i / 3) +
+                   R"(], "components": [{"type": "Property", "pro": )" + std::to_string(numbers[static_cast<std::size_t>(i)]) + "}]}";
+        return out;
+    };
+    const std::string step1 = with_bag("btn1", R"("id": "button", "val": 1)");
+    const std::string indicators = numbered("ans", 6, R"(, "active": false)");
+    const std::string dial_controls =
+        R"({"name": "dial"}, {"name": "turn", "components": [{"type": "Button", "on_click": [{"target": "/zoom_container/zoom5/board", "component": "rot_puzzle", "method": "rot_fun"}]}]},
+           {"name": "ok", "components": [{"type": "Button", "on_click": [{"target": "/zoom_container/zoom5/board", "component": "rot_puzzle", "method": "ok_fun"}]}]})";
+    std::string cards;
+    for (int i = 1; i <= 10; ++i)
+        cards += std::string(i > 1 ? "," : "") + with_bag("b" + std::to_string(i), R"("pos": )" + std::to_string((i - 1) % 5));
+    const struct Case {
+        const char* what;
+        std::string scene;
+        std::size_t fewest;
+    } cases[] = {
+        // A line of three slots: reversing it takes three neighbour swaps.
+        {"swap mode along a line", board_scene(R"({"type": "Swap_All_in_One", "path_arr": ["2", "1,3", "2"], "answer": "3,2,1"})",
+                                               numbered("b", 3)), 3},
+        {"swap mode, any two pieces", board_scene(R"({"type": "Swap_All_in_One", "path_available": false, "path_arr": ["", "", ""], "answer": "3,2,1,"})",
+                                                  numbered("b", 3)), 1},
+        // Look-alikes: b1 and b2 share a group, so each may stand on the other's slot.
+        {"look-alike pieces", board_scene(R"({"type": "Swap_All_in_One", "path_arr": ["2", "1,3", "2"], "answer": "2,1,3"})",
+                                          with_bag("b1", R"("id": "red")") + "," + with_bag("b2", R"("id": "red")") + R"(, {"name": "b3"})"), 1},
+        {"only the first node tested", board_scene(R"({"type": "Swap_All_in_One", "path_arr": ["2", "1,3", "2"], "answer": "3,1,2", "check_value_only": 1})",
+                                                   numbered("b", 3)), 2},
+        // A 2 x 2 slide with the hole b4: the three pieces go round once.
+        {"single-empty slide", board_scene(R"({"type": "Swap_All_in_One", "how_many_empty": 1, "path_arr": ["2,3", "1,4", "1,4", "2,3"], "answer": "2,4,1"})",
+                                           numbered("b", 4)), 3},
+        {"multi-empty gaps", board_scene(R"({"type": "Swap_All_in_One", "how_many_empty": 2, "path_arr": ["2", "1,3", "2,4", "3"], "answer": "3,4"})",
+                                         numbered("b", 4)), 4},
+        {"a swap variant with a scene table", board_scene(R"({"type": "backup_Swap_Puzzle1", "total_objects": 3, "path_arr": ["2", "1,3", "2"], "ans_arr": [2, 3, 1]})",
+                                                          numbered("b", 3)), 2},
+        {"a ring with a swap", board_scene(R"({"type": "Swap_Move", "total_objects": 4, "check_count": 4, "total_buttons": 1, "path_arr": ["3", "", "1", ""], "ring_arr": ["1,2,4,3,1"], "ans_arr": [2, 4, 3, 1]})",
+                                           numbered("b", 4) + R"(, {"name": "btn1"})"), 2},
+        {"ring turns", board_scene(R"({"type": "move_puzzle1", "total_objects": 4, "total_buttons": 1, "ring_arr": ["1,2,4,3,1"], "ans_arr": [3, 4, 1, 2], "group_size": 2})",
+                                   numbered("b", 4) + R"(, {"name": "btn1"})"), 2},
+        // Steps of 1: positions 2, 5, 6, 0, 8, 10 are 2 + 3 + 1 + 6 + 8 + 2 presses.
+        {"rotate colour, steps of one", board_scene(R"({"type": "Rotate_Colour", "rot_mc": "disc"})", R"({"name": "disc"}, )" + step1 + "," + indicators), 22},
+        {"rotation dial 270 then 180", board_scene(R"({"type": "rot_puzzle", "answer": "270,180,", "round_mc": "dial", "mclip": "dial"})", dial_controls), 6},
+        {"find same, five pairs", board_scene(R"({"type": "FindSame"})", cards), 5},
+        {"find the difference, three spots",
+         board_scene(R"({"type": "Find_The_Difference", "total_differences": 3})",
+                     numbered("a", 3, R"(, "children": [{"name": "circle", "components": [{"type": "FillImage", "fill_amount": 0}]}])") + "," + numbered("b", 3)), 3},
+        // Circles drawn full from the start: the first tap's check counts them all.
+        {"find the difference, drawn already",
+         board_scene(R"({"type": "Find_The_Difference", "total_differences": 2})",
+                     numbered("a", 2, R"(, "children": [{"name": "circle", "components": [{"type": "FillImage"}]}])")), 1},
+        {"count to 11: one swap", board_scene(R"({"type": "count_puzzle"})", grid({1, 2, 3, 4, 5, 6, 7, 8, 9})), 1},
+        // Already at 11 and 11: the sums are tested only after a swap, one that keeps them (two corners).
+        {"count to 11 from a solved grid", board_scene(R"({"type": "count_puzzle"})", grid({1, 3, 2, 4, 5, 2, 6, 3, 9})), 1},
+        {"count to 15", board_scene(R"({"type": "Count_Equal_Swap"})", numbered("b", 9)), 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> moves;
+        const solve::Result r = solve_scene(c.scene, &moves);
+        EXPECT_EQ(r.verdict, solve::Verdict::solvable) << r.reason;
+        EXPECT_EQ(r.moves.size(), c.fewest);
+    }
+}
+
+TEST(Solve, UnsolvableBoardsNameWhy) {
+    const std::string circles = numbered("a", 2, R"(, "children": [{"name": "circle", "components": [{"type": "FillImage"}]}])");
+    std::string odd_cards;
+    for (int i = 1; i <= 10; ++i)
+        odd_cards += std::string(i > 1 ? "," : "") + with_bag("b" + std::to_string(i), R"("pos": )" + std::to_string(i == 10 ? 7 : (i - 1) % 4));
+    const struct Case {
+        const char* what;
+        std::string scene;
+        std::string reason;
+    } cases[] = {
+        // The built-in values: answers that name slots outside the prepared nodes.
+        {"backup_Swap_Puzzle1, built-in", board_scene(R"({"type": "backup_Swap_Puzzle1"})", numbered("b", 2)),
+         "b1 must reach slot 12, which no move brings it to from slot 1: no node of the board ever stands there (its slots are 1 and 2)"},
+        {"backup_empty1, built-in", board_scene(R"({"type": "backup_empty1"})", numbered("b", 3)),
+         "b2 must reach slot 7, which no move brings it to from slot 2: no node of the board ever stands there"},
+        {"backup_swap_empty1, built-in", board_scene(R"({"type": "backup_swap_empty1"})", numbered("b", 4)),
+         "b1 must reach slot 0, which no move brings it to"},
+        {"move_puzzle1, built-in", board_scene(R"({"type": "move_puzzle1"})", numbered("b", 12) + R"(, {"name": "btn1"})"),
+         "b1 must reach slot 6, 10, 13 or 14, which no move brings it to from slot 1: no button's ring passes slot 1"},
+        {"Swap_Move, built-in", board_scene(R"({"type": "Swap_Move"})", numbered("b", 8)), "total_objects is 0"},
+        {"a neighbour table that never links the answer",
+         board_scene(R"({"type": "Swap_All_in_One", "path_arr": ["2", "1", ""], "answer": "3,2,1"})", numbered("b", 3)),
+         "b1 must reach slot 3, which no move brings it to from slot 1"},
+        {"an empty answer", board_scene(R"({"type": "Swap_All_in_One", "path_arr": ["2", "1"]})", numbered("b", 2)),
+         "the answer gives no slot for b1"},
+        {"a missing piece", board_scene(R"({"type": "Swap_All_in_One", "path_arr": ["2", "1", ""], "answer": "1,2,3"})", numbered("b", 2)),
+         "the board has no node b3"},
+        // Every row of swaps the same numbers: never 11.
+        {"sums no arrangement reaches", board_scene(R"({"type": "count_puzzle"})", numbered("b", 9, R"(, "position": [0, 0])")),
+         "no arrangement of the tiles makes the middle row and the middle column both add up to 11"},
+        {"a card without a partner", board_scene(R"({"type": "FindSame"})", odd_cards), "has no partner"},
+        {"a difference without a circle", board_scene(R"({"type": "Find_The_Difference", "total_differences": 3})", circles),
+         "difference 3 has no spot a3"},
+        {"a dial value never shown",
+         board_scene(R"({"type": "rot_puzzle", "answer": "100,", "round_mc": "dial"})",
+                     R"({"name": "dial"}, {"name": "turn", "components": [{"type": "Button", "on_click": [{"target": "/zoom_container/zoom5/board", "component": "rot_puzzle", "method": "rot_fun"}]}]},
+                        {"name": "ok", "components": [{"type": "Button", "on_click": [{"target": "/zoom_container/zoom5/board", "component": "rot_puzzle", "method": "ok_fun"}]}]})"),
+         "the answer asks for 100, which the dial never shows"},
+        {"a disc without its sixth indicator",
+         board_scene(R"({"type": "Rotate_Colour", "rot_mc": "disc"})", R"({"name": "disc"}, )" + with_bag("btn1", R"("id": "button", "val": 1)") + "," + numbered("ans", 5)),
+         "no indicator ans6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const solve::Result r = solve_scene(c.scene);
+        EXPECT_EQ(r.verdict, solve::Verdict::unsolvable);
+        EXPECT_NE(r.reason.find(c.reason), std::string::npos) << r.reason;
+    }
+}
+
+// The gallery holds one close-up per kind: each proved with its fewest moves,
+// the button move board's 26 among them.
+TEST(Solve, TheGallerysPuzzlesWithTheirFewestMoves) {
+    register_all_components(lk::component_registry());
+    const std::string dir = LATCHKEY_SOURCE_DIR "/scenes/gallery";
+    std::ifstream in(dir + "/scene.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    lk::AssetStore assets(dir);
+    const auto root = lk::build_scene(text.str(), lk::component_registry(), assets);
+    const std::map<std::string, std::size_t> fewest = {
+        {"NumberLock", 12},         {"Swap_All_in_One", 3},  {"Btn_Move", 26},         {"Rotate_Colour", 12},
+        {"rot_puzzle", 6},          {"Find_The_Difference", 6}, {"FindSame", 5},       {"count_puzzle", 2},
+        {"Count_Equal_Swap", 8},    {"Swap_Move", 2},        {"Swap_Puzzle_No_crop", 16}, {"backup_Swap_Puzzle1", 2},
+        {"backup_empty1", 2},       {"backup_swap_empty1", 2}, {"move_puzzle1", 2}};
+    std::set<std::string> seen;
+    for (const solve::FoundPuzzle& p : solve::find_puzzles(*root)) {
+        SCOPED_TRACE(p.kind);
+        ASSERT_TRUE(p.space) << p.setup_error;
+        const solve::Result r = solve::solve(*p.space, 2'000'000);
+        EXPECT_EQ(r.verdict, solve::Verdict::solvable) << r.reason;
+        ASSERT_TRUE(fewest.count(p.kind));
+        EXPECT_EQ(r.moves.size(), fewest.at(p.kind));
+        seen.insert(p.kind);
+    }
+    EXPECT_EQ(seen.size(), fewest.size());
 }
 
 struct Outcome {
