@@ -26,3 +26,22 @@ struct Popup_Game {
         f.field("IconUrl", &Popup_Game::IconUrl);
     }
 };
+
+// One entry of the ad-controller JSON: which sites each advertising provider
+// serves (free text; a site belongs to a list that contains its name), and in
+// `others_ad` the provider of every other site, named by its list's name.
+struct WebNames {
+    std::string gd_websites;
+    std::string a4g_websites;
+    std::string adinplay_websites;
+    std::string cpm_websites;
+    std::string others_ad;
+
+    static void describe(lk::Fields<WebNames>& f) {
+        f.field("gd_websites", &WebNames::gd_websites);
+        f.field("a4g_websites", &WebNames::a4g_websites);
+        f.field("adinplay_websites", &WebNames::adinplay_websites);
+        f.field("cpm_websites", &WebNames::cpm_websites);
+        f.field("others_ad", &WebNames::others_ad);
+    }
+};

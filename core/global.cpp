@@ -110,6 +110,8 @@ void Global::describe(lk::Fields<Global>& f) {
     f.method("up_arw_fun", &Global::up_arw_fun);
     f.method("i_box_move_enab_fun", &Global::i_box_move_enab_fun);
     f.method("popup_open", &Global::popup_open);
+    f.method("play_web_ad", &Global::play_web_ad);
+    f.method("gd_ads_calling", &Global::gd_ads_calling);
 }
 
 // ---- the save file -------------------------------------------------------
@@ -239,7 +241,7 @@ void Global::start() {
     box_change_fun();
 
     if (w.platform() == lk::PlatformKind::browser) {
-        lk::log_info("web portal check: not part of this build yet");
+        start_web_portal();
         return;
     }
     if (phone) {
@@ -268,6 +270,8 @@ void Global::update(float) {
         else lk::log_info("Quit_fun: the scene has no EMP_Script; skipped");
     }
 }
+
+void Global::on_destroy() { stop_web_portal(); }
 
 template <class T>
 void Global::find_unset(lk::ComponentRef<T>& ref) {

@@ -11,6 +11,7 @@
 #include "core/flags.h"
 #include "core/input_gate.h"
 #include "platform/scene/component.h"
+#include "platform/scene/routine.h"
 #include "platform/base/math.h"
 
 namespace lk {
@@ -51,6 +52,8 @@ public:
     std::string youtube;
     std::string android;
     bool testing = true;
+    // The ad-controller JSON, once read (the browser build's web portal).
+    std::vector<WebNames> web_names;
     std::vector<std::string> game_type = {"Popular Game", "Latest Game", "Today Game", "Yesterday Game",
                                           "Popular Game"};
 
@@ -129,6 +132,13 @@ public:
     void open_eff_fun(lk::Node& node);
     void obj_col_eff_fun(lk::Node& node);
     void mouse_enab_fun();
+    // The web portal of the browser build (ads/web_portal.cpp): the
+    // ad-controller JSON read at start-up, the site the page reports, and the
+    // advertisement chosen for that site.
+    lk::Routine check_website(int val);
+    void portal_call(const std::string& domain);
+    void play_web_ad();
+    void gd_ads_calling();
     // The more-games popup (core/global_popup.cpp).
     void popup_open();
     // pos_set of the list's swipe, when the scene has one.
@@ -146,6 +156,7 @@ public:
 protected:
     void start() override;
     void update(float dt) override;
+    void on_destroy() override;
 
 private:
     lk::DataFolder* data_folder();
@@ -156,7 +167,11 @@ private:
     void play_effect(lk::Node& at, bool opening);
     template <class T>
     void find_unset(lk::ComponentRef<T>& ref);
+    // Browser build: listens for the page's portal_call, reads the ad controller.
+    void start_web_portal();
+    void stop_web_portal();
     bool load_failed_ = false;
+    int page_handler_ = 0;
 };
 
 // Every component reaches Global through its scene root.

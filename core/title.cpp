@@ -61,7 +61,7 @@ void Title::start() {
 
 void Title::begin_play(bool new_game) {
     if (!Global) return;
-    if (world()->platform() == lk::PlatformKind::browser) lk::log_info("play_web_ad: not part of this build yet");
+    if (world()->platform() == lk::PlatformKind::browser) Global->play_web_ad();
     if (new_game) Global->ResetData();
     set_active("Title", false);
     for (const char* path : {"Menu", "Bg1", "black", "inventory", "inventory/Boxes"}) set_active(path, true);

@@ -18,6 +18,11 @@ inline constexpr const char* kMoreGamesSheet = "more_games_sheet_id";
 inline constexpr const char* kDistributor = "distributor_url";
 inline constexpr const char* kHomePortal = "home_portal_url";
 inline constexpr const char* kStorePage = "store_page_url";
+inline constexpr const char* kSocialPage = "social_page_url";
+inline constexpr const char* kCompletionGames = "completion_games_url";
+// The home portal's first domain: the site assumed until the hosting page
+// reports its own.
+inline constexpr const char* kHomePortalDomain1 = "home_portal_domain1";
 
 // The read address of the spreadsheet whose id is the setting `id_setting`:
 // the service base, "/v4/spreadsheets/", the id, then

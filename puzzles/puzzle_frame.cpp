@@ -5,7 +5,6 @@
 #include "core/global.h"
 #include "core/scene_calls.h"
 #include "platform/input/collider.h"
-#include "platform/services/host_page.h"
 #include "platform/input/input.h"
 #include "platform/base/log.h"
 #include "platform/tween/tween.h"
@@ -198,14 +197,8 @@ void PuzzleFrame::on_destroy() { release_gate(); }
 
 namespace skip_ads {
 
-void gd_ads_calling(::Global& g) {
-    lk::log_info("gd...playing");
-    if (auto* page = g.world()->service<lk::HostPage>()) page->call("gd_ad_fun");
-    else lk::log_warning("gd_ads_calling: no hosting page");
-}
-
 void skip_adfun(::Global& g) {
-    if (g.world()->platform() == lk::PlatformKind::browser) gd_ads_calling(g);
+    if (g.world()->platform() == lk::PlatformKind::browser) g.gd_ads_calling();
 }
 
 void skip_ad_alert_show(::Global& g) {

@@ -173,11 +173,10 @@ private:
     SolvedView solved_;
 };
 
-// Global's operations for the skip advertisement, until the web portal
-// joins Global: the portal advertisement of a skip, the notice, its hiding.
+// Global's operations for the skip advertisement: the portal advertisement
+// of a skip (through Global.gd_ads_calling), the notice, its hiding.
 namespace skip_ads {
 void skip_adfun(::Global& g);
-void gd_ads_calling(::Global& g);
 void skip_ad_alert_show(::Global& g);
 void ad_alert_hide(::Global& g);
 }  // namespace skip_ads

@@ -200,7 +200,7 @@ void Click_fun::walkthrough(::Global& g) {
         const bool home = !site.empty() &&
                           (site == s.text("home_portal_domain1") || site == s.text("home_portal_domain2"));
         if (!home) lk::log_info("w_ad_calling");
-        room::call_if_built(g, "play_web_ad", "Walkthrough: the portal advertisement (play_web_ad) is not part of this build yet");
+        g.play_web_ad();
         if (home) lk::log_info("tvl_www");
         open_link(g.walkthrough, "the walkthrough address (Global.walkthrough)");
     } else if (w.platform() == lk::PlatformKind::phone) {

@@ -56,7 +56,10 @@ TEST_F(OwnAdsTest, StartShowsTheAccountSheetsInterstitialOverTheTitleAndFillsThe
     launch_ads(lk::PlatformKind::browser);
     settle();
     EXPECT_EQ(server().hits(own_ads_path()), 1) << "the feed is read once";
-    EXPECT_EQ(server().requests().front().find("includeGridData=true&key=KeyKeyKey"), own_ads_path().size() + 1);
+    std::string own_ads_request;
+    for (const auto& r : server().requests())
+        if (r.rfind(own_ads_path(), 0) == 0) own_ads_request = r;
+    EXPECT_EQ(own_ads_request.find("includeGridData=true&key=KeyKeyKey"), own_ads_path().size() + 1);
     EXPECT_TRUE(Global::my_ads_approved);
     EXPECT_EQ(My_Ads::sheet_num, 1) << "the identifier names TVL";
     EXPECT_EQ(ads().choose_ad, "None");

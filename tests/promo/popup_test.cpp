@@ -143,8 +143,10 @@ TEST_F(PopupTest, ModeWordsAndTheFallbackChain) {
         launch_popup(lk::PlatformKind::browser);
         settle();
         std::vector<std::string> fetched;
+        // The browser build's start-up also reads the ad controller.
         for (const auto& r : server().requests())
-            if (r.rfind("/pic/", 0) != 0) fetched.push_back(r.substr(0, r.find('?')));
+            if (r.rfind("/pic/", 0) != 0 && r.find("Ad_Controller.json") == std::string::npos)
+                fetched.push_back(r.substr(0, r.find('?')));
         EXPECT_EQ(fetched, c.fetched);
         EXPECT_EQ(Global::popup_loaded, !c.first_game.empty());
         if (!c.first_game.empty()) {

@@ -94,14 +94,17 @@ TEST_F(Puzzle, SkipOnTheBrowserRequestsOnePortalAdAndSolvesAfterATenthOfASecond)
         open_view(3);
         runner->advance(10.1);
         ASSERT_TRUE(active("zoom_container/skip"));
+        // The title's play has asked for an advertisement of its own.
+        const std::size_t before = page_calls("gd_ad_fun");
+        lk::log().clear();
         tap("zoom_container/skip");
-        EXPECT_EQ(page_calls("gd_ad_fun"), 1u);
+        EXPECT_EQ(page_calls("gd_ad_fun"), before + 1);
         EXPECT_TRUE(lk::log().contains("gd...playing"));
         EXPECT_FALSE(Global::code_arr[3]);
         runner->advance(0.1);
         EXPECT_TRUE(Global::code_arr[3]) << "solved 0.1 s after the press, whatever the ad does";
         EXPECT_TRUE(lk::log().contains("sucesss"));
-        EXPECT_EQ(page_calls("gd_ad_fun"), 1u);
+        EXPECT_EQ(page_calls("gd_ad_fun"), before + 1);
     }
 }
 
