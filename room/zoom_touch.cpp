@@ -227,7 +227,5 @@ void Zoom_Touch::congrts_page() {
     room::set_active_at(&room::canvas_of(*g), "Bg" + std::to_string(::Global::current_bg), false, "congrts_page");
     const char* screen = world()->platform() == lk::PlatformKind::phone ? "AndroidComplete" : "GameComplete";
     room::set_active_at(&root, screen, true, "congrts_page");
-    lk::log_info(std::string("congrts_page: the completion screen ") + screen +
-                 " (score, game list, rating) is not part of this build yet");
     ::Global::mouse_enabled = true;
 }
