@@ -7,6 +7,9 @@
 #include "core/global.h"
 #include "platform/backend/headless/headless_device_services.h"
 #include "platform/backend/headless/headless_input.h"
+#include "platform/backend/headless/headless_services.h"
+#include "platform/input/collider.h"
+#include "platform/input/input.h"
 #include "platform/base/log.h"
 #include "platform/services/screenshots.h"
 
@@ -93,9 +96,10 @@ std::string check_shape(const std::vector<std::string>& w) {
     std::vector<int> ints;
     if (is_device_step(w)) return check_device_step(w);
     if (a == "tap") {
-        if (n == 1) return "";
+        if (n == 1 && w[1] != "--through") return "";
+        if (n == 2 && w[2] == "--through") return "";
         if (n == 2 && parse_number(w[1], num) && parse_number(w[2], num)) return "";
-        return "tap takes NODE_PATH or X Y";
+        return "tap takes NODE_PATH [--through] or X Y";
     }
     if (a == "drag") return n == 2 ? "" : "drag takes two node paths";
     if (a == "wait") return (n == 1 && parse_number(w[1], num) && num >= 0) ? "" : "wait takes seconds (a number >= 0)";
@@ -112,8 +116,11 @@ std::string check_shape(const std::vector<std::string>& w) {
         }
         if (n >= 1 && w[1] == "inventory")
             return (n == 2 && parse_int_list(w[2], ints)) ? "" : "expect inventory N,N,...";
-        if (n >= 1 && (w[1] == "log" || w[1] == "nolog")) return n == 2 ? "" : "expect " + w[1] + " \"TEXT\"";
-        return "expect takes active, inactive, gone, flag, clear, inventory, log, nolog or opened";
+        if (n >= 1 && (w[1] == "log" || w[1] == "nolog"))
+            return (n == 2 || (n == 4 && w[3] == "since" && w[4] == "last")) ? ""
+                                                                             : "expect " + w[1] + " \"TEXT\" [since last]";
+        if (n >= 1 && w[1] == "sound") return n == 2 ? "" : "expect sound NAME";
+        return "expect takes active, inactive, gone, flag, clear, not flag, inventory, log, no log, sound or opened";
     }
     return "unknown action '" + a + "'";
 }
@@ -141,6 +148,43 @@ lk::Node* reachable(lk::HeadlessRunner& r, const std::string& path) {
     return r.find(path);
 }
 
+// "expect not flag ..." and "expect no log ..." read as "expect clear ..." and
+// "expect nolog ...".
+void fold_negations(std::vector<std::string>& w) {
+    if (w.size() < 3 || w[0] != "expect") return;
+    if (w[1] == "not" && w[2] == "flag") {
+        w.erase(w.begin() + 1);
+        w[1] = "clear";
+    } else if (w[1] == "no" && w[2] == "log") {
+        w.erase(w.begin() + 1);
+        w[1] = "nolog";
+    }
+}
+
+// The collider a tap at the node's point lands on, when it belongs to
+// another node (neither the node, nor a node inside it, nor one it lies in).
+const lk::BoxCollider2D* covering_collider(lk::HeadlessRunner& r, const lk::Node& n) {
+    auto* input = r.world().service<lk::Input>();
+    if (!input) return nullptr;
+    const std::optional<lk::Vec2> at = lk::ScriptedPointer(r).screen_point_of(n);
+    if (!at) return nullptr;
+    const lk::BoxCollider2D* hit = input->hit_test_screen(*at);
+    if (!hit) return nullptr;
+    const lk::Node& h = hit->node();
+    for (const lk::Node* p = &h; p; p = p->parent())
+        if (p == &n) return nullptr;
+    for (const lk::Node* p = &n; p; p = p->parent())
+        if (p == &h) return nullptr;
+    return hit;
+}
+
+// The node's path from the scene root, for messages.
+std::string path_of(const lk::Node& n) {
+    std::string out;
+    for (const lk::Node* p = &n; p && p->parent(); p = p->parent()) out = "/" + p->name() + out;
+    return out.empty() ? "/" : out.substr(1);
+}
+
 }  // namespace
 
 bool parse_script(const std::string& text, std::vector<ScriptStep>& out, std::string* error) {
@@ -160,6 +204,7 @@ bool parse_script(const std::string& text, std::vector<ScriptStep>& out, std::st
             if (error) *error = "line " + std::to_string(number) + ": " + why;
             return false;
         }
+        fold_negations(s.words);
         if (const std::string bad = check_shape(s.words); !bad.empty()) {
             if (error) *error = "line " + std::to_string(number) + ": " + bad;
             return false;
@@ -170,6 +215,13 @@ bool parse_script(const std::string& text, std::vector<ScriptStep>& out, std::st
 }
 
 ScriptPlayer::ScriptPlayer(StartFn start, std::ostream& out) : start_(std::move(start)), out_(out) {}
+
+bool ScriptPlayer::logged_since(const std::string& text, std::size_t since) const {
+    const auto& entries = lk::log().entries();
+    for (std::size_t i = std::min(since, entries.size()); i < entries.size(); ++i)
+        if (entries[i].text.find(text) != std::string::npos) return true;
+    return false;
+}
 
 void ScriptPlayer::begin() {
     runner_ = start_();
@@ -182,6 +234,10 @@ ScriptResult ScriptPlayer::run(const std::vector<ScriptStep>& steps) {
     begin();
     for (const auto& s : steps) {
         out_ << "[" << s.line << "] " << s.text << std::endl;
+        previous_log_mark_ = log_mark_;
+        previous_sound_mark_ = sound_mark_;
+        log_mark_ = lk::log().entries().size();
+        sound_mark_ = runner_->services().audio ? runner_->services().audio->events().size() : 0;
         std::string failure = step(s);
         if (failure.empty() && runner_->world().quit_requested()) failure = "the game stopped (window closed or quit)";
         if (!failure.empty()) {
@@ -203,13 +259,18 @@ std::string ScriptPlayer::step(const ScriptStep& s) {
     lk::ScriptedPointer pointer(r);
     if (is_device_step(w)) return run_device_step(r, w);
     if (w[0] == "tap") {
-        if (w.size() == 3) {
+        const bool through = w.size() == 3 && w[2] == "--through";
+        if (w.size() == 3 && !through) {
             pointer.tap(lk::Vec2{std::stof(w[1]), std::stof(w[2])});
             return "";
         }
         lk::Node* n = reachable(r, w[1]);
         if (!n) return "expected a node at '" + w[1] + "', found none";
         if (!n->active_in_hierarchy()) return "expected '" + w[1] + "' to be shown to tap it, found it hidden";
+        if (!through)
+            if (const lk::BoxCollider2D* top = covering_collider(r, *n))
+                return "expected '" + w[1] + "' to take the tap, found the collider of '" + path_of(top->node()) +
+                       "' on top of it (write tap " + w[1] + " --through to tap whatever is there)";
         pointer.tap(*n);
         return "";
     }
@@ -230,6 +291,8 @@ std::string ScriptPlayer::step(const ScriptStep& s) {
         runner_.reset();
         lk::log().clear();
         begin();
+        // "since last" after a restart reaches back to the new start.
+        log_mark_ = sound_mark_ = 0;
         return "";
     }
     if (w[0] == "shot") {
@@ -275,13 +338,26 @@ std::string ScriptPlayer::step(const ScriptStep& s) {
         if (Global::inv_arr != want) return "expected inventory " + join(want) + ", found " + join(Global::inv_arr);
         return "";
     }
-    if (what == "log") {
-        if (!lk::log().mentions(w[2])) return "expected a log line containing \"" + w[2] + "\", found none";
+    if (what == "log" || what == "nolog") {
+        const bool since_last = w.size() == 5;
+        const bool found = logged_since(w[2], since_last ? previous_log_mark_ : 0);
+        const std::string when = since_last ? " since the previous step" : "";
+        if (what == "log" && !found) return "expected a log line containing \"" + w[2] + "\"" + when + ", found none";
+        if (what == "nolog" && found) return "expected no log line containing \"" + w[2] + "\"" + when + ", found one";
         return "";
     }
-    if (what == "nolog") {
-        if (lk::log().mentions(w[2])) return "expected no log line containing \"" + w[2] + "\", found one";
-        return "";
+    if (what == "sound") {
+        const lk::HeadlessAudio* audio = r.services().audio.get();
+        if (!audio) return "expected a sound record, found no audio";
+        const auto& events = audio->events();
+        std::string played;
+        for (std::size_t i = std::min(previous_sound_mark_, events.size()); i < events.size(); ++i) {
+            if (events[i].kind != lk::AudioEvent::Kind::play) continue;
+            if (events[i].name == w[2]) return "";
+            played += (played.empty() ? "" : ", ") + events[i].name;
+        }
+        return "expected the sound " + w[2] + " played since the previous step, found " +
+               (played.empty() ? "none played" : played);
     }
     return "unknown step";
 }

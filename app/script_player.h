@@ -1,16 +1,20 @@
-// The scripted player: plays a plain-text script, one action a line.
+// The scripted player: plays a plain-text script, one action a line
+// (docs/scripts.md describes each with an example).
 //
-//   tap NODE_PATH | tap X Y           a tap on a node (its collider's centre) or a screen point
+//   tap NODE_PATH [--through] | tap X Y   a tap on a node (its collider's centre) or a screen point;
+//                                     on a node it fails when another collider lies on top, unless --through
 //   drag NODE_PATH NODE_PATH          press on one node, move to the other, release
 //   wait SECONDS                      let the game run
 //   expect active|inactive NODE_PATH  the node's own flag
 //   expect gone NODE_PATH             no node there (a collected object, a used panel)
 //   expect flag TABLE N               an entry of hit_arr, obj_arr, obj_eff_arr1, seen_arr, code_arr, door_arr is set
-//   expect clear TABLE N              ... is not set
+//   expect clear TABLE N | expect not flag TABLE N   ... is not set
 //   expect inventory N,N,...          the inventory list, in order
-//   expect log "TEXT"                 some log line contains TEXT
-//   expect nolog "TEXT"               no log line so far contains TEXT
-//   shot NAME                         a screenshot NAME.png in the shots folder
+//   expect log "TEXT" [since last]    some log line contains TEXT (since last: one written since the
+//                                     previous step began)
+//   expect no log "TEXT" [since last] no such line (expect nolog "TEXT" is the same)
+//   expect sound NAME                 the sound NAME was played since the previous step began
+//   shot NAME                         a screenshot NAME.png in the shots folder (default: under the data folder)
 //   restart                           stop and start again on the same data folder
 //   back, ad ..., dialog ..., expect opened URL   the device's steps (app/script_device_steps.h)
 //   # ...                             a comment (blank lines are skipped too)
@@ -59,6 +63,13 @@ private:
     std::string step(const ScriptStep& s);
     // A program start (the first and every restart).
     void begin();
+    // Whether a log line from `since` on contains `text`.
+    bool logged_since(const std::string& text, std::size_t since) const;
+
+    // Where the log and the sound record stood when the previous step and
+    // the current one began (for "since last").
+    std::size_t previous_log_mark_ = 0, log_mark_ = 0;
+    std::size_t previous_sound_mark_ = 0, sound_mark_ = 0;
 
     StartFn start_;
     std::ostream& out_;

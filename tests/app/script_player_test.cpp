@@ -13,7 +13,11 @@ TEST(ScriptParse, RejectsBadLinesWithTheirNumber) {
         const char* text;
         const char* error;
     } cases[] = {
-        {"tap", "line 1: tap takes NODE_PATH or X Y"},
+        {"tap", "line 1: tap takes NODE_PATH [--through] or X Y"},
+        {"tap Bg1 --over", "line 1: tap takes NODE_PATH [--through] or X Y"},
+        {"expect log \"a\" since then", "line 1: expect log \"TEXT\" [since last]"},
+        {"expect sound", "line 1: expect sound NAME"},
+        {"expect not log \"a\"", "line 1: expect takes active"},
         {"# fine\n\nwait soon", "line 3: wait takes seconds (a number >= 0)"},
         {"expect flag door 3", "line 1: expect flag TABLE N"},
         {"expect flag door_arr 105", "line 1: expect flag TABLE N"},
@@ -124,6 +128,55 @@ TEST_F(ScriptPlayerTest, TapReachesTheShownOneOfSiblingsThatShareAName) {
                                      {"type": "BoxCollider2D", "size": [1, 1]},
                                      {"type": "Button", "on_click": [{"target": "/Title", "component": "Title", "method": "play_fun"}]}]}]})");
     EXPECT_TRUE(r.ok) << r.message << "\n" << out.str();
+}
+
+TEST_F(ScriptPlayerTest, NegationsSinceLastAndSounds) {
+    struct Case {
+        const char* script;
+        const char* message;  // "" when the script passes
+    } cases[] = {
+        {"expect not flag code_arr 3", ""},
+        {"wait 0\nexpect not flag seen_arr 0\nexpect no log \"never said\"", ""},
+        {"expect no log \"save file not exist\"", "line 1: expected no log line containing \"save file not exist\", found one"},
+        // Play resets the save written at start-up and starts the music.
+        {"wait 0.1\ntap Title/Play_Page/Play\nexpect log \"Data reset complete!\" since last", ""},
+        {"tap Title/Play_Page/Play\nwait 0.1\nwait 0.1\nexpect log \"Data reset complete!\"", ""},
+        {"tap Title/Play_Page/Play\nwait 0.1\nwait 0.1\nexpect log \"Data reset complete!\" since last",
+         "line 4: expected a log line containing \"Data reset complete!\" since the previous step, found none"},
+        {"tap Title/Play_Page/Play\nwait 0.1\nexpect no log \"Data reset complete!\" since last", ""},
+        {"tap Title/Play_Page/Play\nexpect no log \"Data reset complete!\" since last",
+         "line 2: expected no log line containing \"Data reset complete!\" since the previous step, found one"},
+        {"tap Title/Play_Page/Play\nexpect sound Bg_snd", ""},
+        {"tap Title/Play_Page/Play\nwait 0.1\nwait 0.1\nexpect sound Bg_snd",
+         "line 4: expected the sound Bg_snd played since the previous step, found none played"},
+        {"tap Title/Play_Page/Play\nexpect sound Clk_snd", "line 2: expected the sound Clk_snd played since the previous step, found Bg_snd"},
+        // After a restart "since last" reaches back to the new start.
+        {"wait 0.1\nrestart\nexpect log \"load game\" since last", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const ScriptResult r = play(c.script);
+        EXPECT_EQ(r.ok, std::string(c.message).empty()) << r.message;
+        EXPECT_EQ(r.message, c.message);
+    }
+}
+
+TEST_F(ScriptPlayerTest, ATapOnACoveredNodeFailsUnlessItGoesThrough) {
+    // A later sibling at the same place lies on top of the play button.
+    const std::string cover = std::string(kPlayButton) + R"(, {"name": "cover", "scale": [100, 100, 1], "components": [
+        {"type": "BoxCollider2D", "size": [2, 2]}]})";
+    ScriptResult r = play("tap Title/Play_Page/Play", cover);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "line 1: expected 'Title/Play_Page/Play' to take the tap, found the collider of "
+                         "'Title/Play_Page/cover' on top of it (write tap Title/Play_Page/Play --through to tap "
+                         "whatever is there)");
+    // Through the cover the tap reaches the cover, as a player's would.
+    r = play("tap Title/Play_Page/Play --through\nexpect active Title", cover);
+    EXPECT_TRUE(r.ok) << r.message;
+    // A picture inside a button is tapped through the button's own collider.
+    r = play("tap Title/Play_Page/Play/label\nexpect inactive Title",
+             std::string(kPlayButton).insert(std::string(kPlayButton).size() - 1, R"(, "children": [{"name": "label"}])"));
+    EXPECT_TRUE(r.ok) << r.message;
 }
 
 }  // namespace
