@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <random>
 
+#include "app/check_command.h"
+#include "app/game_data_dir.h"
 #include "app/game_registry.h"
 #include "app/window_run.h"
 #include "app/script_player.h"
@@ -40,7 +42,8 @@ std::string default_scene_dir() {
     return "scenes/demo";
 }
 
-// The user's data folder for saves when no --data-dir is given.
+// The user's data folder when no --data-dir is given; each game has its own
+// folder inside it.
 std::string default_data_dir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/latchkey";
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/latchkey";
@@ -62,70 +65,32 @@ bool parse_long(const std::string& s, long& out) {
     }
 }
 
-// Loads the scene's tree (references resolved, every picture decoded and
-// let go) without starting anything.
-int run_check(const std::vector<std::string>& args) {
-    if (args.size() > 2) return usage_error("check takes one scene folder");
-    const std::string dir = args.size() == 2 ? args[1] : default_scene_dir();
-    register_all_components(lk::component_registry());
-    std::ifstream in(dir + "/scene.json", std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "latchkey: bad scene in %s\n  %s/scene.json: cannot open the scene file\n", dir.c_str(),
-                     dir.c_str());
-        return kExitBadScene;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    lk::AssetStore assets(dir);
-    try {
-        const auto root = lk::build_scene(text.str(), lk::component_registry(), assets);
-        std::size_t nodes = 0, components = 0;
-        std::vector<const lk::Node*> todo{root.get()};
-        std::vector<std::string> warnings;
-        while (!todo.empty()) {
-            const lk::Node* n = todo.back();
-            todo.pop_back();
-            ++nodes;
-            components += n->components().size();
-            for (const auto& c : n->components()) {
-                warnings.clear();
-                c->check_authoring(warnings);
-                for (const std::string& w : warnings)
-                    std::fprintf(stderr, "warning: /nodes/%s%s/components/%s: %s\n", root->name().c_str(),
-                                 n->path().c_str(), c->type_name().c_str(), w.c_str());
-            }
-            for (const auto& c : n->children()) todo.push_back(c.get());
-        }
-        // Loading reads only the pictures' sizes; every one must decode too.
-        for (const auto& [path, picture] : assets.pictures()) {
-            std::string why;
-            if (picture->file && !picture->file->check(&why)) {
-                std::fprintf(stderr, "latchkey: bad scene in %s\n  %s: %s\n", dir.c_str(),
-                             picture->file->where().c_str(), why.c_str());
-                return kExitBadScene;
-            }
-        }
-        std::printf("%s: ok (%zu nodes, %zu components)\n", dir.c_str(), nodes, components);
-        return kExitOk;
-    } catch (const lk::SceneError& e) {
-        std::fprintf(stderr, "latchkey: bad scene in %s\n  %s\n", dir.c_str(), e.what());
-        return kExitBadScene;
-    }
-}
-
 }  // namespace
 
-// One block per component type: its fields with their kinds, then its methods.
+// One block per component type: each field with its kind, its default (the
+// value a new component has) and its meaning, then each method and what it
+// does.
 std::string component_reference(const lk::ComponentRegistry& registry) {
     std::string out;
     for (const auto& name : registry.names()) {
         const lk::ComponentClass* c = registry.find(name);
         out += name + "\n";
-        for (const auto& f : c->fields) out += "  " + f.name + ": " + f.type_text + "\n";
-        if (!c->methods.empty()) {
-            out += "  methods:";
-            for (const auto& m : c->methods) out += " " + m.name;
+        const std::shared_ptr<lk::Component> fresh = c->create ? c->create() : nullptr;
+        const void* obj = fresh ? c->object_of(*fresh) : nullptr;
+        for (const auto& f : c->fields) {
+            out += "  " + f.name + ": " + f.type_text;
+            const std::string shown = obj && f.show ? f.show(obj) : "";
+            if (f.required) out += ", required";
+            else if (!shown.empty()) out += " = " + shown;
             out += "\n";
+            if (!f.meaning.empty()) out += "      " + f.meaning + "\n";
+        }
+        if (!c->methods.empty()) {
+            out += "  methods:\n";
+            for (const auto& m : c->methods) {
+                out += "    " + m.name + (m.call_with_node ? "(node)" : "");
+                out += m.meaning.empty() ? "\n" : ": " + m.meaning + "\n";
+            }
         }
     }
     return out;
@@ -133,7 +98,9 @@ std::string component_reference(const lk::ComponentRegistry& registry) {
 
 std::string usage_text() {
     return "usage: latchkey play [SCENE_DIR] [options]\n"
-           "       latchkey check [SCENE_DIR]   load a scene and report its first error, running nothing\n"
+           "       latchkey check [SCENE_DIR] [--json]\n"
+           "                                    load a scene, running nothing, and report every error, then\n"
+           "                                    every warning, each with its path (exit 3 on errors only)\n"
            "       latchkey solve [SCENE_DIR] [--view N] [--json] [--script FILE] [--max-states N]\n"
            "                                    prove every puzzle solvable: fewest moves and a shortest solution\n"
            "       latchkey components          the component types a scene can use, their fields and methods\n"
@@ -146,14 +113,15 @@ std::string usage_text() {
            "  --platform desktop|phone|browser  run the code paths of that build (default desktop)\n"
            "  --headless          no window: a virtual clock at 60 frames a second\n"
            "  --frames N          stop after N frames (in a window: after N/60 s of real time)\n"
-           "  --data-dir DIR      folder for the save file (default: the user's data folder)\n"
+           "  --data-dir DIR      folder for the save file (default: a folder named by the game in the user's data folder)\n"
            "  --settings FILE     settings of the build (JSON)\n"
-           "  --shots DIR         folder for screenshots\n"
-           "  --script FILE       play a script of taps, drags, waits and expectations\n"
+           "  --shots DIR         folder for screenshots (default: \"screenshots\" in the data folder)\n"
+           "  --script FILE       play a script of taps, drags, waits and expectations;\n"
+           "                      docs/scripts.md lists every action with an example\n"
            "  --seed N            seed of the random source (default: random)\n"
            "  --first-frame-report  in a window: log when the first frame was shown and its pictures\n"
            "\n"
-           "In a window: Escape is the back key, F12 saves a screenshot (to --shots DIR).\n"
+           "In a window: Escape is the back key, F12 saves a screenshot (to --shots DIR, else the data folder).\n"
            "\n"
            "exit codes: 0 done, 1 a failed run or expectation, 2 bad arguments, 3 a bad scene\n";
 }
@@ -164,7 +132,7 @@ int run_cli(const std::vector<std::string>& args) {
         std::printf("%s", usage_text().c_str());
         return kExitOk;
     }
-    if (args[0] == "check") return run_check(args);
+    if (args[0] == "check") return run_check_command(args, default_scene_dir());
     if (args[0] == "solve") return run_solve(args, default_scene_dir());
     if (args[0] == "components") {
         register_all_components(lk::component_registry());
@@ -220,7 +188,7 @@ int run_cli(const std::vector<std::string>& args) {
     lk::HeadlessOptions ho;
     ho.platform = *lk::parse_platform(o.platform);
     ho.seed = o.seed_given ? o.seed : std::random_device{}();
-    ho.data_dir = o.data_dir.empty() ? default_data_dir() : o.data_dir;
+    ho.data_dir = o.data_dir.empty() ? per_game_data_dir(default_data_dir(), o.scene_dir) : o.data_dir;
     lk::Settings settings;
     if (!o.settings_file.empty()) {
         std::string why;
@@ -247,7 +215,8 @@ int run_cli(const std::vector<std::string>& args) {
     auto start = [&]() {
         auto runner = std::make_unique<lk::HeadlessRunner>(ho);
         runner->world().settings() = settings;
-        if (auto* shots = runner->world().service<lk::Screenshots>()) shots->set_folder(o.shots_dir.empty() ? "screenshots" : o.shots_dir);
+        if (auto* shots = runner->world().service<lk::Screenshots>(); shots && !o.shots_dir.empty())
+            shots->set_folder(o.shots_dir);
         if (window) window->attach(*runner);
         runner->load_folder(o.scene_dir);
         return runner;

@@ -5,7 +5,9 @@
 #include <random>
 #include <string>
 
+#include "app/game_data_dir.h"
 #include "app/game_registry.h"
+#include "platform/backend/sdl/sdl_services.h"
 #include "platform/backend/sdl/sdl_runner.h"
 #include "platform/base/log.h"
 #include "platform/scene/scene_loader.h"
@@ -17,7 +19,10 @@ int run_windowed(const PlayOptions& o) {
     options.frames = o.frames;
     options.shots_dir = o.shots_dir;
     options.first_frame_report = o.first_frame_report;
-    options.services.data_dir = o.data_dir;
+    // Each game keeps its own folder in the per-user one.
+    if (!o.data_dir.empty()) options.services.data_dir = o.data_dir;
+    else if (const std::string user = lk::sdl_pref_path(); !user.empty())
+        options.services.data_dir = per_game_data_dir(user, o.scene_dir);
     options.services.shots_dir = o.shots_dir;
 
     std::string error;

@@ -49,7 +49,7 @@ void Global::reset_class_state() {
     ss_scale = 1.0f;
     screen_fit = 0.01f;
     Bg_Entered = popup_loaded = false;
-    game_name = "Tavlo_template_v33";
+    game_name = kDefaultGameName;
     current_version = "Current version 0.0.33";
     for (FlagTable* t : {&hit_arr, &obj_arr, &obj_eff_arr1, &seen_arr, &code_arr, &door_arr}) *t = empty_table();
     inv_arr = {0, 0, 0, 0};
@@ -77,18 +77,26 @@ std::vector<std::string>* Global::inner_arr(int k) {
 }
 
 void Global::describe(lk::Fields<Global>& f) {
-    f.field("Canvas", &Global::Canvas);
-    f.field("zoom_container", &Global::zoom_container);
-    f.field("Boxes", &Global::Boxes);
-    f.field("iBox", &Global::iBox);
+    f.field("Canvas", &Global::Canvas,
+            {"the UI root, under which every canvas path is looked up: the node that carries Global (\".\")",
+             lk::Need::required});
+    f.field("zoom_container", &Global::zoom_container,
+            {"parent of the close-up views \"zoom\" + n, the inner views and \"bg\", \"ibg\", \"zoom_close\", \"skip\"",
+             lk::Need::required});
+    f.field("Boxes", &Global::Boxes,
+            {"\"inventory/Boxes\": parent of the slot boxes, one per inventory entry", lk::Need::required});
+    f.field("iBox", &Global::iBox,
+            {"the slot box template (copied for every slot): its child k, named k, is item k's picture; child 0 the "
+             "empty slot",
+             lk::Need::required});
     f.field("tween_mc", &Global::tween_mc);
     f.field("testing_mc", &Global::testing_mc);
     f.field("obj_coll_eff", &Global::obj_coll_eff);
     f.field("BlueStar_eff", &Global::BlueStar_eff);
     f.field("Move_effect_template", &Global::Move_effect_template);
-    f.field("Custom_Script", &Global::Custom_Script);
+    f.field("Custom_Script", &Global::Custom_Script, "the art set: slot box pictures, cursors, effects");
     f.field("Zoom_Touch", &Global::Zoom_Touch);
-    f.field("box_add", &Global::box_add);
+    f.field("box_add", &Global::box_add, {"the inventory bar manager (on \"inventory\")", lk::Need::required});
     f.field("EMP_Script", &Global::EMP_Script);
     f.field("MyScreenShot", &Global::MyScreenShot);
     f.field("inst_txt", &Global::inst_txt);
@@ -98,6 +106,8 @@ void Global::describe(lk::Fields<Global>& f) {
     f.field("android", &Global::android);
     f.field("testing", &Global::testing);
     f.field("game_type", &Global::game_type);
+    f.field("game_name", &game_name,
+            {"the game's name: its save file is game_name + \".txt\" and its default data folder is named by it"});
     f.method("SaveGame", &Global::SaveGame);
     f.method("LoadGame", &Global::LoadGame);
     f.method("ResetData", &Global::ResetData);
@@ -112,6 +122,62 @@ void Global::describe(lk::Fields<Global>& f) {
     f.method("popup_open", &Global::popup_open);
     f.method("play_web_ad", &Global::play_web_ad);
     f.method("gd_ads_calling", &Global::gd_ads_calling);
+}
+
+namespace {
+// Every component of `type` in the tree under `n`.
+void collect(const lk::Node& n, const char* type, std::vector<const lk::Component*>& out) {
+    for (const auto& c : n.components())
+        if (c->type_name() == type) out.push_back(c.get());
+    for (std::size_t i = 0; i < n.child_count(); ++i) collect(*n.child(i), type, out);
+}
+}  // namespace
+
+void Global::check_scene(lk::SceneFindings& findings) const {
+    lk::Component::check_scene(findings);
+    if (const std::string why = lk::DataFolder::check_name(game_name + ".txt"); !why.empty())
+        findings.error("game_name", "'" + game_name + "' cannot name the save file: " + why);
+    if (Canvas.get() && Canvas.get() != &node())
+        findings.error("Canvas", "must be the node that carries Global (\".\"): start-up looks up \"Box\" and "
+                                 "\"inventory\" under its own node, the rest under Canvas");
+    std::vector<const lk::Component*> objects, hotspots;
+    collect(node().root(), "Object_Collect", objects);
+    collect(node().root(), "Zoom_Touch", hotspots);
+    if (!hotspots.empty() && !Zoom_Touch.get())
+        findings.error("Zoom_Touch", "required once the room has hotspots: solved puzzles close their view through it");
+    if (!objects.empty() && !tween_mc.get())
+        findings.error("tween_mc", "required once the room has objects: collected objects fly to the bar on it");
+    // The slot box shows child k for item k: its children must be 0, 1, 2, ... in order.
+    const lk::Node* box = iBox.get();
+    if (box) {
+        for (std::size_t k = 0; k < box->child_count(); ++k) {
+            const std::string& name = box->child(k)->name();
+            if (name != std::to_string(k)) {
+                findings.warning("iBox", "child " + std::to_string(k) + " is named '" + name +
+                                             "': child k of the slot box must be named k (a slot shows child k for "
+                                             "item k), so a gap or a misnumbering shows the wrong picture");
+                break;
+            }
+        }
+    }
+    // Every object needs its picture in the slot box and on the flying node.
+    const lk::Node* flying = tween_mc.get();
+    for (const lk::Component* c : objects) {
+        const std::string& name = c->node().name();
+        const std::string digits = name.size() > 3 && name.compare(0, 3, "obj") == 0 ? name.substr(3) : "";
+        const int n = !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos &&
+                              digits.size() <= 3
+                          ? std::stoi(digits)
+                          : -1;
+        if (n < 0 || !valid_flag_index(n)) continue;  // Object_Collect reports its own name
+        if (box && (box->child_count() <= static_cast<std::size_t>(n) ||
+                    box->child(static_cast<std::size_t>(n))->name() != digits))
+            findings.warning("iBox", "object '" + name + "' has no picture in the slot box: child " + digits +
+                                         " named \"" + digits + "\"");
+        if (flying && flying->child_count() <= static_cast<std::size_t>(n))
+            findings.warning("tween_mc", "object '" + name + "' has no flying picture: tween_mc has no child " +
+                                             digits);
+    }
 }
 
 // ---- the save file -------------------------------------------------------
@@ -215,6 +281,13 @@ void Global::start() {
     const bool phone = w.platform() == lk::PlatformKind::phone;
     find_unset(EMP_Script);
     find_unset(MyScreenShot);
+    // The name becomes a file name; one that cannot be keeps the saves under
+    // the name every scene had before it was a setting.
+    if (const std::string why = lk::DataFolder::check_name(game_name + ".txt"); !why.empty()) {
+        lk::log_error("game_name '" + game_name + "' cannot name the save file (" + why + "); saving as " +
+                      kDefaultGameName + ".txt");
+        game_name = kDefaultGameName;
+    }
     if (auto* scaler = node().get<lk::CanvasScaler>()) scaler->set_match(phone ? 1.0f : 0.0f);
 
     if (lk::Node* box = node().find_child("Box")) {

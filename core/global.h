@@ -79,7 +79,9 @@ public:
     static inline float screen_fit = 0.01f;
     static inline bool Bg_Entered = false;
     static inline bool popup_loaded = false;
-    static inline std::string game_name = "Tavlo_template_v33";
+    // A setting of the scene; saves made before it was one carry this name.
+    static constexpr const char* kDefaultGameName = "Tavlo_template_v33";
+    static inline std::string game_name = kDefaultGameName;
     static inline std::string current_version = "Current version 0.0.33";
     static inline FlagTable hit_arr = empty_table();
     static inline FlagTable obj_arr = empty_table();
@@ -152,6 +154,7 @@ public:
     static bool conditions_hold(const std::string& text);
 
     static void describe(lk::Fields<Global>& f);
+    void check_scene(lk::SceneFindings& findings) const override;
 
 protected:
     void start() override;

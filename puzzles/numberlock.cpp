@@ -30,6 +30,73 @@ void NumberLock::describe(lk::Fields<NumberLock>& f) {
     describe_frame_methods(f);
 }
 
+void NumberLock::check_scene(lk::SceneFindings& findings) const {
+    PuzzleFrame::check_scene(findings);
+    if (answer.empty()) {
+        findings.warning("answer", "no answer: the lock can never open (skip aside)");
+        return;
+    }
+    if (answer.back() != ',') {
+        findings.warning("answer", "'" + answer + "' never matches: the lock writes each position followed by a "
+                                   "comma, so an answer ends in one ('" + answer + ",')");
+        return;
+    }
+    std::vector<std::string> entries;
+    std::string cur;
+    for (char c : answer.substr(0, answer.size() - 1)) {
+        if (c == ',') {
+            entries.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    entries.push_back(cur);
+    const int first = first_button();
+    const int buttons = std::max(0, static_cast<int>(node().child_count()) - first);
+    if (kind() == Kind::sequence) {
+        for (const std::string& e : entries) {
+            bool found = false;
+            for (int i = first; i < static_cast<int>(node().child_count()) && !found; ++i)
+                found = sequence_entry(node().child(static_cast<std::size_t>(i))->name()) == e;
+            if (!found) {
+                findings.warning("answer", "'" + answer + "' never matches: no button adds '" + e +
+                                               "' (a button adds its name after the first character)");
+                return;
+            }
+        }
+        return;
+    }
+    if (static_cast<int>(entries.size()) != std::min(buttons, kPositions - first)) {
+        findings.warning("answer", "'" + answer + "' never matches: it has " + std::to_string(entries.size()) +
+                                       " entries and the lock " + std::to_string(buttons) + " buttons, one entry each");
+        return;
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string& e = entries[i];
+        const bool number = !e.empty() && e.find_first_not_of("0123456789") == std::string::npos && e.size() < 7;
+        const lk::Node& b = *node().child(static_cast<std::size_t>(first) + i);
+        std::string why;
+        if (!number) {
+            why = "entry '" + e + "' is not a whole number";
+        } else if (kind() == Kind::wheel) {
+            const int faces = static_cast<int>(b.child_count());
+            if (std::stoi(e) >= faces)
+                why = "wheel '" + b.name() + "' has " + std::to_string(faces) + " faces (0 to " +
+                      std::to_string(faces - 1) + "), so it never shows " + e;
+        } else if (kind() == Kind::dial) {
+            const int a = std::stoi(e);
+            const int step = lk::round_half_even(rot_angle);
+            if (a >= 360 || (step > 0 && a % step != 0))
+                why = "dial '" + b.name() + "' turns in steps of " + std::to_string(step) + " below 360, so it never shows " + e;
+        }
+        if (!why.empty()) {
+            findings.warning("answer", "'" + answer + "' never matches: " + why);
+            return;
+        }
+    }
+}
+
 NumberLock::Kind NumberLock::kind() const {
     if (order_click) return Kind::sequence;
     if (click_count) return Kind::press_count;

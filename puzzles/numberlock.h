@@ -64,6 +64,9 @@ public:
     static bool valid_position(int i) { return i >= 0 && i < kPositions; }
 
     static void describe(lk::Fields<NumberLock>& f);
+    // Answers its kind can never show: no trailing comma, a value a button
+    // cannot reach, more or fewer entries than buttons.
+    void check_scene(lk::SceneFindings& findings) const override;
 
 protected:
     void start() override;

@@ -31,6 +31,7 @@
 
 #include <string>
 
+#include "core/list_rules.h"
 #include "core/room_interfaces.h"
 #include "platform/scene/component.h"
 #include "platform/scene/fields.h"
@@ -76,8 +77,11 @@ public:
     static void describe_frame_fields(lk::Fields<T>& f) {
         f.field("Skip", &PuzzleFrame::Skip);
         f.field("saw_another_hint", &PuzzleFrame::saw_another_hint);
-        f.field("iobj_remove", &PuzzleFrame::iobj_remove);
-        f.field("iobj_conditions", &PuzzleFrame::iobj_conditions);
+        f.field("iobj_remove", &PuzzleFrame::iobj_remove,
+                {"removal list: the items that leave the bar when the puzzle is solved (once iobj_conditions hold)",
+                 lk::Need::optional, removal_list_problem});
+        f.field("iobj_conditions", &PuzzleFrame::iobj_conditions,
+                {"condition list for iobj_remove", lk::Need::optional, condition_list_problem});
     }
     // Kinds without a skip button pass `with_skip` false. "check_fun" runs
     // the kind's check_fun through the frame, which settles the gate hold of

@@ -6,10 +6,13 @@
 #include "platform/draw/sprite.h"
 #include "platform/scene/world.h"
 #include "room/property.h"
+#include "room/room_nodes.h"
 
 void Swap_All_in_One::describe(lk::Fields<Swap_All_in_One>& f) {
     f.field("how_many_empty", &Swap_All_in_One::how_many_empty);
-    f.field("path_arr", &Swap_All_in_One::path_arr);
+    f.field("path_arr", &Swap_All_in_One::path_arr,
+            {"the board: entry k lists the slots a piece on slot k can move to (\"2,4\"); one entry per slot",
+             lk::Need::required});
     f.field("path_available", &Swap_All_in_One::path_available);
     f.field("answer", &Swap_All_in_One::answer);
     f.field("check_value_only", &Swap_All_in_One::check_value_only);
@@ -36,6 +39,65 @@ void Swap_All_in_One::describe(lk::Fields<Swap_All_in_One>& f) {
     f.field("move_with_rot", &Swap_All_in_One::move_with_rot);
     describe_frame_fields(f);
     describe_frame_methods(f);
+}
+
+namespace {
+// The numbers of a comma list ("2,4," allows the trailing comma); false when
+// an entry is not a number.
+bool slot_list(std::string text, std::vector<int>& out, std::string& bad) {
+    out.clear();
+    if (!text.empty() && text.back() == ',') text.pop_back();
+    if (text.empty()) return true;
+    for (const std::string& part : room::split_commas(text)) {
+        const auto v = room::parse_int(part);
+        if (!v) {
+            bad = part;
+            return false;
+        }
+        out.push_back(*v);
+    }
+    return true;
+}
+}  // namespace
+
+void Swap_All_in_One::check_scene(lk::SceneFindings& findings) const {
+    SwapBoard::check_scene(findings);
+    const int n = board_size();
+    if (n == 0) return;  // the required field's own error
+    const std::string slots = " (slots 1 ... " + std::to_string(n) + ")";
+    for (int k = 1; k <= n; ++k)
+        if (!node().find_child("b" + std::to_string(k)))
+            findings.warning("path_arr", "path_arr has " + std::to_string(n) + " entries, one per slot, but there is no piece b" +
+                                             std::to_string(k));
+    if (node().find_child("b" + std::to_string(n + 1)))
+        findings.warning("path_arr", "path_arr is shorter than the board: it has " + std::to_string(n) +
+                                         " entries, so piece b" + std::to_string(n + 1) + " and any after it never play");
+    std::vector<int> list;
+    std::string bad;
+    if (path_available) {
+        for (int k = 1; k <= n; ++k) {
+            const std::string entry = "path_arr entry " + std::to_string(k - 1) + " (slot " + std::to_string(k) + ")";
+            if (!slot_list(path_arr[static_cast<std::size_t>(k - 1)], list, bad)) {
+                findings.warning("path_arr", entry + ": '" + bad + "' is not a slot number");
+                continue;
+            }
+            for (int m : list)
+                if (m < 1 || m > n)
+                    findings.warning("path_arr", entry + " names slot " + std::to_string(m) + ", which the board does not have" + slots);
+        }
+    }
+    if (!slot_list(answer, list, bad)) {
+        findings.warning("answer", "'" + bad + "' is not a slot number: the board is never solved");
+        return;
+    }
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i] < 1 || list[i] > n)
+            findings.warning("answer", "entry " + std::to_string(i + 1) + " (piece b" + std::to_string(i + 1) + ") names slot " +
+                                           std::to_string(list[i]) + ", which the board does not have" + slots);
+    const int tested = tested_count();
+    if (static_cast<int>(list.size()) < tested)
+        findings.warning("answer", "it lists " + std::to_string(list.size()) + " pieces and the check tests " +
+                                       std::to_string(tested) + ": the board is never solved");
 }
 
 // ---- set-up ------------------------------------------------------------------

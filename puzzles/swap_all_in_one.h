@@ -44,6 +44,9 @@ public:
     void multi_empty_click_fun() { multi_empty_click(); }
 
     int board_size() const { return static_cast<int>(path_arr.size()); }
+    // The board's size comes from path_arr: it must list every piece, and
+    // name only slots that exist.
+    void check_scene(lk::SceneFindings& findings) const override;
 
     // Mode, timings, answer_arr and main_arr from the scene's fields.
     void read_configuration() override;

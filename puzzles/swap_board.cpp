@@ -532,6 +532,24 @@ void BuiltInBoard::check_authoring(std::vector<std::string>& warnings) const {
     }
     missing_pieces(total_objects, warnings);
     answer_outside(warnings);
+    if (!move_condition) return;
+    // Moves follow the neighbour table: a slot past its end never moves.
+    const std::vector<std::string>& table = path_arr.empty() ? builtin_table_ : path_arr;
+    const char* which = path_arr.empty() ? "the built-in neighbour table" : "path_arr";
+    if (static_cast<int>(table.size()) < total_objects)
+        warnings.push_back(std::string(which) + " is shorter than the board: it has " + std::to_string(table.size()) +
+                           " entries for " + std::to_string(total_objects) + " slots, so a piece on slot " +
+                           std::to_string(table.size() + 1) + " or later never moves");
+    if (path_arr.empty()) return;
+    const auto parsed = parse_table(path_arr, path_arr.size() + 1, "path_arr");
+    for (std::size_t k = 1; k < parsed.size(); ++k)
+        for (int m : parsed[k])
+            if (m < 1 || m > total_objects) {
+                warnings.push_back("path_arr entry " + std::to_string(k - 1) + " (slot " + std::to_string(k) +
+                                   ") names slot " + std::to_string(m) + " outside the prepared nodes 1 ... " +
+                                   std::to_string(total_objects));
+                return;
+            }
 }
 
 void SwapBoard::missing_pieces(int n, std::vector<std::string>& warnings) const {

@@ -3,6 +3,7 @@
 #include "core/class_state.h"
 #include "core/device_interfaces.h"
 #include "core/global.h"
+#include "core/list_rules.h"
 #include "platform/base/log.h"
 #include "room/room_nodes.h"
 
@@ -22,7 +23,22 @@ void Bg_Enter::describe(lk::Fields<Bg_Enter>& f) {
     f.field("right_bg_num", &Bg_Enter::right_bg_num);
     f.field("left_bg_rot", &Bg_Enter::left_bg_rot);
     f.field("right_bg_rot", &Bg_Enter::right_bg_rot);
-    f.field("seen_true", &Bg_Enter::seen_true);
+    f.field("seen_true", &Bg_Enter::seen_true,
+            {"clue numbers marked as seen when the wall first shows: \"1,4\"", lk::Need::optional, number_list_problem});
+}
+
+void Bg_Enter::check_scene(lk::SceneFindings& findings) const {
+    lk::Component::check_scene(findings);
+    const ::Global* g = find_global(node());
+    if (!g) return;
+    const lk::Node& canvas = room::canvas_of(*g);
+    const std::pair<const char*, int> arrows[] = {{"left_bg_num", left_bg_num}, {"right_bg_num", right_bg_num}};
+    for (const auto& [field, n] : arrows) {
+        if (n == 0) continue;
+        const std::string wall = "Bg" + std::to_string(n);
+        if (!canvas.find_child(wall))
+            findings.warning(field, "the arrow leads to '" + wall + "', which is not a child of the canvas");
+    }
 }
 
 void Bg_Enter::point_arrow(lk::Node* arrow, int target, int rotation) {

@@ -26,6 +26,8 @@ public:
     static void reset_class_state();
     static void describe(lk::Fields<Bg_Enter>& f);
 
+    void check_scene(lk::SceneFindings& findings) const override;
+
 protected:
     void on_enable() override;
     void start() override;

@@ -42,6 +42,24 @@ void Bgmove::start() {
         if (auto* sprite = node().get<lk::Sprite>()) sprite->set_sorting_order(10);
 }
 
+void Bgmove::check_scene(lk::SceneFindings& findings) const {
+    lk::Component::check_scene(findings);
+    const std::string& name = node().name();
+    // The two arrows follow the shown wall (Bg_Enter checks those).
+    if (name == "left_arw" || name == "right_arw") return;
+    const std::optional<int> n = room::number_after(name, 3);
+    if (!n || *n <= 0) {
+        findings.warning("", "shortcut name '" + name +
+                                 "' gives no wall number: the game cuts three characters and reads the rest as the "
+                                 "number of the wall it leads to, as \"sc_4\" leads to \"Bg4\"");
+        return;
+    }
+    const ::Global* g = find_global(node());
+    const std::string wall = "Bg" + std::to_string(*n);
+    if (g && !room::canvas_of(*g).find_child(wall))
+        findings.warning("", "shortcut '" + name + "' leads to '" + wall + "', which is not a child of the canvas");
+}
+
 std::optional<int> Bgmove::target() const {
     const std::string& name = node().name();
     if (name == "left_arw") return ::Global::left_bg_num;

@@ -32,6 +32,7 @@ public:
     void on_pointer_up() override;
 
     static void describe(lk::Fields<Bgmove>& f);
+    void check_scene(lk::SceneFindings& findings) const override;
 
 protected:
     void start() override;

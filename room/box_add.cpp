@@ -76,7 +76,10 @@ void box_add::start() {
 void box_add::add_btn1() {
     lk::Node* boxes = Global ? Global->Boxes.get() : nullptr;
     if (!boxes) {
-        lk::log_error("add_btn1: no Boxes node");
+        // The item is held all the same; the collection must still end and
+        // open input again.
+        lk::log_error("add_btn1: no Boxes node; the item gets no slot box");
+        add_btn();
         return;
     }
     const float world_y = boxes->position().y;
@@ -92,7 +95,10 @@ void box_add::add_btn1() {
 
 void box_add::add_btn() {
     lk::Node* boxes = Global ? Global->Boxes.get() : nullptr;
-    if (!boxes) return;
+    if (!boxes) {
+        invoke("add_fun", 0.7);
+        return;
+    }
     // The new entry is already in the list: every box moves to its index's
     // place, which makes room at the top.
     arrange();

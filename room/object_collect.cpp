@@ -4,6 +4,7 @@
 
 #include "core/class_state.h"
 #include "core/global.h"
+#include "core/list_rules.h"
 #include "platform/draw/draw_tweens.h"
 #include "platform/base/log.h"
 #include "platform/draw/sprite.h"
@@ -33,8 +34,11 @@ void Object_Collect::describe(lk::Fields<Object_Collect>& f) {
                   {"BlueStar", effectz::BlueStar},
                   {"Ground", effectz::Ground},
                   {"Blast", effectz::Blast}});
-    f.field("iobj_remove", &Object_Collect::iobj_remove);
-    f.field("iobj_conditions", &Object_Collect::iobj_conditions);
+    f.field("iobj_remove", &Object_Collect::iobj_remove,
+            {"removal list: the items that leave the bar once iobj_conditions hold after the collection",
+             lk::Need::optional, removal_list_problem});
+    f.field("iobj_conditions", &Object_Collect::iobj_conditions,
+            {"condition list for iobj_remove", lk::Need::optional, condition_list_problem});
     f.method("obj_showing_fun1", &Object_Collect::obj_showing_fun1);
     f.method("obj_showing_fun2", &Object_Collect::obj_showing_fun2);
 }

@@ -4,6 +4,7 @@
 #include "core/custom_script.h"
 #include "core/flags.h"
 #include "core/global.h"
+#include "core/list_rules.h"
 #include "platform/draw/animation.h"
 #include "platform/input/collider.h"
 #include "platform/base/log.h"
@@ -38,8 +39,11 @@ void Zoom_Touch::reset_class_state() {
 }
 
 void Zoom_Touch::describe(lk::Fields<Zoom_Touch>& f) {
-    f.field("seen_true", &Zoom_Touch::seen_true);
-    f.field("zoom_end_conditions", &Zoom_Touch::zoom_end_conditions);
+    f.field("seen_true", &Zoom_Touch::seen_true,
+            {"clue numbers marked as seen at each accepted tap: \"3,12\"", lk::Need::optional, number_list_problem});
+    f.field("zoom_end_conditions", &Zoom_Touch::zoom_end_conditions,
+            {"condition list; when it holds at a tap the hotspot closes for good instead of opening its view",
+             lk::Need::optional, condition_list_problem});
     f.field("char_scale", &Zoom_Touch::char_scale);
     f.field("hide_show_time", &Zoom_Touch::hide_show_time);
     f.field("quick_object_show", &Zoom_Touch::quick_object_show);
@@ -77,6 +81,23 @@ void Zoom_Touch::start() {
     set_child_active(node(), "object", false);
     Global = find_global(node());
     if (!node().get<lk::BoxCollider2D>()) node().add<lk::BoxCollider2D>();
+}
+
+void Zoom_Touch::check_scene(lk::SceneFindings& findings) const {
+    lk::Component::check_scene(findings);
+    const std::optional<int> n = room::number_after(node().name(), 4);
+    if (!n || !valid_flag_index(*n)) {
+        findings.warning("", "hotspot name '" + node().name() +
+                                 "' gives no view number: the game cuts four characters and reads the rest as the "
+                                 "number (0-104) of the view it opens, as \"lock12\" opens \"zoom12\"");
+        return;
+    }
+    const ::Global* g = find_global(node());
+    const lk::Node* zc = g ? g->zoom_container.get() : nullptr;
+    const std::string view = "zoom" + std::to_string(*n);
+    if (zc && !zc->find_child(view))
+        findings.warning("", "hotspot '" + node().name() + "' opens view '" + view +
+                                 "', which the zoom container does not hold");
 }
 
 void Zoom_Touch::on_pointer_enter() {

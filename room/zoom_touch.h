@@ -55,6 +55,8 @@ public:
     void on_pointer_exit() override;
     void on_pointer_up() override;
 
+    void check_scene(lk::SceneFindings& findings) const override;
+
 protected:
     void start() override;
 

@@ -13,6 +13,12 @@ Component* component_named(const Node& node, std::string_view type_name) {
 
 const std::string& Component::type_name() const { return component_class().name; }
 
+void Component::check_scene(SceneFindings& findings) const {
+    std::vector<std::string> warnings;
+    check_authoring(warnings);
+    for (std::string& w : warnings) findings.warning("", std::move(w));
+}
+
 void Component::set_enabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/scene/node.h"
 
@@ -20,6 +21,27 @@ namespace lk {
 struct ComponentClass;
 class Routine;
 class World;
+
+// What a scene check found about one component. An error: the game cannot
+// work with the value (a required reference missing); a warning: a value
+// that loads but silently does nothing or the wrong thing.
+struct SceneFinding {
+    bool error = false;
+    std::string field;  // the field it is about; "" for the component as a whole
+    std::string message;
+};
+
+class SceneFindings {
+public:
+    void error(std::string field, std::string message) { list_.push_back({true, std::move(field), std::move(message)}); }
+    void warning(std::string field, std::string message) {
+        list_.push_back({false, std::move(field), std::move(message)});
+    }
+    const std::vector<SceneFinding>& list() const { return list_; }
+
+private:
+    std::vector<SceneFinding> list_;
+};
 
 class Component : public std::enable_shared_from_this<Component> {
 public:
@@ -68,6 +90,10 @@ public:
     // whose answer its moves cannot reach): one line each, for scene checks.
     // Runs on a loaded scene that has not started.
     virtual void check_authoring(std::vector<std::string>& /*warnings*/) const {}
+    // The full scene check of the component: errors and warnings, each
+    // about a field or the whole. The default reports check_authoring's
+    // lines as warnings; an override calls it too.
+    virtual void check_scene(SceneFindings& findings) const;
 
 protected:
     virtual void awake() {}

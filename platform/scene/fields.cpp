@@ -42,6 +42,25 @@ void read_component_path(const JsonValue& j, LoadContext& ctx, const char* type_
     });
 }
 
+std::string number_text(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+std::string quoted_text(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
 }  // namespace detail
 
 void FieldCodec<int>::read(const JsonValue& j, int& v, LoadContext& ctx) {

@@ -91,6 +91,32 @@ struct FieldInfo {
     std::string type_text;  // "int", "list of text", ... for messages and the schema
     std::function<void(void* object, const JsonValue&, LoadContext&)> read;
     std::function<void(const void* from, void* to, const CloneMap&)> copy;
+    // What the field table says beside the field (FieldNote).
+    std::string meaning;
+    bool required = false;
+    // The value as a scene would write it ("" when it has no short form).
+    std::function<std::string(const void* object)> show;
+    // False while nothing is authored: a null reference, an empty text or list.
+    std::function<bool(const void* object)> is_set;
+    // "" or what is wrong with the authored value (a text field's rule).
+    std::function<std::string(const void* object)> check;
+};
+
+// Whether a component can work with the field left unset; a scene check
+// reports a required field left unset as an error.
+enum class Need { optional, required };
+// A text field's syntax, for scene checks: "" or what is wrong with `value`.
+using TextRule = std::string (*)(const std::string& value);
+
+// What a field table says beside a field: a one-line meaning, whether the
+// component needs it, and a text field's rule.
+struct FieldNote {
+    FieldNote(const char* meaning_text = "") : meaning(meaning_text) {}
+    FieldNote(const char* meaning_text, Need need_value, TextRule rule_fn = nullptr)
+        : meaning(meaning_text), need(need_value), rule(rule_fn) {}
+    const char* meaning;
+    Need need = Need::optional;
+    TextRule rule = nullptr;
 };
 
 struct RecordInfo {
@@ -104,6 +130,7 @@ struct RecordInfo {
 
 struct MethodInfo {
     std::string name;
+    std::string meaning;  // what it does, one line
     // Exactly one is set: a method without an argument, or one that takes a
     // node (the tapped item, the pressed tab button).
     std::function<void(Component&)> call;
@@ -327,6 +354,69 @@ class Fields;
 template <class R>
 const RecordInfo& record_info_of();
 
+namespace detail {
+template <class T>
+struct is_vector : std::false_type {};
+template <class E, class A>
+struct is_vector<std::vector<E, A>> : std::true_type {};
+template <class T>
+struct is_shared_ptr : std::false_type {};
+template <class E>
+struct is_shared_ptr<std::shared_ptr<E>> : std::true_type {};
+std::string number_text(double v);
+std::string quoted_text(const std::string& s);
+}  // namespace detail
+
+// A field's value as scene text, for the components listing ("" when it has
+// no short form).
+template <class V>
+std::string show_value(const V& v) {
+    if constexpr (std::is_same_v<V, bool>) {
+        return v ? "true" : "false";
+    } else if constexpr (std::is_integral_v<V>) {
+        return std::to_string(v);
+    } else if constexpr (std::is_floating_point_v<V>) {
+        return detail::number_text(v);
+    } else if constexpr (std::is_same_v<V, std::string>) {
+        return detail::quoted_text(v);
+    } else if constexpr (std::is_same_v<V, Vec2>) {
+        return "[" + detail::number_text(v.x) + ", " + detail::number_text(v.y) + "]";
+    } else if constexpr (std::is_same_v<V, Vec3>) {
+        return "[" + detail::number_text(v.x) + ", " + detail::number_text(v.y) + ", " + detail::number_text(v.z) + "]";
+    } else if constexpr (std::is_same_v<V, Color>) {
+        return "[" + detail::number_text(v.r) + ", " + detail::number_text(v.g) + ", " + detail::number_text(v.b) +
+               ", " + detail::number_text(v.a) + "]";
+    } else if constexpr (detail::is_shared_ptr<V>::value) {
+        return v ? "set" : "none";
+    } else if constexpr (detail::is_vector<V>::value) {
+        std::string out = "[";
+        for (std::size_t i = 0; i < v.size(); ++i) out += (i ? ", " : "") + show_value(v[i]);
+        return out + "]";
+    } else if constexpr (requires { v.get(); }) {
+        return v.get() ? "set" : "none";
+    } else if constexpr (requires(Fields<V>& f) { V::describe(f); }) {
+        std::string out = "{";
+        const auto& fields = record_info_of<V>().fields;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const std::string shown = fields[i].show ? fields[i].show(&v) : "";
+            out += (i ? ", " : "") + fields[i].name + (shown.empty() ? "" : ": " + shown);
+        }
+        return out + "}";
+    } else {
+        return "";
+    }
+}
+
+// Whether anything is authored in a value (null references and empty texts
+// and lists count as unset).
+template <class V>
+bool value_is_set(const V& v) {
+    if constexpr (std::is_same_v<V, std::string> || detail::is_vector<V>::value) return !v.empty();
+    else if constexpr (detail::is_shared_ptr<V>::value) return v != nullptr;
+    else if constexpr (requires { v.get(); }) return v.get() != nullptr;
+    else return true;
+}
+
 // A record: a plain struct with `static void describe(lk::Fields<R>&)`.
 template <class R>
 struct FieldCodec<R, std::enable_if_t<std::is_class_v<R> && !std::is_base_of_v<Component, R> &&
@@ -352,7 +442,7 @@ public:
     explicit Fields(RecordInfo& info, ComponentClass* cls = nullptr) : info_(info), class_(cls) {}
 
     template <class V, class B>
-    void field(const char* name, V B::*member) {
+    void field(const char* name, V B::*member, FieldNote note = {}) {
         static_assert(std::is_base_of_v<B, T> || std::is_same_v<B, T>);
         FieldInfo f;
         f.name = name;
@@ -363,23 +453,24 @@ public:
         f.copy = [member](const void* a, void* b, const CloneMap& m) {
             FieldCodec<V>::copy(static_cast<const T*>(a)->*member, static_cast<T*>(b)->*member, m);
         };
-        info_.fields.push_back(std::move(f));
+        add(std::move(f), note, [member](const void* o) -> const V& { return static_cast<const T*>(o)->*member; });
     }
 
     // A class-wide value set by the scene; copies leave it alone.
     template <class V>
-    void field(const char* name, V* class_wide) {
+    void field(const char* name, V* class_wide, FieldNote note = {}) {
         FieldInfo f;
         f.name = name;
         f.type_text = FieldCodec<V>::type_text();
         f.read = [class_wide](void*, const JsonValue& j, LoadContext& ctx) { FieldCodec<V>::read(j, *class_wide, ctx); };
         f.copy = [](const void*, void*, const CloneMap&) {};
-        info_.fields.push_back(std::move(f));
+        add(std::move(f), note, [class_wide](const void*) -> const V& { return *class_wide; });
     }
 
     // An enumeration written in the scene by the names given here.
     template <class E, class B>
-    void enum_field(const char* name, E B::*member, std::initializer_list<std::pair<const char*, E>> names) {
+    void enum_field(const char* name, E B::*member, std::initializer_list<std::pair<const char*, E>> names,
+                    FieldNote note = {}) {
         std::vector<std::pair<std::string, E>> table(names.begin(), names.end());
         std::string text = "one of";
         for (const auto& [n, e] : table) text += " '" + n + "'";
@@ -399,26 +490,60 @@ public:
         f.copy = [member](const void* a, void* b, const CloneMap&) {
             static_cast<T*>(b)->*member = static_cast<const T*>(a)->*member;
         };
+        f.meaning = note.meaning;
+        f.required = note.need == Need::required;
+        f.show = [member, table](const void* o) -> std::string {
+            for (const auto& [n, e] : table)
+                if (e == static_cast<const T*>(o)->*member) return "\"" + n + "\"";
+            return "";
+        };
+        f.is_set = [](const void*) { return true; };
         info_.fields.push_back(std::move(f));
     }
 
-    // A method that delayed calls and scene-bound controls can name.
+    // A method that delayed calls and scene-bound controls can name;
+    // `meaning` says in one line what it does.
     template <class B>
-    void method(const char* name, void (B::*fn)()) {
+    void method(const char* name, void (B::*fn)(), const char* meaning = "") {
         static_assert(std::is_base_of_v<B, T> || std::is_same_v<B, T>);
         if (!class_) return;
-        class_->methods.push_back({name, [fn](Component& c) { (static_cast<T&>(c).*fn)(); }, nullptr});
+        class_->methods.push_back({name, meaning, [fn](Component& c) { (static_cast<T&>(c).*fn)(); }, nullptr});
     }
     // A method that a scene-bound control calls with a node it names.
     template <class B>
-    void method(const char* name, void (B::*fn)(Node&)) {
+    void method(const char* name, void (B::*fn)(Node&), const char* meaning = "") {
         static_assert(std::is_base_of_v<B, T> || std::is_same_v<B, T>);
         if (!class_) return;
         class_->methods.push_back(
-            {name, nullptr, [fn](Component& c, Node& arg) { (static_cast<T&>(c).*fn)(arg); }});
+            {name, meaning, nullptr, [fn](Component& c, Node& arg) { (static_cast<T&>(c).*fn)(arg); }});
     }
 
 private:
+    // Adds the field with what its note says; `value` reads it from an object.
+    template <class Get>
+    void add(FieldInfo f, const FieldNote& note, Get value) {
+        using V = std::decay_t<decltype(value(nullptr))>;
+        f.meaning = note.meaning;
+        f.required = note.need == Need::required;
+        f.show = [value](const void* o) { return show_value(value(o)); };
+        f.is_set = [value](const void* o) { return value_is_set(value(o)); };
+        if (note.rule) {
+            if constexpr (std::is_same_v<V, std::string>) {
+                f.check = [value, rule = note.rule](const void* o) { return rule(value(o)); };
+            } else if constexpr (std::is_same_v<V, std::vector<std::string>>) {
+                // Every entry of a list of texts follows the rule.
+                f.check = [value, rule = note.rule](const void* o) {
+                    const auto& list = value(o);
+                    for (std::size_t i = 0; i < list.size(); ++i)
+                        if (std::string why = rule(list[i]); !why.empty())
+                            return "entry " + std::to_string(i) + ": " + why;
+                    return std::string();
+                };
+            }
+        }
+        info_.fields.push_back(std::move(f));
+    }
+
     RecordInfo& info_;
     ComponentClass* class_;
 };

@@ -27,7 +27,8 @@ ComponentRegistry& component_registry() {
 
 class SceneBuilder : public LoadContext {
 public:
-    SceneBuilder(const ComponentRegistry& registry, AssetStore& assets) : registry_(registry), assets_(assets) {}
+    SceneBuilder(const ComponentRegistry& registry, AssetStore& assets, std::vector<SceneError>* errors = nullptr)
+        : registry_(registry), assets_(assets), errors_(errors) {}
 
     std::shared_ptr<Node> build(const std::string& text) {
         std::string why;
@@ -45,7 +46,7 @@ public:
         for (auto& d : deferred_) {
             path_ = d.path;
             current_ = d.node;
-            d.fn();
+            attempt(d.fn);
         }
         return root_;
     }
@@ -78,6 +79,23 @@ public:
     }
 
 private:
+    // Runs one part of the reading. Collecting errors, a failed part is noted
+    // and the reading goes on with the next; otherwise the error goes up.
+    template <class F>
+    void attempt(F&& fn) {
+        if (!errors_) {
+            fn();
+            return;
+        }
+        const std::size_t depth = path_.size();
+        try {
+            fn();
+        } catch (const SceneError& e) {
+            errors_->push_back(e);
+            path_.resize(depth);
+        }
+    }
+
     // One step of the error path. A node's step is worked out only when an
     // error is reported: naming it needs a look at its earlier siblings.
     struct Segment {
@@ -136,30 +154,32 @@ private:
             path_.push_back(Segment{node->name()});
         }
         for (const auto& key : j.keys())
-            if (!members.count(key)) {
+            if (!members.count(key)) attempt([&] {
                 push(key);
                 fail("unknown node member (expected name, tag, active, position, scale, rotation, components, "
                      "children)");
-            }
-        if (j.has("tag")) {
+            });
+        if (j.has("tag")) attempt([&] {
             push("tag");
             if (!j.get("tag").is_string()) detail::wrong_type(*this, "text", j.get("tag"));
             node->tag_ = j.get("tag").as_string();
             pop();
-        }
-        if (j.has("active")) {
+        });
+        if (j.has("active")) attempt([&] {
             push("active");
             if (!j.get("active").is_bool()) detail::wrong_type(*this, "bool", j.get("active"));
             node->active_self_ = j.get("active").as_bool();
             pop();
-        }
-        node->local_position_ = read_vec3(j, "position", {0, 0, 0});
-        node->local_scale_ = read_vec3(j, "scale", {1, 1, 1});
-        const Vec3 r = read_vec3(j, "rotation", {0, 0, 0});
-        node->local_rotation_ = {normalize_degrees(r.x), normalize_degrees(r.y), normalize_degrees(r.z)};
+        });
+        attempt([&] { node->local_position_ = read_vec3(j, "position", {0, 0, 0}); });
+        attempt([&] { node->local_scale_ = read_vec3(j, "scale", {1, 1, 1}); });
+        attempt([&] {
+            const Vec3 r = read_vec3(j, "rotation", {0, 0, 0});
+            node->local_rotation_ = {normalize_degrees(r.x), normalize_degrees(r.y), normalize_degrees(r.z)};
+        });
 
-        if (j.has("components")) read_components(j.get("components"), *node);
-        if (j.has("children")) {
+        if (j.has("components")) attempt([&] { read_components(j.get("components"), *node); });
+        if (j.has("children")) attempt([&] {
             const JsonValue kids = j.get("children");
             if (!kids.is_array()) {
                 push("children");
@@ -167,10 +187,10 @@ private:
             }
             for (std::size_t i = 0; i < kids.size(); ++i) {
                 path_.push_back(Segment{"children[" + std::to_string(i) + "]"});
-                read_node(kids.at(i), node.get());
+                attempt([&] { read_node(kids.at(i), node.get()); });
                 path_.pop_back();
             }
-        }
+        });
         return node;
     }
 
@@ -187,30 +207,34 @@ private:
         push("components");
         if (!list.is_array()) detail::wrong_type(*this, "list of components", list);
         std::map<std::string, int> seen;
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            const JsonValue cj = list.at(i);
-            if (!cj.is_object()) {
-                push(std::to_string(i));
-                detail::wrong_type(*this, "component object", cj);
-            }
-            const JsonValue type = cj.get("type");
-            if (!type.is_string()) {
-                push(std::to_string(i));
-                fail("a component needs a \"type\"");
-            }
-            const std::string tname = type.as_string();
-            const int nth = seen[tname]++;
-            push(nth == 0 ? tname : tname + "[" + std::to_string(nth) + "]");
-            const ComponentClass* cls = registry_.find(tname);
-            if (!cls) fail("unknown component type '" + tname + "'");
-            if (!cls->create) fail("component type '" + tname + "' cannot be created from a scene");
-            auto comp = cls->create();
-            comp->node_ = &node;
-            node.components_.push_back(comp);
-            current_ = &node;
-            void* obj = cls->object_of(*comp);
-            for (const auto& key : cj.keys()) {
-                if (key == "type") continue;
+        for (std::size_t i = 0; i < list.size(); ++i) attempt([&] { read_component(list.at(i), i, node, seen); });
+        pop();
+    }
+
+    void read_component(const JsonValue& cj, std::size_t i, Node& node, std::map<std::string, int>& seen) {
+        if (!cj.is_object()) {
+            push(std::to_string(i));
+            detail::wrong_type(*this, "component object", cj);
+        }
+        const JsonValue type = cj.get("type");
+        if (!type.is_string()) {
+            push(std::to_string(i));
+            fail("a component needs a \"type\"");
+        }
+        const std::string tname = type.as_string();
+        const int nth = seen[tname]++;
+        push(nth == 0 ? tname : tname + "[" + std::to_string(nth) + "]");
+        const ComponentClass* cls = registry_.find(tname);
+        if (!cls) fail("unknown component type '" + tname + "'");
+        if (!cls->create) fail("component type '" + tname + "' cannot be created from a scene");
+        auto comp = cls->create();
+        comp->node_ = &node;
+        node.components_.push_back(comp);
+        current_ = &node;
+        void* obj = cls->object_of(*comp);
+        for (const auto& key : cj.keys()) {
+            if (key == "type") continue;
+            attempt([&] {
                 push(key);
                 if (key == "enabled") {
                     if (!cj.get(key).is_bool()) detail::wrong_type(*this, "bool", cj.get(key));
@@ -221,8 +245,7 @@ private:
                     f->read(obj, cj.get(key), *this);
                 }
                 pop();
-            }
-            pop();
+            });
         }
         pop();
     }
@@ -233,12 +256,25 @@ private:
     std::shared_ptr<Node> root_;
     Node* current_ = nullptr;
     std::vector<Deferred> deferred_;
+    std::vector<SceneError>* errors_ = nullptr;
 };
 
 std::shared_ptr<Node> build_scene(const std::string& json_text, const ComponentRegistry& registry,
                                   AssetStore& assets) {
     SceneBuilder builder(registry, assets);
     return builder.build(json_text);
+}
+
+std::shared_ptr<Node> build_scene_collecting(const std::string& json_text, const ComponentRegistry& registry,
+                                             AssetStore& assets, std::vector<SceneError>& errors) {
+    SceneBuilder builder(registry, assets, &errors);
+    try {
+        return builder.build(json_text);
+    } catch (const SceneError& e) {
+        // Only the file's outer shape fails outside a part of the reading.
+        errors.push_back(e);
+        return nullptr;
+    }
 }
 
 void load_scene_text(World& world, const std::string& json_text, const ComponentRegistry& registry,

@@ -45,6 +45,12 @@ ComponentRegistry& component_registry();
 // Builds the node tree of a scene (nothing runs yet). Throws SceneError.
 std::shared_ptr<Node> build_scene(const std::string& json_text, const ComponentRegistry& registry,
                                   AssetStore& assets);
+// The same for a scene check: every error goes to `errors` and loading goes
+// on past it (a field in error keeps its default, an unknown component is
+// left out), so that one pass finds them all. Null only when the text is no
+// scene at all (not JSON, no "nodes"); that error is in `errors` too.
+std::shared_ptr<Node> build_scene_collecting(const std::string& json_text, const ComponentRegistry& registry,
+                                             AssetStore& assets, std::vector<SceneError>& errors);
 
 // Loads `folder`/scene.json into `world` and activates it. Throws SceneError.
 void load_scene_folder(World& world, const std::string& folder, const ComponentRegistry& registry);

@@ -175,7 +175,9 @@ void RenderedScreenshots::end_of_frame() {
     for (auto& s : saves) {
         const std::string file = (std::filesystem::path(folder_) / (s.name + ".png")).string();
         bool ok = false;
-        if (first < 0 || !captures_[static_cast<std::size_t>(first)]) {
+        if (folder_.empty()) {
+            log_error("screenshot " + s.name + ".png not written: no folder for screenshots (no data folder)");
+        } else if (first < 0 || !captures_[static_cast<std::size_t>(first)]) {
             log_error("screenshot " + file + " not written: no active resolution was captured");
         } else {
             std::error_code ec;
@@ -190,6 +192,10 @@ std::vector<std::string> RenderedScreenshots::write_captures(const std::string& 
     std::vector<std::string> written;
     if (!plain_file_name(base_name)) {
         log_error("screenshot name '" + base_name + "' is not a plain file name");
+        return written;
+    }
+    if (folder_.empty()) {
+        log_error("screenshots '" + base_name + "' not written: no folder for screenshots (no data folder)");
         return written;
     }
     std::error_code ec;

@@ -126,7 +126,7 @@ private:
     HandlerList<> handlers_;
     bool capture_requested_ = false;
     std::vector<PendingSave> pending_saves_;
-    std::string folder_ = "screenshots";
+    std::string folder_;  // empty: no folder to write to (a run without a data folder)
     std::weak_ptr<RenderedScreenshots> self_;
 };
 

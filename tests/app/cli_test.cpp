@@ -18,9 +18,11 @@ struct Outcome {
     std::string output;  // stdout and stderr
 };
 
-Outcome run(const std::string& args) {
+// Runs the program with `args`, in `cwd` when one is given.
+Outcome run(const std::string& args, const std::filesystem::path& cwd = {}) {
     Outcome r;
-    FILE* p = ::popen((std::string(LATCHKEY_BINARY) + " " + args + " 2>&1").c_str(), "r");
+    const std::string in = cwd.empty() ? "" : "cd '" + cwd.string() + "' && ";
+    FILE* p = ::popen((in + LATCHKEY_BINARY + " " + args + " 2>&1").c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> buf{};
     while (std::fgets(buf.data(), buf.size(), p)) r.output += buf.data();
@@ -89,12 +91,28 @@ TEST(Cli, CheckWarnsOfBoardsWhoseAnswerLiesOutsideTheirNodes) {
 TEST(Cli, ComponentsListsTypesFieldsAndMethods) {
     const Outcome r = run("components");
     EXPECT_EQ(r.code, 0);
-    for (const char* line : {"Global\n", "  testing: bool\n", "  sounds: list of record {name, clip, volume, pitch, loop}\n",
-                             "Title\n", "  methods: play_fun resume_fun inst_fun alert_cancel_fun MouseDown\n",
-                             "Btn_Move\n", "Rotate_Colour\n", "  rot_mc: node path\n", "rot_puzzle\n",
-                             "  methods: rot_fun ok_fun check_fun open_fun move_enab_fun\n", "Find_The_Difference\n",
-                             "  total_differences: int\n", "FindSame\n", "count_puzzle\n", "Count_Equal_Swap\n"})
+    // Fields with their kind and default; required ones say so; methods one a line.
+    for (const char* line : {"Global\n", "  testing: bool = true\n", "  Boxes: node path, required\n",
+                             "  sounds: list of record {name, clip, volume, pitch, loop} = []\n", "Title\n",
+                             "  methods:\n    play_fun", "Btn_Move\n", "Rotate_Colour\n", "  rot_mc: node path = none\n",
+                             "rot_puzzle\n", "    rot_fun", "Find_The_Difference\n", "  total_differences: int = ",
+                             "FindSame\n", "count_puzzle\n", "Count_Equal_Swap\n", "  left_bg_rot: int = 180\n",
+                             "    ItemClicked(node)"})
         EXPECT_NE(r.output.find(line), std::string::npos) << line;
+}
+
+TEST(Cli, ShotsWithoutAShotsFolderGoUnderTheDataFolder) {
+    const auto dir = test_temp_path("lk_cli_shots");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "cwd");
+    std::ofstream(dir / "script.txt") << "shot first\n";
+    const Outcome r = run("play " LATCHKEY_SOURCE_DIR "/scenes/tutorial --headless --seed 1 --script " +
+                              (dir / "script.txt").string() + " --data-dir " + (dir / "data").string(),
+                          dir / "cwd");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(dir / "data" / "screenshots" / "first.png")) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(dir / "cwd" / "screenshots")) << r.output;
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Cli, BadArgumentsGetTheUsageAndExitCode2) {
@@ -104,6 +122,47 @@ TEST(Cli, BadArgumentsGetTheUsageAndExitCode2) {
         EXPECT_NE(r.output.find("usage: latchkey play"), std::string::npos) << args;
     }
     EXPECT_EQ(run("--help").code, 0);
+    const Outcome help = run("play --help");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.output.find("docs/scripts.md lists every action"), std::string::npos) << help.output;
+}
+
+TEST(Cli, EachGameHasItsOwnDefaultDataFolder) {
+    const auto dir = test_temp_path("lk_cli_per_game");
+    std::filesystem::remove_all(dir);
+    const auto scene = [&](const std::string& name, const std::string& global) {
+        std::filesystem::create_directories(dir / name);
+        std::ofstream(dir / name / "scene.json")
+            << R"({"nodes": {"name": "Canvas", "components": [{"type": "Global", "testing": false)" + global + "}]}}";
+        return (dir / name).string();
+    };
+    const std::string attic = scene("attic", R"(, "game_name": "Attic")");
+    const std::string plain = scene("plain", "");
+    // A save an earlier version left in the shared folder moves into its game's folder.
+    const auto shared = dir / "xdg" / "latchkey";
+    std::filesystem::create_directories(shared);
+    std::ofstream(shared / "Tavlo_template_v33.txt") << "an earlier save";
+    const std::string env = "XDG_DATA_HOME='" + (dir / "xdg").string() + "' ";
+    for (const std::string& s : {attic, plain}) {
+        FILE* p = ::popen((env + LATCHKEY_BINARY + " play " + s + " --headless --frames 3 2>&1").c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::array<char, 4096> buf{};
+        std::string out;
+        while (std::fgets(buf.data(), buf.size(), p)) out += buf.data();
+        EXPECT_EQ(::pclose(p), 0) << out;
+    }
+    EXPECT_TRUE(std::filesystem::exists(shared / "Attic" / "Attic.txt"));
+    EXPECT_FALSE(std::filesystem::exists(shared / "Attic" / "Tavlo_template_v33.txt"));
+    EXPECT_FALSE(std::filesystem::exists(shared / "Tavlo_template_v33.txt"));
+    EXPECT_TRUE(std::filesystem::exists(shared / "Tavlo_template_v33" / "Tavlo_template_v33.txt"));
+    // (It does not decode, so the game kept it aside there and started afresh.)
+    bool kept = false;
+    for (const auto& e : std::filesystem::directory_iterator(shared / "Tavlo_template_v33")) {
+        std::ifstream in(e.path());
+        kept = kept || std::string((std::istreambuf_iterator<char>(in)), {}) == "an earlier save";
+    }
+    EXPECT_TRUE(kept) << "the earlier save moved with its game";
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

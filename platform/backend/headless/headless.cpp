@@ -19,6 +19,10 @@ HeadlessRunner::HeadlessRunner(const HeadlessOptions& options) {
     svc.http = options.http;
     services_ = std::make_unique<HeadlessServices>(install_headless_services(world_, svc));
     device_services_ = &install_headless_device_services(world_);
+    // Screenshots belong with the game's other files, never in whatever
+    // folder the program was started from.
+    if (!options.data_dir.empty() && device_services_->screenshots)
+        device_services_->screenshots->set_folder(options.data_dir + "/screenshots");
 }
 
 HeadlessRunner::~HeadlessRunner() = default;

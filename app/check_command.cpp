@@ -1,0 +1,187 @@
+#include "app/check_command.h"
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "app/cli.h"
+#include "app/game_registry.h"
+#include "platform/scene/component.h"
+#include "platform/scene/scene_loader.h"
+
+namespace {
+
+// A node's step in a scene-file path: its name, with its index where an
+// earlier sibling shares it (as the loader names it in errors).
+std::string node_step(const lk::Node& n) {
+    const lk::Node* parent = n.parent();
+    if (!parent) return n.name();
+    const auto index = static_cast<std::size_t>(n.sibling_index());
+    for (std::size_t i = 0; i < index; ++i)
+        if (const lk::Node* c = parent->child(i); c && c->name() == n.name())
+            return n.name() + "[" + std::to_string(index) + "]";
+    return n.name();
+}
+
+std::string node_path(const lk::Node& n) {
+    std::string out;
+    for (const lk::Node* at = &n; at; at = at->parent()) out = "/" + node_step(*at) + out;
+    return "/nodes" + out;
+}
+
+// The component's step: its type, with its index among the node's
+// components of that type when it is not the first.
+std::string component_step(const lk::Node& n, const lk::Component& c) {
+    int nth = 0;
+    for (const auto& other : n.components()) {
+        if (other.get() == &c) break;
+        if (other->type_name() == c.type_name()) ++nth;
+    }
+    return nth == 0 ? c.type_name() : c.type_name() + "[" + std::to_string(nth) + "]";
+}
+
+// The checks every field table allows: required fields left unset, texts
+// that break their rule.
+void check_fields(const lk::Component& c, lk::SceneFindings& out) {
+    const lk::ComponentClass& cls = c.component_class();
+    const void* obj = cls.object_of(const_cast<lk::Component&>(c));
+    for (const lk::FieldInfo& f : cls.fields) {
+        if (f.required && f.is_set && !f.is_set(obj))
+            out.error(f.name, "required but not set: " + c.type_name() + " cannot work without it" +
+                                  (f.meaning.empty() ? "" : " (" + f.meaning + ")"));
+        if (f.check)
+            if (std::string why = f.check(obj); !why.empty()) out.warning(f.name, why);
+    }
+}
+
+std::string json_text(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out += buf;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+std::size_t CheckReport::errors() const {
+    std::size_t n = 0;
+    for (const auto& f : findings) n += f.error ? 1 : 0;
+    return n;
+}
+
+CheckReport check_scene_folder(const std::string& dir) {
+    register_all_components(lk::component_registry());
+    CheckReport report;
+    std::vector<CheckFinding> errors, warnings;
+    std::ifstream in(dir + "/scene.json", std::ios::binary);
+    if (!in) {
+        report.findings.push_back({true, dir + "/scene.json", "cannot open the scene file"});
+        return report;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    lk::AssetStore assets(dir);
+    std::vector<lk::SceneError> load_errors;
+    const auto root = lk::build_scene_collecting(text.str(), lk::component_registry(), assets, load_errors);
+    std::set<std::string> error_paths;
+    for (const auto& e : load_errors) {
+        errors.push_back({true, e.path(), e.reason()});
+        error_paths.insert(e.path());
+    }
+    // Loading reads only the pictures' sizes; every one must decode too.
+    for (const auto& [path, picture] : assets.pictures()) {
+        std::string why;
+        if (picture->file && !picture->file->check(&why)) {
+            const std::string where = picture->file->where();
+            errors.push_back({true, where, why});
+        }
+    }
+    if (root) {
+        std::vector<const lk::Node*> todo{root.get()};
+        while (!todo.empty()) {
+            const lk::Node* n = todo.back();
+            todo.pop_back();
+            ++report.nodes;
+            for (const auto& c : n->components()) {
+                ++report.components;
+                lk::SceneFindings found;
+                check_fields(*c, found);
+                c->check_scene(found);
+                const std::string base = node_path(*n) + "/components/" + component_step(*n, *c);
+                for (const lk::SceneFinding& f : found.list()) {
+                    const std::string path = f.field.empty() ? base : base + "/" + f.field;
+                    // A field that failed to load is already reported.
+                    if (error_paths.count(path)) continue;
+                    (f.error ? errors : warnings).push_back({f.error, path, f.message});
+                }
+            }
+            // Children in scene order.
+            for (std::size_t i = n->child_count(); i-- > 0;) todo.push_back(n->child(i));
+        }
+    }
+    report.findings = std::move(errors);
+    report.findings.insert(report.findings.end(), warnings.begin(), warnings.end());
+    return report;
+}
+
+std::string check_report_json(const CheckReport& report) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < report.findings.size(); ++i) {
+        const CheckFinding& f = report.findings[i];
+        out += std::string(i ? ",\n " : "\n ") + "{\"path\": " + json_text(f.path) + ", \"level\": \"" +
+               (f.error ? "error" : "warning") + "\", \"message\": " + json_text(f.message) + "}";
+    }
+    return out + (report.findings.empty() ? "]\n" : "\n]\n");
+}
+
+int run_check_command(const std::vector<std::string>& args, const std::string& default_scene_dir) {
+    std::string dir;
+    bool json = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--json") {
+            json = true;
+        } else if (!args[i].empty() && args[i][0] == '-') {
+            std::fprintf(stderr, "latchkey: unknown option '%s'\n\n%s", args[i].c_str(), usage_text().c_str());
+            return 2;
+        } else if (dir.empty()) {
+            dir = args[i];
+        } else {
+            std::fprintf(stderr, "latchkey: check takes one scene folder\n\n%s", usage_text().c_str());
+            return 2;
+        }
+    }
+    if (dir.empty()) dir = default_scene_dir;
+    const CheckReport report = check_scene_folder(dir);
+    const std::size_t errors = report.errors();
+    if (json) {
+        std::printf("%s", check_report_json(report).c_str());
+        return errors ? 3 : 0;
+    }
+    for (const CheckFinding& f : report.findings)
+        std::fprintf(stderr, "%s: %s: %s\n", f.error ? "error" : "warning", f.path.c_str(), f.message.c_str());
+    const std::size_t warnings = report.warnings();
+    const std::string counted = std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
+    if (errors) {
+        std::fprintf(stderr, "latchkey: bad scene in %s: %zu %s, %s\n", dir.c_str(), errors,
+                     errors == 1 ? "error" : "errors", counted.c_str());
+        return 3;
+    }
+    std::printf("%s: ok (%zu nodes, %zu components, %s)\n", dir.c_str(), report.nodes, report.components,
+                counted.c_str());
+    return 0;
+}

@@ -1,0 +1,43 @@
+#include "app/game_data_dir.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/global.h"
+#include "platform/base/files.h"
+#include "platform/base/json.h"
+#include "platform/base/log.h"
+
+std::string scene_game_name(const std::string& scene_dir) {
+    std::string name = Global::kDefaultGameName;
+    std::ifstream in(scene_dir + "/scene.json", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    // A scene that does not read is reported when it loads; its folder is the default one.
+    if (auto doc = lk::JsonDocument::parse(text.str(), nullptr)) {
+        const lk::JsonValue components = doc->root().get("nodes").get("components");
+        for (std::size_t i = 0; components.is_array() && i < components.size(); ++i) {
+            const lk::JsonValue c = components.at(i);
+            if (c.get("type").is_string() && c.get("type").as_string() == "Global" && c.get("game_name").is_string())
+                name = c.get("game_name").as_string();
+        }
+    }
+    return lk::DataFolder::check_name(name + ".txt").empty() ? name : Global::kDefaultGameName;
+}
+
+std::string per_game_data_dir(const std::string& base, const std::string& scene_dir) {
+    namespace fs = std::filesystem;
+    const std::string game = scene_game_name(scene_dir);
+    const fs::path dir = fs::path(base) / game;
+    const fs::path earlier = fs::path(base) / (game + ".txt");
+    const fs::path save = dir / (game + ".txt");
+    std::error_code ec;
+    if (fs::is_regular_file(earlier, ec) && !fs::exists(save, ec)) {
+        fs::create_directories(dir, ec);
+        fs::rename(earlier, save, ec);
+        if (ec) lk::log_warning("could not move the save " + earlier.string() + " to " + save.string() + ": " + ec.message());
+        else lk::log_info("moved the save " + earlier.string() + " to " + save.string());
+    }
+    return dir.string();
+}
