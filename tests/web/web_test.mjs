@@ -246,6 +246,12 @@ async function openGame(browser, t, options = {}) {
   // mouse or a finger. The point must reach that very node (nothing drawn
   // over it takes the press) and lie inside the window.
   g.tap = async (p, how = "mouse") => {
+    // The game asks for advertisements by itself (10 s after Play when the
+    // site gets the distributor's); a player closes one that covers the game.
+    if (await page.locator("#ad").isVisible()) {
+      await page.click("#ad .close");
+      t.step(`closed the advertisement (${(await g.record()).ads.join(", ")}) before ${p}`);
+    }
     const n = await g.node(p);
     assert.ok(n.found, `a node at ${p}`);
     assert.ok(n.active_in_hierarchy, `${p} is shown, to tap it`);
@@ -830,6 +836,43 @@ testCase("more_games_popup", async (t) => {
   // Closing it brings the title back.
   await g.tap("Game_Popup/close");
   await g.untilShown("Title");
+  g.noErrors();
+});
+
+// The site the page reports through portal_call picks the advertisement
+// provider at Play, from the ad-controller JSON the game read at start-up
+// (answered inside the browser context at the distributor's address).
+testCase("portal_ads", async (t) => {
+  const g = await t.open();
+  const controller = [{ gd_websites: "gd.example.net", cpm_websites: "cpm.example.net, www.cpm.example.net",
+    a4g_websites: "a4g.example.net", adinplay_websites: "adinplay.example.net", others_ad: "adinplay_websites" }];
+  let reads = 0;
+  // Registered after the feed route, so it answers first.
+  await g.context.route(`http://127.0.0.1:${feedsPort}/gd/Ad_Controller.json`, (route) => {
+    reads++;
+    return route.fulfill({ status: 200, body: JSON.stringify(controller),
+      headers: { "Access-Control-Allow-Origin": "*", "Content-Type": "application/json" } });
+  });
+  const untilRead = async (n) => {
+    for (let i = 0; i < 200 && reads < n; i++) await g.settle(0.05);
+    assert.ok(reads >= n, "the game read the ad controller at start-up");
+  };
+  // Three sites: one in cpm's list (by containment), one in a4g's, one in
+  // no list (the controller's others_ad names adinplay).
+  const sites = [["cpm.example.net", "cpm"], ["a4g.example.net", "a4g"], ["games.elsewhere.example", "adinplay"]];
+  for (const [i, [domain, provider]] of sites.entries()) {
+    if (i === 0) await g.goto(`${t.origin}/`);
+    else await g.load(`reload ${i}`, () => g.page.reload());
+    await untilRead(i + 1);
+    await g.settle(0.3);
+    assert.ok(await g.page.evaluate((d) => window.latchkeyPortalCall(d), domain), `portal_call(${domain}) reached the game`);
+    await g.tap("Title/Play_Page/Play");
+    await g.page.locator("#ad").waitFor({ state: "visible", timeout: 5000 });
+    assert.deepEqual((await g.record()).ads, [provider], `after Play on ${domain} the game called ${provider}'s function`);
+    assert.equal(await g.page.locator("#ad .text").innerText(), `Advertisement (${provider})`);
+    await g.shot(`ad-${provider}`);
+    t.step(`${domain}: ${provider}`);
+  }
   g.noErrors();
 });
 
