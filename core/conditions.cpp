@@ -91,11 +91,15 @@ bool condition_list_holds(const std::string& text, const ProgressTables& tables)
 std::vector<int> parse_removal_list(const std::string& text) {
     if (list_absent(text)) return {};
     std::vector<int> out;
-    for (const auto& part : split(text, ',')) {
+    for (const auto& piece : split(text, ',')) {
+        // Spaces around a number are allowed, as in the seen lists.
+        const std::size_t from = piece.find_first_not_of(" \t");
+        const std::size_t to = piece.find_last_not_of(" \t");
+        const std::string part = from == std::string::npos ? "" : piece.substr(from, to - from + 1);
         bool digits = !part.empty() && part.size() <= 9;
         for (char c : part) digits = digits && std::isdigit(static_cast<unsigned char>(c));
         if (!digits) {
-            lk::log_error("removal list '" + text + "': '" + part + "' is not an item number");
+            lk::log_error("removal list '" + text + "': '" + piece + "' is not an item number");
             return {};
         }
         out.push_back(std::stoi(part));

@@ -24,5 +24,6 @@ bool list_absent(const std::string& text);
 bool condition_list_holds(const std::string& text, const ProgressTables& tables);
 
 // The item numbers of a removal list (at most the first two are used by
-// callers). Empty on "0", "" or a malformed list (reported).
+// callers); spaces around each number are allowed. Empty on "0", "" or a
+// malformed list (reported).
 std::vector<int> parse_removal_list(const std::string& text);

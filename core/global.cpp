@@ -41,6 +41,7 @@ void Global::reset_class_state() {
     mouse_enabled.reset();
     menu_open = false;
     tween_val = remove_iobj = 0;
+    pending_removals.clear();
     i_box_move = true;
     ibox_pos = {};
     vfx_sound = true;
@@ -199,7 +200,10 @@ void Global::SaveGame() {
     d.seen_arr = seen_arr;
     d.code_arr = code_arr;
     d.door_arr = door_arr;
-    d.inv_arr.assign(inv_arr.begin(), inv_arr.end());
+    // A removal already decided is saved at once, so a quit before its
+    // delayed call never keeps the used item.
+    const std::vector<int> inv = decided_inventory();
+    d.inv_arr.assign(inv.begin(), inv.end());
     d.resume = resume;
     if (auto* writer = world()->service<lk::FileWriter>()) {
         // Written off the frame; a failure shows at the next save point, which tries again.
@@ -268,6 +272,7 @@ void Global::ResetData() {
     if (had_file) folder->remove(save_file_name());
     for (FlagTable* t : {&hit_arr, &obj_arr, &obj_eff_arr1, &seen_arr, &code_arr, &door_arr}) *t = empty_table();
     inv_arr = {0, 0, 0, 0};
+    pending_removals.clear();
     resume = false;
     if (had_file) lk::log_info("Data reset complete!");
 }
@@ -439,8 +444,20 @@ void Global::iobj_remove_conditions(const std::string& cond_str, const std::stri
     if (items.empty()) return;
     if (!list_absent(cond_str) && !conditions_hold(cond_str)) return;
     remove_iobj = items[0];
+    // Queued, not a single slot: a second list within the 0.5 s keeps the first.
+    pending_removals.push_back(items[0]);
     if (items.size() > 1) iobj_remove_fun(items[1]);
+    else SaveGame();
     invoke("iobj_remove_global", 0.5);
+}
+
+std::vector<int> Global::decided_inventory() {
+    std::vector<int> inv = inv_arr;
+    for (int item : pending_removals) {
+        auto it = std::find(inv.begin(), inv.end(), item);
+        if (it != inv.end()) inv.erase(it);
+    }
+    return inv;
 }
 
 void Global::iobj_remove_fun(int remove_val) {
@@ -468,7 +485,13 @@ void Global::iobj_remove_fun(int remove_val) {
     SaveGame();
 }
 
-void Global::iobj_remove_global() { iobj_remove_fun(remove_iobj); }
+void Global::iobj_remove_global() {
+    // Every delayed call takes the oldest pending item: all wait the same 0.5 s.
+    if (pending_removals.empty()) return;
+    const int item = pending_removals.front();
+    pending_removals.pop_front();
+    iobj_remove_fun(item);
+}
 
 // ---- effects and the input gate --------------------------------------------
 

@@ -4,6 +4,7 @@
 // shared operations (sounds, conditions, item removal, effects).
 #pragma once
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,9 @@ public:
     static inline bool menu_open = false;
     static inline int tween_val = 0;
     static inline int remove_iobj = 0;
+    // The first items of accepted removal lists, oldest first, each leaving
+    // 0.5 s after its list (iobj_remove_global). Saves already leave them out.
+    static inline std::deque<int> pending_removals;
     static inline bool i_box_move = true;
     static inline lk::Vec3 ibox_pos{};
     static inline bool vfx_sound = true;
@@ -130,6 +134,8 @@ public:
     void iobj_remove_conditions(const std::string& cond_str, const std::string& iobj_str);
     void iobj_remove_fun(int remove_val);
     void iobj_remove_global();
+    // inv_arr as it will be once the pending removals have run: what a save holds.
+    static std::vector<int> decided_inventory();
     void shake_effect();
     void open_eff_fun(lk::Node& node);
     void obj_col_eff_fun(lk::Node& node);

@@ -91,6 +91,89 @@ TEST_F(RemovalTest, RemovalListsWithoutItems) {
     EXPECT_EQ(Global::inv_arr, (std::vector<int>{0}));
 }
 
+TEST(Conditions, RemovalListsTakeSpacesAroundNumbersAsSeenListsDo) {
+    struct Case {
+        const char* text;
+        std::vector<int> items;
+        bool reported;
+    } cases[] = {
+        {"4,9", {4, 9}, false},
+        {"4, 9", {4, 9}, false},
+        {" 4 ,\t9 ", {4, 9}, false},
+        {"7", {7}, false},
+        {"", {}, false},
+        {"0", {}, false},
+        // Real garbage is still reported.
+        {"4 9", {}, true},
+        {"4,,9", {}, true},
+        {"4,x", {}, true},
+        {"4, ", {}, true},
+        {"-4", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.text + "'");
+        lk::log().clear();
+        EXPECT_EQ(parse_removal_list(c.text), c.items);
+        EXPECT_EQ(lk::log().mentions("removal list"), c.reported);
+    }
+}
+
+TEST_F(RemovalTest, AListWithSpacesRemovesItsItems) {
+    start();
+    Global::inv_arr = {4, 9, 2};
+    global().iobj_remove_conditions("", "4, 9");
+    EXPECT_EQ(Global::inv_arr, (std::vector<int>{4, 2}));
+    runner->advance(0.55);
+    EXPECT_EQ(Global::inv_arr, (std::vector<int>{2}));
+}
+
+// Each accepted list keeps its own first item pending for its own 0.5 s.
+TEST_F(RemovalTest, ASecondListWithinHalfASecondKeepsTheFirstPending) {
+    struct Case {
+        const char* what;
+        const char* first;
+        const char* second;
+        std::vector<int> held, at_once, after_first, after_both;
+    } cases[] = {
+        {"two single items", "4", "9", {4, 9, 7, 0}, {4, 9, 7, 0}, {9, 7, 0}, {7, 0}},
+        {"a pair, then a single", "4,9", "7", {4, 9, 7, 0}, {4, 7, 0}, {7, 0}, {0}},
+        {"the same item twice", "4", "4", {4, 9, 4, 7}, {4, 9, 4, 7}, {9, 4, 7}, {9, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start();
+        Global::inv_arr = c.held;
+        global().iobj_remove_conditions("", c.first);
+        runner->advance(0.2);
+        global().iobj_remove_conditions("", c.second);
+        EXPECT_EQ(Global::inv_arr, c.at_once);
+        runner->advance(0.35);  // the first list's 0.5 s
+        EXPECT_EQ(Global::inv_arr, c.after_first);
+        runner->advance(0.2);  // the second's
+        EXPECT_EQ(Global::inv_arr, c.after_both);
+        EXPECT_FALSE(lk::log().mentions("inventry obj remove problem"));
+    }
+}
+
+// A quit before the delayed removal has run must not keep the item: the
+// save holds the removal from the moment it is decided.
+TEST_F(RemovalTest, ADecidedRemovalIsSavedAtOnce) {
+    struct Case {
+        const char* list;
+        std::vector<int> saved;
+    } cases[] = {{"4", {9, 4, 0}}, {"4,9", {4, 0}}, {"5", {4, 9, 4, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        start();
+        Global::inv_arr = {4, 9, 4, 0};
+        global().SaveGame();
+        global().iobj_remove_conditions("", c.list);
+        runner->advance(0.2);
+        start();  // the player quit; the delayed removal never ran
+        EXPECT_EQ(Global::inv_arr, c.saved);
+    }
+}
+
 TEST_F(RemovalTest, RemovingAnItemNotHeldIsReported) {
     start();
     global().iobj_remove_fun(42);

@@ -179,7 +179,11 @@ TEST_F(Puzzle, SuccessSavesReleasesItemsAndClosesTheView) {
         ASSERT_TRUE(decode_save_data(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), saved, nullptr));
     }
     EXPECT_TRUE(saved.code_arr[3]) << "the solved view reaches the save file";
-    EXPECT_FALSE(saved.seen_arr[40]) << "the further clue is set after the save";
+    // The accepted removal list saves again at once (with the further clue
+    // set after the success's own save), its item already left out.
+    EXPECT_TRUE(saved.seen_arr[40]);
+    EXPECT_EQ(std::vector<int>(saved.inv_arr.begin(), saved.inv_arr.end()), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(Global::inv_arr, (std::vector<int>{7, 0, 0, 0})) << "the bar still shows it";
 
     // A tap that consults the global gate is refused before the view closes.
     tap("zoom_container/zoom_close");

@@ -84,7 +84,7 @@ TEST_F(InventoryColumnTest, AnItemUsedUpWhileFlyingIntoTheBarGetsNoBox) {
     EXPECT_EQ(Global::inv_arr, (std::vector<int>{1, 2}));
     expect_settled_column();
     EXPECT_EQ(Global::inv_arr, (std::vector<int>{1, 2}));
-    EXPECT_FALSE(logged("no slot box"));
+    EXPECT_FALSE(lk::log().mentions("no slot box"));
     EXPECT_TRUE(Global::mouse_enabled);
     // Later collections still land in their own box.
     lk::log().clear();
