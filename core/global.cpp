@@ -514,6 +514,33 @@ void Global::play_effect(lk::Node& at, bool opening) {
 void Global::open_eff_fun(lk::Node& at) { play_effect(at, true); }
 void Global::obj_col_eff_fun(lk::Node& at) { play_effect(at, false); }
 
+void Global::show_completion_screen() {
+    lk::Node& root = node().root();
+    for (const char* name : {"Box", "complete", "inventory"}) set_active_at(&root, name, false, "completion");
+    lk::Node* canvas = Canvas.get() ? Canvas.get() : &root;
+    set_active_at(canvas, "Bg" + std::to_string(current_bg), false, "completion");
+    const bool phone = world()->platform() == lk::PlatformKind::phone;
+    set_active_at(&root, phone ? "AndroidComplete" : "GameComplete", true, "completion");
+    mouse_enabled = true;
+}
+
+bool Global::complete_if_final_goal_done() {
+    std::vector<lk::Node*> todo{&node().root()};
+    while (!todo.empty()) {
+        lk::Node* n = todo.back();
+        todo.pop_back();
+        for (const auto& c : n->components()) {
+            const auto* goal = dynamic_cast<const FinalGoal*>(c.get());
+            if (!goal || !goal->final_goal_done()) continue;
+            lk::log_info("final goal " + n->name() + " already done: the completion screen");
+            show_completion_screen();
+            return true;
+        }
+        for (const auto& child : n->children()) todo.push_back(child.get());
+    }
+    return false;
+}
+
 void Global::mouse_enab_fun() {
     if (lk::Node* cover = node().find_child("blur_mc")) cover->set_active(false);
     mouse_enabled = true;

@@ -147,6 +147,11 @@ public:
     void portal_call(const std::string& domain);
     void play_web_ad();
     void gd_ads_calling();
+    // The room gives way to the build's completion screen, which ends the game.
+    void show_completion_screen();
+    // A resumed game whose final goal is already done (the player quit during
+    // the completion sequence) goes to the completion screen: true then.
+    bool complete_if_final_goal_done();
     // The more-games popup (core/global_popup.cpp).
     void popup_open();
     // pos_set of the list's swipe, when the scene has one.

@@ -28,6 +28,17 @@ protected:
     ~ZoomViews() = default;
 };
 
+// The goal whose completion ends the game: the final hotspot (its view
+// solved) or the final drop target (all its slots filled). A game resumed
+// with it done goes to the completion screen.
+class FinalGoal {
+public:
+    virtual bool final_goal_done() const = 0;
+
+protected:
+    ~FinalGoal() = default;
+};
+
 // The inventory column (box_add).
 class InventoryBar {
 public:

@@ -66,6 +66,9 @@ void Title::begin_play(bool new_game) {
     set_active("Title", false);
     for (const char* path : {"Menu", "Bg1", "black", "inventory", "inventory/Boxes"}) set_active(path, true);
     Global->Play_Sound("Bg_snd");
+    // A quit during the completion sequence must not leave a room that can
+    // never be finished.
+    if (!new_game) Global->complete_if_final_goal_done();
 }
 
 void Title::play_fun() { begin_play(true); }

@@ -85,6 +85,13 @@ bool HitScript::panel_animated() const {
     return panel && panel->get<lk::Animation>();
 }
 
+bool HitScript::final_goal_done() const {
+    if (char_scale == 0 || hit_arr.empty()) return false;
+    for (int n : hit_arr)
+        if (!valid_flag_index(n) || !::Global::hit_arr[static_cast<std::size_t>(n)]) return false;
+    return true;
+}
+
 void HitScript::set_slot_picture(int n, bool on) {
     if (lk::Node* pic = node().find("panel/" + std::to_string(n)))
         if (auto* r = pic->get<lk::PictureRenderer>()) r->set_enabled(on);

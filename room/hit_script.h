@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "core/room_interfaces.h"
 #include "platform/scene/component.h"
 #include "platform/tween/tween.h"
 
@@ -15,7 +16,7 @@ class Inventory_Script;
 
 enum class MyEnum { None = 0, Top = 1, Bottom = 2, Left = 3, Right = 4 };
 
-class HitScript : public lk::Component {
+class HitScript : public lk::Component, public FinalGoal {
     LK_COMPONENT(HitScript)
 public:
     std::vector<int> hit_arr;
@@ -45,6 +46,8 @@ public:
 
     // The "panel" child carries an animation.
     bool panel_animated() const;
+    // The final target (char_scale set) with every hit number used.
+    bool final_goal_done() const override;
 
     static void describe(lk::Fields<HitScript>& f);
 

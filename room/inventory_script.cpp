@@ -211,10 +211,5 @@ void Inventory_Script::game_complete_fun() {
 }
 
 void Inventory_Script::congrts_page() {
-    lk::Node& root = node().root();
-    for (const char* name : {"Box", "complete", "inventory"}) set_active(root.find_child(name), false);
-    set_active(root.find_child("Bg" + std::to_string(::Global::current_bg)), false);
-    const bool phone = world()->platform() == lk::PlatformKind::phone;
-    set_active(root.find_child(phone ? "AndroidComplete" : "GameComplete"), true);
-    ::Global::mouse_enabled = true;
+    if (Global) Global->show_completion_screen();
 }

@@ -100,6 +100,12 @@ void Zoom_Touch::check_scene(lk::SceneFindings& findings) const {
                                  "', which the zoom container does not hold");
 }
 
+bool Zoom_Touch::final_goal_done() const {
+    if (char_scale == 0) return false;
+    const std::optional<int> n = room::number_after(node().name(), 4);
+    return n && solved(*n);
+}
+
 void Zoom_Touch::on_pointer_enter() {
     if (!::Global::menu_open) set_cursor(global(), 1);
 }
@@ -243,10 +249,5 @@ void Zoom_Touch::game_complete_fun() {
 void Zoom_Touch::congrts_page() {
     ::Global* g = global();
     if (!g) return;
-    lk::Node& root = node().root();
-    for (const char* name : {"Box", "complete", "inventory"}) room::set_active_at(&root, name, false, "congrts_page");
-    room::set_active_at(&room::canvas_of(*g), "Bg" + std::to_string(::Global::current_bg), false, "congrts_page");
-    const char* screen = world()->platform() == lk::PlatformKind::phone ? "AndroidComplete" : "GameComplete";
-    room::set_active_at(&root, screen, true, "congrts_page");
-    ::Global::mouse_enabled = true;
+    g->show_completion_screen();
 }

@@ -14,7 +14,7 @@
 
 class Global;
 
-class Zoom_Touch : public lk::Component, public lk::PointerHandler, public ZoomViews {
+class Zoom_Touch : public lk::Component, public lk::PointerHandler, public ZoomViews, public FinalGoal {
     LK_COMPONENT(Zoom_Touch)
 public:
     std::string seen_true;
@@ -50,6 +50,8 @@ public:
     void game_complete_fun();
     void congrts_page();
     void condition_fun();
+    // The final hotspot (char_scale set) whose view is solved.
+    bool final_goal_done() const override;
 
     void on_pointer_enter() override;
     void on_pointer_exit() override;

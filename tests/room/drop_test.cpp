@@ -305,6 +305,26 @@ TEST_F(DropTest, TheFinalTargetCompletesTheGame) {
     EXPECT_TRUE(Global::mouse_enabled);
 }
 
+TEST_F(DropTest, AQuitDuringTheCompletionSequenceResumesToTheCompletionScreen) {
+    const std::string scene = inventory_scene(single_target("board30", 30, -100, 100, R"(, "char_scale": 1.5)"));
+    resume_with(scene, {7, 30});
+    drop_on(30, "Bg1/board30");
+    runner->advance(1.0);  // the badge would grow at 2 s: the player quits first
+    ASSERT_FALSE(active("GameComplete"));
+    play(scene, true);
+    EXPECT_TRUE(logged("final goal board30 already done: the completion screen"));
+    EXPECT_TRUE(active("GameComplete"));
+    EXPECT_FALSE(active("Bg1"));
+    EXPECT_FALSE(active("inventory"));
+    EXPECT_TRUE(Global::mouse_enabled);
+    // A target that is only partly done, or not the final one, resumes as a room.
+    resume_with(inventory_scene(single_target("board30", 30, -100, 100, R"(, "char_scale": 1.5)") + ", " +
+                                single_target("board31", 31, -300, 100)),
+                {30}, [] { Global::hit_arr[31] = true; });
+    EXPECT_FALSE(active("GameComplete"));
+    EXPECT_TRUE(active("Bg1"));
+}
+
 TEST_F(DropTest, AnInnerViewItemOpensItsViewInsteadOfDragging) {
     resume_with(inventory_scene(), {4});
     Global::inner1 = {"4", "20", "21"};
