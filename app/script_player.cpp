@@ -253,6 +253,12 @@ ScriptResult ScriptPlayer::run(const std::vector<ScriptStep>& steps) {
     return {};
 }
 
+std::string ScriptPlayer::play(const ScriptStep& s) {
+    std::string failure = step(s);
+    if (failure.empty() && runner_->world().quit_requested()) failure = "the game stopped (window closed or quit)";
+    return failure;
+}
+
 std::string ScriptPlayer::step(const ScriptStep& s) {
     const auto& w = s.words;
     lk::HeadlessRunner& r = *runner_;

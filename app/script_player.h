@@ -58,6 +58,12 @@ public:
     ScriptResult run(const std::vector<ScriptStep>& steps);
     lk::HeadlessRunner& runner() { return *runner_; }
 
+    // Step by step, for a caller that chooses each step from what the game
+    // shows (latchkey solve's walk): start() makes the program, play() runs
+    // one step and says what went wrong, empty when nothing did.
+    void start() { begin(); }
+    std::string play(const ScriptStep& s);
+
 private:
     // Empty on success, else what went wrong.
     std::string step(const ScriptStep& s);

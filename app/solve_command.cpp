@@ -3,18 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <sstream>
 
 #include "app/game_registry.h"
 #include "app/solve/puzzle_space.h"
+#include "app/solve/room_walk.h"
 #include "platform/base/assets.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene_loader.h"
-#include "room/bg_enter.h"
-#include "room/zoom_touch.h"
 
 namespace {
 
@@ -42,135 +39,10 @@ const char* verdict_word(solve::Verdict v) {
     return "undecided";
 }
 
-std::set<int> numbers_in(const std::string& list) {
-    std::set<int> out;
-    std::istringstream in(list);
-    std::string part;
-    while (std::getline(in, part, ','))
-        if (!part.empty() && part.find_first_not_of(" 0123456789") == std::string::npos) out.insert(std::stoi(part));
-    return out;
-}
-
-std::optional<int> number_after(const std::string& name, std::size_t skip) {
-    if (name.size() <= skip || name.size() > skip + 6) return std::nullopt;
-    const std::string rest = name.substr(skip);
-    if (rest.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-    return std::stoi(rest);
-}
-
-// What the walkthrough writer needs of the room: the walls, their arrows, the
-// hotspots of the views and where the clues are marked.
-struct Room {
-    struct Wall {
-        int left = 0, right = 0;
-        std::set<int> seen;
-    };
-    std::map<int, Wall> walls;
-    struct Hotspot {
-        std::string path;
-        int wall = 0;
-        bool final_goal = false;
-    };
-    std::map<int, Hotspot> hotspots;        // by view
-    std::map<int, std::vector<Hotspot>> clue_hotspots;  // view -> hotspots whose tap marks its clue
-
-    explicit Room(const lk::Node& root) { visit(root, 0); }
-
-    void visit(const lk::Node& n, int wall) {
-        if (const std::optional<int> w = n.parent() && !n.parent()->parent() && n.name().rfind("Bg", 0) == 0
-                                             ? number_after(n.name(), 2)
-                                             : std::nullopt) {
-            wall = *w;
-            if (const auto* e = n.get<Bg_Enter>()) walls[wall] = {e->left_bg_num, e->right_bg_num, numbers_in(e->seen_true)};
-            else walls[wall] = {};
-        }
-        if (const auto* z = n.get<Zoom_Touch>()) {
-            if (const std::optional<int> v = number_after(n.name(), 4); v && wall && !hotspots.count(*v))
-                hotspots[*v] = {n.path().substr(1), wall, z->char_scale != 0};
-            if (wall)
-                for (int seen : numbers_in(z->seen_true)) clue_hotspots[seen].push_back({n.path().substr(1), wall, false});
-        }
-        for (const auto& c : n.children()) visit(*c, wall);
-    }
-
-    // Arrow taps from wall `from` to wall `to`, or nothing when no way leads there.
-    std::optional<std::vector<std::string>> route(int from, int to) const {
-        std::map<int, std::pair<int, std::string>> back{{from, {0, ""}}};
-        std::vector<int> todo{from};
-        for (std::size_t i = 0; i < todo.size(); ++i) {
-            const auto it = walls.find(todo[i]);
-            if (it == walls.end()) continue;
-            for (auto [next, arrow] : {std::pair{it->second.left, "inventory/left_arw"}, std::pair{it->second.right, "inventory/right_arw"}}) {
-                if (!next || back.count(next)) continue;
-                back[next] = {todo[i], arrow};
-                todo.push_back(next);
-            }
-        }
-        if (!back.count(to)) return std::nullopt;
-        std::vector<std::string> taps;
-        for (int w = to; w != from; w = back[w].first) taps.insert(taps.begin(), back[w].second);
-        return taps;
-    }
-};
-
 struct Solved {
     solve::FoundPuzzle* puzzle;
     solve::Result result;
 };
-
-void write_script(std::ostream& out, const Room& room, const std::vector<Solved>& solved) {
-    out << "# Written by latchkey solve: each puzzle's shortest solution, walked to from the title.\n";
-    out << "tap Title/Play_Page/Play\nwait 0.5\n";
-    int wall = 1;
-    const auto walk = [&](int to) {
-        if (to == wall) return true;
-        const auto taps = room.route(wall, to);
-        if (!taps) return false;
-        for (const std::string& t : *taps) out << "tap " << t << "\nwait 0.3\n";
-        wall = to;
-        return true;
-    };
-    // The final goal last: solving it ends the game.
-    std::vector<const Solved*> order;
-    for (const Solved& s : solved) order.push_back(&s);
-    std::stable_partition(order.begin(), order.end(), [&](const Solved* s) {
-        const auto h = room.hotspots.find(s->puzzle->view);
-        return h == room.hotspots.end() || !h->second.final_goal;
-    });
-    for (const Solved* s : order) {
-        const solve::FoundPuzzle& p = *s->puzzle;
-        out << "\n# " << p.node_path.substr(1) << " (" << p.kind << ", view " << p.view << ")\n";
-        const auto h = room.hotspots.find(p.view);
-        if (h == room.hotspots.end()) {
-            out << "# no hotspot on a wall opens view " << p.view << ": open it before these steps\n";
-        } else {
-            // The clue first, where a wall or a hotspot marks it (a hotspot
-            // opens a view of its own, closed again at once).
-            bool clue = false;
-            for (const auto& [n, w] : room.walls)
-                if (w.seen.count(p.view)) {
-                    if (walk(n)) out << "expect flag seen_arr " << p.view << "\n";
-                    clue = true;
-                    break;
-                }
-            if (const auto c = room.clue_hotspots.find(p.view); !clue && c != room.clue_hotspots.end()) {
-                const bool own = std::any_of(c->second.begin(), c->second.end(),
-                                             [&](const Room::Hotspot& x) { return x.path == h->second.path; });
-                if (!own && walk(c->second.front().wall)) {
-                    out << "tap " << c->second.front().path << "\nwait 0.5\nexpect flag seen_arr " << p.view
-                        << "\ntap zoom_container/zoom_close\nwait 0.5\n";
-                }
-            }
-            if (!walk(h->second.wall)) out << "# no arrows lead to Bg" << h->second.wall << "\n";
-            out << "tap " << h->second.path << "\nwait 0.5\n";
-        }
-        for (const solve::Move& move : p.space->walkthrough(s->result.moves)) {
-            for (std::size_t i = 0; i < move.taps.size(); ++i)
-                out << "tap " << move.taps[i] << "\nwait " << (i + 1 < move.taps.size() ? move.gap : move.settle) << "\n";
-        }
-        out << "wait 0.5\nexpect flag code_arr " << p.view << "\nwait 1\n";
-    }
-}
 
 int parse_args(const std::vector<std::string>& args, const std::string& default_scene, Options& o) {
     o.dir = default_scene;
@@ -293,7 +165,22 @@ int run_solve(const std::vector<std::string>& args, const std::string& default_s
             std::fprintf(stderr, "latchkey: cannot write the script %s\n", o.script_file.c_str());
             return kExitUsage;
         }
-        write_script(out, Room(*root), solved);
+        std::vector<solve::WalkPuzzle> walk;
+        for (const Solved& sv : solved)
+            walk.push_back({sv.puzzle->view, sv.puzzle->node_path.substr(1), sv.puzzle->kind, sv.puzzle->needs_clue,
+                            sv.puzzle->space->walkthrough(sv.result.moves)});
+        solve::WalkResult w;
+        try {
+            w = solve::walk_room(o.dir, walk, 1);
+        } catch (const lk::SceneError& e) {
+            std::fprintf(stderr, "latchkey: bad scene in %s\n  %s\n", o.dir.c_str(), e.what());
+            return kExitBadScene;
+        }
+        out << w.script;
+        for (const std::string& note : w.notes) {
+            out << "# not in this walkthrough: " << note << "\n";
+            std::fprintf(stderr, "latchkey: the walkthrough leaves out %s\n", note.c_str());
+        }
     }
     return all_solvable ? kExitOk : kExitUnsolvable;
 }

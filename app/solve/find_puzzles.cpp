@@ -5,7 +5,10 @@
 #include "app/solve/spaces.h"
 #include "platform/scene/component.h"
 #include "platform/scene/node.h"
+#include "puzzles/numberlock.h"
 #include "puzzles/puzzle_frame.h"
+#include "puzzles/rot_puzzle.h"
+#include "puzzles/swap_all_in_one.h"
 
 namespace solve {
 
@@ -36,6 +39,14 @@ const std::map<std::string, Builder>& builders() {
     return table;
 }
 
+// Whether the puzzle completes only once the clue of its view is seen.
+bool needs_clue(const lk::Component& c) {
+    if (dynamic_cast<const NumberLock*>(&c) || dynamic_cast<const rot_puzzle*>(&c)) return true;
+    if (const auto* s = dynamic_cast<const Swap_All_in_One*>(&c)) return !s->self_puzzle;
+    const auto* frame = dynamic_cast<const PuzzleFrame*>(&c);
+    return frame && frame->seen_val != 0;
+}
+
 // The view a node sits in: its nearest ancestor named "zoom" + a number.
 int view_of(const lk::Node& n) {
     for (const lk::Node* p = &n; p; p = p->parent()) {
@@ -54,6 +65,7 @@ void visit(lk::Node& n, std::vector<FoundPuzzle>& out) {
         p.kind = c->type_name();
         p.node_path = n.path();
         p.view = view_of(n);
+        p.needs_clue = needs_clue(*c);
         const auto it = builders().find(p.kind);
         if (it == builders().end()) p.setup_error = "the solver does not know the puzzle kind " + p.kind + " yet";
         else p.space = it->second(*c, p.setup_error);

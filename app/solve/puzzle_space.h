@@ -79,6 +79,7 @@ struct FoundPuzzle {
     int view = 0;  // the close-up view it sits in ("zoom" + n), 0 when none
     std::unique_ptr<PuzzleSpace> space;
     std::string setup_error;  // set when no space could be built
+    bool needs_clue = true;   // completes only once the view's clue is seen
 };
 
 // Every puzzle component under `root`, in tree order. The spaces read the
