@@ -314,6 +314,14 @@ TEST(Solve, TheCommandsExitCodesJsonAndAGeneratedWalkthroughThatPlays) {
     EXPECT_NE(bad.output.find("\"verdict\": \"unsolvable\""), std::string::npos) << bad.output;
     EXPECT_NE(bad.output.find("outside wheel w2's 4 faces"), std::string::npos) << bad.output;
 
+    // Solvable, but no hotspot opens its view: the walk says what it left out.
+    std::ofstream(dir / "scene.json") << lock_scene(R"("answer": "1,")", button("w1", 2));
+    const Outcome unreached = run("solve " + dir.string() + " --script " + (dir / "out.txt").string());
+    EXPECT_EQ(unreached.code, 0) << unreached.output;
+    EXPECT_NE(unreached.output.find("the walkthrough leaves out zoom_container/zoom5/lock (NumberLock, view 5): the walk never opened its view"),
+              std::string::npos)
+        << unreached.output;
+
     std::ofstream(dir / "scene.json") << "{";
     EXPECT_EQ(run("solve " + dir.string()).code, 3);
     EXPECT_EQ(run("solve " + dir.string() + " --view x").code, 2);
