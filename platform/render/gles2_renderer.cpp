@@ -34,8 +34,8 @@ void main() {
 )";
 
 // A radial fill keeps the fragments whose angle, clockwise from the top of
-// the quad, lies within the drawn share. Texture coordinates on a 2048-texel
-// atlas page need more than half floats to address single texels.
+// the quad, lies within the drawn share. Texture coordinates on an atlas
+// page need more than half floats to address single texels.
 const char* kFragmentShader = R"(
 #ifdef GL_FRAGMENT_PRECISION_HIGH
 precision highp float;
@@ -162,8 +162,7 @@ bool Gles2Renderer::init(std::string* error) {
     GLint max_size = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
     max_texture_size_ = max_size > 0 ? max_size : 2048;
-    pages_.clear();
-    packer_ = AtlasPacker(std::min(kAtlasPageSize, max_texture_size_), kAtlasPadding, kAtlasWhite);
+    reset_atlas();
 
     const GLenum err = glGetError();
     if (err != GL_NO_ERROR) {
@@ -177,9 +176,14 @@ bool Gles2Renderer::init(std::string* error) {
 void Gles2Renderer::context_lost() {
     // The names died with the context: forget them without deleting.
     textures_.clear();
-    pages_.clear();
-    packer_ = AtlasPacker(packer_.page_size(), kAtlasPadding, kAtlasWhite);
+    reset_atlas();
     white_ = vbo_ = ibo_ = program_ = 0;
+}
+
+void Gles2Renderer::reset_atlas() {
+    pages_.clear();
+    const int largest = max_texture_size_ > 0 ? std::min(kAtlasMaxPageSize, max_texture_size_) : kAtlasMaxPageSize;
+    packer_ = AtlasPacker(kAtlasFirstPageSize, largest, kAtlasPadding, kAtlasWhite);
 }
 
 int Gles2Renderer::atlas_page_count() const {
@@ -193,8 +197,7 @@ void Gles2Renderer::release() {
     textures_.clear();
     for (const Page& p : pages_)
         if (p.id) glDeleteTextures(1, &p.id);
-    pages_.clear();
-    packer_ = AtlasPacker(packer_.page_size(), kAtlasPadding, kAtlasWhite);
+    reset_atlas();
     if (white_) glDeleteTextures(1, &white_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (ibo_) glDeleteBuffers(1, &ibo_);
@@ -220,7 +223,8 @@ bool Gles2Renderer::place_on_page(Texture& t, int width, int height) {
     if (static_cast<std::size_t>(at->page) >= pages_.size()) pages_.resize(static_cast<std::size_t>(at->page) + 1);
     Page& page = pages_[static_cast<std::size_t>(at->page)];
     if (page.id == 0) {
-        const int size = packer_.page_size();
+        const int size = packer_.page_size(at->page);
+        page.size = size;
         glGenTextures(1, &page.id);
         glBindTexture(GL_TEXTURE_2D, page.id);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -295,7 +299,7 @@ Gles2Renderer::TextureRef Gles2Renderer::texture_for(const Picture& picture) {
     const auto ref = [&]() -> TextureRef {
         if (t.page < 0) return {t.id};
         pages_[static_cast<std::size_t>(t.page)].last_used = frame_;
-        const float size = static_cast<float>(packer_.page_size());
+        const float size = static_cast<float>(pages_[static_cast<std::size_t>(t.page)].size);
         return {t.id, static_cast<float>(t.x) / size, static_cast<float>(t.y) / size,
                 static_cast<float>(t.width) / size, static_cast<float>(t.height) / size};
     };
@@ -366,7 +370,7 @@ void Gles2Renderer::push_quad(const Vec2 corners[4], float u0, float v0, float u
         const unsigned last = batches_.back().texture;
         for (const Page& p : pages_) {
             if (p.id != last || last == 0) continue;
-            const float centre = (kAtlasPadding + kAtlasWhite * 0.5f) / static_cast<float>(packer_.page_size());
+            const float centre = (kAtlasPadding + kAtlasWhite * 0.5f) / static_cast<float>(p.size);
             tex = {last, centre, centre, 0, 0};
             break;
         }

@@ -49,8 +49,12 @@ class Gles2Renderer {
 public:
     // Quads per draw call: 16-bit indices address at most 65536 vertices.
     static constexpr int kMaxBatchQuads = 16384;
-    // Atlas pages are this size (or the GPU's largest texture, if smaller).
-    static constexpr int kAtlasPageSize = 2048;
+    // Atlas pages start at the first size and double with each new page up
+    // to the largest (or the GPU's largest texture, if smaller). Pages stay
+    // small because a new texture costs its whole area at once (a 2048-texel
+    // page takes 35 ms and 16 MiB on a software driver; 1024 a quarter).
+    static constexpr int kAtlasFirstPageSize = 512;
+    static constexpr int kAtlasMaxPageSize = 1024;
     // Texels of repeated edge around each picture on a page.
     static constexpr int kAtlasPadding = 2;
 
@@ -112,6 +116,7 @@ private:
     };
     struct Page {
         unsigned id = 0;  // 0: not made (or freed)
+        int size = 0;
         int pictures = 0;
         std::uint64_t last_used = 0;
     };
@@ -133,6 +138,8 @@ private:
     // Gives a picture a place on a page (made when new); false when none.
     bool place_on_page(Texture& t, int width, int height);
     void leave_page(Texture& t);
+    // Forgets every page and place (their textures already freed or lost).
+    void reset_atlas();
     void upload_to_page(const Texture& t, const Image& image);
     void push_quad(const Vec2 corners[4], float u0, float v0, float u1, float v1, Color c, TextureRef texture,
                    int clip, float sweep = 1);
@@ -152,7 +159,7 @@ private:
 
     std::unordered_map<const PictureAsset*, Texture> textures_;
     static constexpr int kAtlasWhite = 4;  // white texels at each page's top left
-    AtlasPacker packer_{kAtlasPageSize, kAtlasPadding, kAtlasWhite};
+    AtlasPacker packer_{kAtlasFirstPageSize, kAtlasMaxPageSize, kAtlasPadding, kAtlasWhite};
     std::vector<Page> pages_;  // by the packer's page index
     std::vector<std::uint8_t> padded_;  // a picture with its repeated edges, for the upload
     std::uint64_t frame_ = 0;

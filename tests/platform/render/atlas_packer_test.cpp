@@ -1,6 +1,7 @@
 // Placing small pictures on atlas pages: no two rectangles (with their
 // padding) overlap or leave the page, the reserved square stays free,
-// pages fill in arrival order, and emptied pages are filled again.
+// pages fill in arrival order, each new page twice the last, and emptied
+// pages are filled again.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -19,7 +20,7 @@ bool overlap(const Rect& a, const Rect& b) {
 
 TEST(AtlasPacker, PlacesWithoutOverlapInsideThePageAndAroundTheReservedSquare) {
     constexpr int kSize = 256, kPad = 2, kReserved = 4;
-    lk::AtlasPacker packer(kSize, kPad, kReserved);
+    lk::AtlasPacker packer(kSize, kSize, kPad, kReserved);
     std::vector<Rect> placed;
     for (int page = 0; page < 32; ++page) placed.push_back({page, 0, 0, kReserved + 2 * kPad, kReserved + 2 * kPad});
     // Mixed sizes, as a scene's pictures arrive: tall, wide, tiny, square.
@@ -41,7 +42,7 @@ TEST(AtlasPacker, PlacesWithoutOverlapInsideThePageAndAroundTheReservedSquare) {
 }
 
 TEST(AtlasPacker, FillsTheNewestPageOnlyAndRefillsEmptiedOnes) {
-    lk::AtlasPacker packer(64, 1);
+    lk::AtlasPacker packer(64, 64, 1);
     // Only small rectangles belong on a page (a quarter of it at most, padding included).
     EXPECT_TRUE(packer.fits(14, 14));
     EXPECT_FALSE(packer.fits(15, 14));
@@ -68,6 +69,30 @@ TEST(AtlasPacker, FillsTheNewestPageOnlyAndRefillsEmptiedOnes) {
     EXPECT_EQ(reused->x, 1);
     EXPECT_EQ(reused->y, 1);
     EXPECT_EQ(packer.page_count(), 3);
+}
+
+TEST(AtlasPacker, EachNewPageIsTwiceTheLastUpToTheLargest) {
+    lk::AtlasPacker packer(64, 256, 1);
+    std::vector<int> sizes;
+    for (int i = 0; i < 700; ++i) {  // 25, 100 and 441 fit on the first three
+        const auto at = packer.place(10, 10);
+        ASSERT_TRUE(at);
+        if (at->page == static_cast<int>(sizes.size())) sizes.push_back(packer.page_size(at->page));
+    }
+    ASSERT_GE(sizes.size(), 4u);
+    EXPECT_EQ(sizes[0], 64);
+    EXPECT_EQ(sizes[1], 128);
+    EXPECT_EQ(sizes[2], 256);
+    EXPECT_EQ(sizes[3], 256);
+
+    // A picture wider than the newest page opens one big enough for it.
+    lk::AtlasPacker fresh(64, 512, 1);
+    EXPECT_EQ(fresh.place(4, 4)->page, 0);
+    const auto big = fresh.place(100, 30);
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->page, 1);
+    EXPECT_EQ(fresh.page_size(1), 128);
+    EXPECT_FALSE(fresh.place(127, 3)) << "beyond a quarter of the largest page";
 }
 
 }  // namespace
