@@ -20,6 +20,12 @@ float fitted_half_height(Vec2 reference, float match, Vec2 screen) {
     return std::exp(std::log(by_width) * (1 - m) + std::log(by_height) * m);
 }
 
+float uncut_half_height(Vec2 reference, float match, Vec2 screen) {
+    const float fitted = fitted_half_height(reference, match, screen);
+    if (!(fitted > 0)) return fitted;
+    return std::max({fitted, fitted_half_height(reference, 0, screen), fitted_half_height(reference, 1, screen)});
+}
+
 void CanvasScaler::changed() {
     World* w = world();
     if (!w) return;

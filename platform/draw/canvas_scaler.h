@@ -18,6 +18,10 @@ namespace lk {
 
 // Half-height in units showing `reference` pixels on a screen of `screen` pixels.
 float fitted_half_height(Vec2 reference, float match, Vec2 screen);
+// The same, never cutting the reference rectangle: at least the half-height
+// that shows all of it (bands beside or around it where the window's shape
+// differs), otherwise the match's own fit.
+float uncut_half_height(Vec2 reference, float match, Vec2 screen);
 
 class CanvasScaler : public Component {
     LK_COMPONENT(CanvasScaler)

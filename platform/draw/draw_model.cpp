@@ -56,11 +56,11 @@ void DrawModel::remove_scaler(CanvasScaler& s) {
 }
 
 void DrawModel::apply_canvas_scaling() {
-    const CanvasScaler* first = nullptr;
-    for (const CanvasScaler* s : scalers_)
-        if (!first || tree_order_before(s->node(), first->node())) first = s;
+    const CanvasScaler* first = driving_scaler();
     if (!first) return;
-    const float hh = first->half_height(screen_size());
+    const float hh = keep_reference_on_screen_
+                         ? uncut_half_height(first->reference_resolution(), first->match(), screen_size())
+                         : first->half_height(screen_size());
     if (!(hh > 0) || !std::isfinite(hh)) return;
     CameraService* cam = world_.service<CameraService>();
     if (!cam) {
@@ -74,6 +74,52 @@ void DrawModel::apply_canvas_scaling() {
     }
     const CameraView dv = cam->default_view();
     cam->set_default_view(dv.center, hh, 0);
+}
+
+const CanvasScaler* DrawModel::driving_scaler() const {
+    const CanvasScaler* first = nullptr;
+    for (const CanvasScaler* s : scalers_)
+        if (!first || tree_order_before(s->node(), first->node())) first = s;
+    return first;
+}
+
+// The window beyond the reference rectangle shows the clear colour, not
+// what the scene parks outside it (a closed menu, a popup waiting above).
+void DrawModel::add_bands() {
+    const CanvasScaler* scaler = driving_scaler();
+    const Vec2 screen = screen_size();
+    const CameraView& v = list_.view;
+    if (!scaler || !(v.half_height > 0) || !(screen.x > 0) || !(screen.y > 0)) return;
+    const float hw = v.half_height * (v.aspect > 0 ? v.aspect : screen.x / screen.y);
+    const Affine2 m = scaler->node().world_matrix();
+    const Vec2 half = scaler->reference_resolution() * 0.5f;
+    const Vec2 a = m.apply({-half.x, -half.y}), b = m.apply({half.x, half.y});
+    const auto sx = [&](float x) { return std::clamp((x - (v.center.x - hw)) * screen.x / (2 * hw), 0.0f, screen.x); };
+    const auto sy = [&](float y) {
+        return std::clamp((v.center.y + v.half_height - y) * screen.y / (2 * v.half_height), 0.0f, screen.y);
+    };
+    const float x0 = sx(std::min(a.x, b.x)), x1 = sx(std::max(a.x, b.x));
+    const float y0 = sy(std::max(a.y, b.y)), y1 = sy(std::min(a.y, b.y));
+    const auto band = [&](float l, float t, float r, float btm) {
+        if (r - l < 0.5f || btm - t < 0.5f) return;
+        DrawItem item;
+        item.corners[0] = {l, btm};
+        item.corners[1] = {r, btm};
+        item.corners[2] = {r, t};
+        item.corners[3] = {l, t};
+        item.color = list_.clear_color;
+        list_.overlay.push_back(item);
+    };
+    band(0, 0, x0, screen.y);
+    band(x1, 0, screen.x, screen.y);
+    band(x0, 0, x1, y0);
+    band(x0, y1, x1, screen.y);
+}
+
+void DrawModel::set_keep_reference_on_screen(bool on) {
+    if (on == keep_reference_on_screen_) return;
+    keep_reference_on_screen_ = on;
+    apply_canvas_scaling();
 }
 
 void DrawModel::end_of_frame() {
@@ -183,7 +229,12 @@ void DrawModel::rebuild() {
     }
 
     list_.view = current_view();
-    if (const ScreenOverlay* overlay = world_.service<ScreenOverlay>()) list_.overlay = overlay->items();
+    list_.overlay.clear();
+    if (keep_reference_on_screen_) add_bands();
+    if (const ScreenOverlay* overlay = world_.service<ScreenOverlay>()) {
+        const auto& items = overlay->items();
+        list_.overlay.insert(list_.overlay.end(), items.begin(), items.end());
+    }
     if (const CursorService* cursor = world_.service<CursorService>()) {
         list_.cursor = cursor->state();
         cursor_revision_ = cursor->state().revision;

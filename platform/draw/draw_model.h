@@ -58,6 +58,11 @@ public:
     void remove_scaler(CanvasScaler& s);
     // Applies the first live scaler to the camera now.
     void apply_canvas_scaling();
+    // Keeps the whole reference rectangle on screen whatever the window's
+    // shape (uncut_half_height), so that no control near an edge is cut off,
+    // and covers the bands around it with the clear colour (the first
+    // overlay items). Off by default: the scaler's match alone decides.
+    void set_keep_reference_on_screen(bool on);
 
 private:
     struct Entry {
@@ -66,6 +71,8 @@ private:
         const Component* component;
     };
     void collect(const Node& node, float parent_z);
+    const CanvasScaler* driving_scaler() const;
+    void add_bands();
     int clip_for(int sorting_order);
 
     World& world_;
@@ -77,6 +84,7 @@ private:
     Vec2 own_screen_size_{1280, 720};
     float own_half_height_ = 3.6f;
     std::vector<CanvasScaler*> scalers_;
+    bool keep_reference_on_screen_ = false;
     bool warned_outside_ = false;
 
     // Scratch kept between rebuilds so a steady scene allocates nothing.

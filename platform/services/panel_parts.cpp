@@ -1,5 +1,7 @@
 #include "platform/services/panel_parts.h"
 
+#include <algorithm>
+
 #include "platform/draw/camera.h"
 #include "platform/draw/sprite.h"
 #include "platform/draw/text.h"
@@ -10,6 +12,7 @@ namespace lk {
 
 namespace {
 constexpr float kReferenceHalfHeight = 360.0f;
+constexpr float kReferenceHalfWidth = 640.0f;
 }
 
 Sprite& add_panel_box(Node& node, Vec2 size, Color color, int order) {
@@ -48,7 +51,11 @@ Node& create_panel_root(World& world, const std::string& name) {
     Node& root = Node::create(name, &scene);
     CameraView view;
     if (const CameraService* cams = camera_service(world)) view = cams->main_view();
-    const float units_per_px = (view.half_height > 0 ? view.half_height : 3.6f) / kReferenceHalfHeight;
+    // 720 reference pixels to the view's height, unless the view is narrower
+    // than 16:9 (an upright phone): then 1280 to its width, so a panel fits.
+    const float hh = view.half_height > 0 ? view.half_height : 3.6f;
+    const float hw = hh * (view.aspect > 0 ? view.aspect : 16.0f / 9.0f);
+    const float units_per_px = std::min(hh / kReferenceHalfHeight, hw / kReferenceHalfWidth);
     root.set_position({view.center.x, view.center.y, scene.position().z});
     const Vec2 parent_scale = scene.world_scale();
     root.set_local_scale({parent_scale.x != 0 ? units_per_px / parent_scale.x : units_per_px,

@@ -576,6 +576,49 @@ TEST_F(DrawTest, DrawCanvasScalerFitsTheReference) {
     }
 }
 
+// Kept on screen, the reference rectangle is never cut: a window wider than
+// the reference under a width match, or narrower under a height match, gets
+// bands; where the match cuts nothing its own fit stands.
+TEST_F(DrawTest, DrawCanvasScalerKeepsTheReferenceOnScreen) {
+    const std::vector<ScaleCase> cases = {
+        {1280, 720, 0, 3.6f},  {1366, 657, 0, 3.6f},  {844, 390, 0, 3.6f},       {1024, 768, 0, 4.8f},
+        {1024, 768, 1, 4.8f},  {2400, 1080, 1, 3.6f}, {390, 844, 0, 13.850256f}, {390, 844, 1, 13.850256f},
+        {1366, 657, 0.5f, 3.6f},
+    };
+    load(R"({"nodes":{"name":"Canvas","scale":[0.01,0.01,1],"components":[
+        {"type":"CanvasScaler","reference_resolution":[1280,720],"match":0}]}})");
+    auto& scaler = comp<lk::CanvasScaler>("");
+    model().set_keep_reference_on_screen(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " match " + std::to_string(c.match));
+        EXPECT_NEAR(lk::uncut_half_height({1280, 720}, c.match, {c.w, c.h}), c.half_height, 1e-4);
+        model().set_screen_size({c.w, c.h});
+        scaler.set_match(c.match);
+        runner_.frames(1);
+        EXPECT_NEAR(list().view.half_height, c.half_height, 1e-4);
+        // The whole reference width and height fit in the view.
+        EXPECT_GE(list().view.half_height * 2 * c.w / c.h * 100 + 1e-3, 1280);
+        EXPECT_GE(list().view.half_height * 200 + 1e-3, 720);
+    }
+    // The bands beside the rectangle are covered, so nothing parked outside it shows.
+    model().set_screen_size({1366, 657});
+    scaler.set_match(0);
+    runner_.frames(1);
+    const float inner = 1280.0f * 657.0f / 720.0f, side = (1366.0f - inner) / 2;
+    ASSERT_EQ(list().overlay.size(), 2u);
+    EXPECT_NEAR(list().overlay[0].corners[1].x, side, 0.01);
+    EXPECT_NEAR(list().overlay[1].corners[0].x, 1366 - side, 0.01);
+    EXPECT_EQ(list().overlay[0].color, list().clear_color);
+    model().set_screen_size({1280, 720});
+    runner_.frames(1);
+    EXPECT_TRUE(list().overlay.empty()) << "no bands where the rectangle fills the window";
+    model().set_keep_reference_on_screen(false);
+    model().set_screen_size({1366, 657});
+    scaler.set_match(0);
+    runner_.frames(1);
+    EXPECT_NEAR(list().view.half_height, 1280.0f / (1366.0f / 657.0f) / 200, 1e-4) << "the match alone cuts";
+}
+
 TEST_F(DrawTest, DrawCanvasScalerDrivesTheSceneCamera) {
     if (!lk::component_registry().find("Camera")) GTEST_SKIP() << "no Camera component";
     load(R"({"nodes":{"name":"Root","children":[
