@@ -14,6 +14,7 @@
 #include "platform/backend/web/web_storage.h"
 #include "platform/base/log.h"
 #include "platform/scene/scene_loader.h"
+#include "platform/services/dialogs.h"
 
 namespace {
 
@@ -37,32 +38,43 @@ std::optional<bool> read_flag(const std::string& table, int index) {
     return (*t)[static_cast<std::size_t>(index)];
 }
 
-void start_game(const std::string& storage_error) {
-    if (!storage_error.empty())
-        lk::log_warning(storage_error + "; progress is kept only until the page is closed");
+// Told once per visit, over the title, when nothing the game writes can last.
+void tell_progress_not_kept(lk::World& world) {
+    if (lk::Dialogs* dialogs = world.service<lk::Dialogs>())
+        dialogs->one_button("Progress not kept",
+                            "This browser does not let the game store anything on this site: "
+                            "your progress will be lost when the page closes.",
+                            "OK", nullptr);
+}
+
+void start_game(const lk::StorageResult& storage) {
+    if (!storage.error.empty())
+        lk::log_warning(storage.error + (storage.lasting() ? "; the saves are kept in localStorage"
+                                                           : "; progress is kept only until the page is closed"));
     lk::WebRunOptions options;
     options.data_dir = kDataFolder;
     options.seed = std::random_device{}();
     std::string error;
     runner = lk::WebRunner::create(options, &error);
     if (!runner) {
-        lk::tell_page_failure("latchkey: " + error);
+        lk::tell_page_failure("webgl", "latchkey: " + error);
         return;
     }
     if (std::filesystem::exists(kSettings)) {
         std::string why;
         if (!runner->world().settings().load_file(kSettings, &why)) {
-            lk::tell_page_failure("latchkey: " + why);
+            lk::tell_page_failure("game", "latchkey: " + why);
             return;
         }
     }
     try {
         runner->load_folder(kScene);
     } catch (const lk::SceneError& e) {
-        lk::tell_page_failure(std::string("latchkey: bad scene\n  ") + e.what());
+        lk::tell_page_failure("game", std::string("latchkey: bad scene\n  ") + e.what());
         return;
     }
     lk::log_info("playing the bundled scene (browser)");
+    if (!storage.lasting()) tell_progress_not_kept(runner->world());
     runner->run();
 }
 

@@ -1,6 +1,7 @@
 # The browser site, built with the emscripten toolchain (the "web" preset):
-# site/ holds index.html, host.js and the game (latchkey.js, .wasm, .data with
-# the scene preloaded at /scene); probe/ holds the backend probe that the
+# site/ holds index.html, host.js, favicon.svg, the game (latchkey.js, .wasm,
+# .data with the scene preloaded at /scene) and manifest.json (the sizes the
+# page's progress bar counts); probe/ holds the backend probe that the
 # browser test plays on its own small scene; gallery/ the game on the puzzle
 # gallery.
 set(LATCHKEY_WEB_SCENE "${CMAKE_SOURCE_DIR}/scenes/demo" CACHE PATH "Scene folder the browser site preloads")
@@ -61,7 +62,10 @@ function(latchkey_web_program target main_source out_dir scene_dir)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${depends})
   add_custom_command(TARGET ${target} POST_BUILD
                      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/web/index.html
-                             ${CMAKE_SOURCE_DIR}/web/host.js "${out_dir}/")
+                             ${CMAKE_SOURCE_DIR}/web/host.js ${CMAKE_SOURCE_DIR}/web/favicon.svg "${out_dir}/"
+                     COMMAND ${LATCHKEY_PYTHON3} ${CMAKE_SOURCE_DIR}/tools/web_manifest.py "${out_dir}"
+                             latchkey.wasm latchkey.data
+                     VERBATIM)
 endfunction()
 
 latchkey_web_program(latchkey_web app/web_main.cpp "${CMAKE_BINARY_DIR}/site" "${LATCHKEY_WEB_SCENE}")

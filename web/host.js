@@ -1,55 +1,179 @@
-// The hosting page's side of the browser build: the functions the game calls
-// by name (SyncFiles and the advertisement functions), the loading bar, and
-// the page-to-game call that reports the site (portal_call).
+// The hosting page's side of the browser build: the game's download with its
+// progress bar and failures, the functions the game calls by name (SyncFiles
+// and the advertisement functions), which tab owns the save, and the
+// page-to-game call that reports the site (portal_call, also reachable from
+// a portal that frames the page, by postMessage).
 //
 // window.latchkeyPage records what happened, for the page's own use and for
-// tests: sync calls and flushes, advertisements asked for, timings, errors.
+// tests: downloads, sync calls and flushes, advertisements asked for,
+// portal calls, timings, failures.
 "use strict";
 
 (function () {
   var page = (window.latchkeyPage = {
     ready: false,
     firstFrameMs: null,
+    download: { loaded: 0, total: 0 },  // bytes of the engine and the data, together
+    storage: null,     // "indexeddb", "local" or "memory", once the game has mounted its folder
+    owner: null,       // whether this tab keeps the save (another tab may have it)
     syncCalls: 0,      // SyncFiles calls by the game
     syncsStarted: 0,   // flushes begun (overlapping calls are folded into one)
     syncsDone: 0,
+    syncsSkipped: 0,   // calls while another tab owns the save
     syncErrors: [],
     ads: [],           // names of the advertisement functions called, in order
     persisted: null,   // the browser's answer to the persistent-storage request
-    portalCalls: [],
-    errors: [],
+    portalCalls: [],   // domains handed to the game, in order
+    portalRefused: [], // postMessage calls that were not taken, and why
+    failure: null,     // the sentence shown to the player when the game cannot run
+    errors: [],        // what went wrong, in the engine's words
   });
 
+  var canvas = document.getElementById("canvas");
   var loading = document.getElementById("loading");
   var label = loading.querySelector(".label");
   var fill = loading.querySelector(".fill");
+  var retry = loading.querySelector(".retry");
+  var retryAction = null;
 
-  function showFailure(message) {
-    page.errors.push(message);
+  var sentences = {
+    download: "The game could not be downloaded. Check your connection, then try again.",
+    webgl: "This browser cannot draw the game: WebGL is switched off or not available. " +
+      "Try another browser, or switch on hardware acceleration.",
+    game: "The game's files could not be read. Please try again.",
+    stopped: "Something went wrong and the game stopped. Please try again.",
+  };
+
+  // One sentence for the player and a way to try again; the details go to
+  // the console.
+  function showFailure(kind, detail, again) {
+    page.failure = sentences[kind] || sentences.stopped;
+    page.errors.push(detail || page.failure);
+    if (detail) console.error(detail);
     loading.hidden = false;
-    loading.style.display = "";
     loading.classList.add("failed");
-    label.textContent = message;
+    label.textContent = page.failure;
+    retryAction = again || function () { location.reload(); };
+    retry.hidden = false;
+    retry.focus();
+  }
+  retry.addEventListener("click", function () {
+    var again = retryAction;
+    retryAction = null;
+    retry.hidden = true;
+    loading.classList.remove("failed");
+    page.failure = null;
+    label.textContent = "Loading…";
+    if (again) again();
+  });
+
+  // ---- the download -------------------------------------------------------------
+  // The engine and the scene's data are fetched here, with one bar over both,
+  // and handed to the game's script when both are in; a failed file is
+  // fetched again on "Try again", the others are kept.
+
+  var files = ["latchkey.wasm", "latchkey.data"];
+  var expected = {};  // sizes from manifest.json, when the server has it
+  var progress = {};
+  var got = {};
+
+  function showProgress() {
+    var loaded = 0, total = 0;
+    files.forEach(function (f) {
+      var p = progress[f] || { loaded: 0, total: 0 };
+      loaded += p.loaded;
+      total += p.total;
+    });
+    page.download = { loaded: loaded, total: total };
+    if (page.failure) return;
+    if (total > 0) {
+      var share = Math.min(1, loaded / total);
+      fill.style.width = (100 * share).toFixed(1) + "%";
+      label.textContent = "Loading… " + Math.floor(100 * share) + " %";
+    }
   }
 
-  // ---- lasting storage ------------------------------------------------------
+  function fetchFile(name) {
+    progress[name] = { loaded: 0, total: expected[name] || 0 };
+    return fetch(name).then(function (res) {
+      if (!res.ok) throw new Error(name + ": HTTP " + res.status);
+      var p = progress[name];
+      if (!p.total) p.total = Number(res.headers.get("Content-Length")) || 0;
+      if (!res.body || !res.body.getReader) {
+        return res.arrayBuffer().then(function (b) {
+          p.loaded = p.total = b.byteLength;
+          showProgress();
+          return b;
+        });
+      }
+      var reader = res.body.getReader();
+      var chunks = [];
+      function pump() {
+        return reader.read().then(function (step) {
+          if (step.done) {
+            var all = new Uint8Array(p.loaded);
+            var at = 0;
+            chunks.forEach(function (c) { all.set(c, at); at += c.length; });
+            p.total = Math.max(p.total, p.loaded);
+            showProgress();
+            return all.buffer;
+          }
+          chunks.push(step.value);
+          p.loaded += step.value.length;
+          showProgress();
+          return pump();
+        });
+      }
+      return pump();
+    });
+  }
+
+  function downloadAll() {
+    var missing = files.filter(function (f) { return !got[f]; });
+    return Promise.all(missing.map(function (f) {
+      return fetchFile(f).then(function (b) { got[f] = b; });
+    })).catch(function (e) {
+      showFailure("download", "latchkey: " + (e && e.message ? e.message : e), function () {
+        downloadAll().then(maybeStart);
+      });
+      throw e;
+    });
+  }
+
+  var downloaded = fetch("manifest.json", { cache: "no-store" })
+    .then(function (r) { return r.ok ? r.json() : {}; })
+    .catch(function () { return {}; })
+    .then(function (m) {
+      if (m && m.files) expected = m.files;
+      return downloadAll();
+    });
+
+  // ---- lasting storage ----------------------------------------------------------
 
   var syncing = false;
   var syncAgain = false;
+  var afterSync = [];
 
-  // Writes the game's data folder to IndexedDB. One flush at a time: a call
-  // during a flush asks for one more flush after it, which covers every
-  // write made meanwhile.
-  function flush() {
-    var FS = window.Module && Module.FS;
-    if (!FS || !Module.lkDataFolder) return;
+  // Writes the game's data folder to lasting storage (Module.lkStore: the
+  // browser's IndexedDB, or localStorage where that is refused). One flush
+  // at a time: a call during a flush asks for one more flush after it,
+  // which covers every write made meanwhile. `done` runs once what was
+  // written before the call is stored.
+  function flush(done) {
+    if (done) afterSync.push(done);
+    var store = window.Module && Module.lkStore;
+    if (!store || !page.owner) {
+      afterSync.splice(0).forEach(function (f) { f(); });
+      return;
+    }
     if (syncing) {
       syncAgain = true;
       return;
     }
     syncing = true;
     page.syncsStarted++;
-    FS.syncfs(false, function (err) {
+    var waiting = afterSync.splice(0);
+    store.flush(function (err) {
       syncing = false;
       if (err) {
         page.syncErrors.push(String(err && err.message ? err.message : err));
@@ -57,6 +181,7 @@
       } else {
         page.syncsDone++;
       }
+      waiting.forEach(function (f) { f(); });
       if (syncAgain) {
         syncAgain = false;
         flush();
@@ -66,6 +191,11 @@
 
   window.SyncFiles = function () {
     page.syncCalls++;
+    // Another tab owns the save: what this one writes must not replace it.
+    if (page.owner === false) {
+      page.syncsSkipped++;
+      return;
+    }
     flush();
   };
 
@@ -73,7 +203,7 @@
   document.addEventListener("visibilitychange", function () {
     if (document.visibilityState === "hidden") flush();
   });
-  window.addEventListener("pagehide", flush);
+  window.addEventListener("pagehide", function () { flush(); });
 
   if (navigator.storage && navigator.storage.persist) {
     navigator.storage.persist().then(
@@ -82,15 +212,148 @@
     );
   }
 
-  // ---- advertisements ---------------------------------------------------------
+  // ---- one tab owns the save ---------------------------------------------------
+  // The first tab of the game on this site holds a Web Lock for as long as it
+  // is open (where Web Locks are missing, tabs ask each other on a
+  // BroadcastChannel). A second tab does not start the game: it says the
+  // game is open elsewhere and offers to continue here, which asks the owner
+  // to store its last state and let go, then starts with that save.
+
+  var lockName = "latchkey-save:" + location.pathname;
+  var channel = null;
+  try { channel = new BroadcastChannel(lockName); } catch (e) { channel = null; }
+  var releaseLock = null;
+  var heard = { mine: false, released: false };
+  var elsewhere = document.getElementById("elsewhere");
+  var takeoverKey = "latchkey:take-over:" + location.pathname;
+
+  function holdAudio(reason, on) {
+    if (window.Module && Module.lkAudio) Module.lkAudio.hold(reason, on);
+  }
+
+  function hold(lock) {
+    page.owner = true;
+    return new Promise(function (resolve) { releaseLock = resolve; });
+  }
+
+  function claim() {
+    if (navigator.locks && navigator.locks.request) {
+      return new Promise(function (resolve) {
+        try {
+          navigator.locks.request(lockName, { ifAvailable: true }, function (lock) {
+            resolve(!!lock);
+            return lock ? hold(lock) : undefined;
+          }).catch(function () { resolve(true); });
+        } catch (e) {
+          resolve(true);
+        }
+      });
+    }
+    if (!channel) return Promise.resolve(true);
+    heard.mine = false;
+    channel.postMessage({ type: "who" });
+    return new Promise(function (resolve) {
+      setTimeout(function () { resolve(!heard.mine); }, 300);
+    });
+  }
+
+  // Asks the owning tab to let go and waits for the save; takes it anyway
+  // after a few seconds (the other tab may be frozen in the background).
+  function takeOver() {
+    if (channel) channel.postMessage({ type: "takeover" });
+    if (navigator.locks && navigator.locks.request) {
+      return new Promise(function (resolve) {
+        var granted = false;
+        var grant = function (lock) {
+          if (granted) return undefined;
+          granted = true;
+          resolve();
+          return hold(lock);
+        };
+        navigator.locks.request(lockName, grant);
+        setTimeout(function () {
+          if (!granted) navigator.locks.request(lockName, { steal: true }, grant);
+        }, 4000);
+      });
+    }
+    heard.released = false;
+    return new Promise(function (resolve) {
+      var waited = 0;
+      (function check() {
+        if (heard.released || waited >= 2000) {
+          page.owner = true;
+          resolve();
+          return;
+        }
+        waited += 100;
+        setTimeout(check, 100);
+      })();
+    });
+  }
+
+  // The player goes on in another tab: store what is not stored yet, then let go.
+  function giveUp() {
+    flush(function () {
+      page.owner = false;
+      if (releaseLock) releaseLock();
+      releaseLock = null;
+      if (channel) channel.postMessage({ type: "released" });
+      holdAudio("elsewhere", true);
+      elsewhere.querySelector(".here").onclick = startAgainHere;
+      elsewhere.hidden = false;
+    });
+  }
+
+  if (channel) {
+    channel.onmessage = function (e) {
+      var m = e.data || {};
+      if (m.type === "who" && page.owner) channel.postMessage({ type: "mine" });
+      else if (m.type === "mine") heard.mine = true;
+      else if (m.type === "released") heard.released = true;
+      else if (m.type === "takeover" && page.owner) giveUp();
+    };
+  }
+
+  var owned = new Promise(function (resolve) {
+    var wanted = false;
+    try {
+      wanted = sessionStorage.getItem(takeoverKey) === "1";
+      sessionStorage.removeItem(takeoverKey);
+    } catch (e) { wanted = false; }
+    (wanted ? takeOver().then(function () { return true; }) : claim()).then(function (mine) {
+      if (mine) {
+        page.owner = true;
+        resolve();
+        return;
+      }
+      page.owner = false;
+      elsewhere.hidden = false;
+      // Not started yet: continuing here starts the game on the owner's last save.
+      elsewhere.querySelector(".here").onclick = function () {
+        elsewhere.hidden = true;
+        takeOver().then(resolve);
+      };
+    });
+  });
+
+  // A tab that gave the save away has an old state in memory: it starts
+  // again to take the save back.
+  function startAgainHere() {
+    try { sessionStorage.setItem(takeoverKey, "1"); } catch (e) { /* asked again after the reload */ }
+    location.reload();
+  }
+
+  // ---- advertisements -----------------------------------------------------------
   // Stand-ins for the providers' scripts: an overlay with a close button.
-  // None of them blocks the game or reports back to it.
+  // None of them blocks the game or reports back to it; the game's sound
+  // is held while one is up.
 
   var ad = document.getElementById("ad");
   var adText = ad.querySelector(".text");
   ad.querySelector(".close").addEventListener("click", function () {
     ad.hidden = true;
-    document.getElementById("canvas").focus();
+    holdAudio("advertisement", false);
+    canvas.focus();
   });
 
   function showAd(provider) {
@@ -98,6 +361,7 @@
       page.ads.push(provider);
       adText.textContent = "Advertisement (" + provider + ")";
       ad.hidden = false;
+      holdAudio("advertisement", true);
       return "shown";
     };
   }
@@ -106,32 +370,113 @@
   window.adinplay_ad_fun = showAd("adinplay");
   window.cpm_ad_fun = showAd("cpm");
 
-  // ---- the game's module ------------------------------------------------------
+  // ---- links, the context menu, the upright hint -----------------------------------
 
-  // Tells the game which site it runs on; a portal script may call it again.
-  window.latchkeyPortalCall = function (domain) {
-    if (!page.ready) return false;
+  // The game opens links in a new tab; the new page gets no hold on this one.
+  var openWindow = window.open;
+  window.open = function (url, target, features) {
+    if (target === "_blank") features = features ? features + ",noopener" : "noopener";
+    return openWindow.call(window, url, target, features);
+  };
+  canvas.addEventListener("contextmenu", function (e) { e.preventDefault(); });
+  var turn = document.getElementById("turn");
+  turn.addEventListener("click", function () { turn.classList.add("dismissed"); });
+
+  // ---- the site the page runs on (portal_call) -------------------------------------
+
+  var portalQueue = [];
+
+  function hostOf(address) {
+    try { return new URL(address).hostname; } catch (e) { return ""; }
+  }
+
+  // Framed by a portal, the site is the portal's (the top page's), not this
+  // server's.
+  function siteDomain() {
+    if (window.top === window) return location.hostname;
+    var ancestors = location.ancestorOrigins;
+    if (ancestors && ancestors.length) return hostOf(ancestors[ancestors.length - 1]) || location.hostname;
+    return hostOf(document.referrer) || location.hostname;
+  }
+
+  function deliver(domain) {
     page.portalCalls.push(domain);
     return Module.ccall("lk_web_portal_call", "number", ["string"], [domain]) === 1;
+  }
+
+  // Tells the game which site it runs on; a portal script may call it again.
+  // Calls before the game is ready are kept and delivered, in order, once it is.
+  window.latchkeyPortalCall = function (domain) {
+    if (typeof domain !== "string") return false;
+    if (!page.ready) {
+      portalQueue.push(domain);
+      return true;
+    }
+    return deliver(domain);
   };
+
+  // A portal on another origin: parent.postMessage({type: "latchkey:portal_call",
+  // domain: "games.example"}, "*") from the page that frames the game.
+  var hostName = /^(?=.{1,253}$)[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?(?:\.[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?)*$/;
+  window.addEventListener("message", function (e) {
+    var m = e.data;
+    if (!m || typeof m !== "object" || m.type !== "latchkey:portal_call") return;
+    var why = "";
+    if (window.parent === window || e.source !== window.parent) why = "not from the page that frames the game";
+    else if (typeof m.domain !== "string" || !hostName.test(m.domain)) why = "the domain is not a host name";
+    if (why) {
+      page.portalRefused.push({ origin: e.origin, why: why });
+      console.warn("portal_call from " + e.origin + " ignored: " + why);
+      return;
+    }
+    window.latchkeyPortalCall(m.domain);
+  });
+
+  // ---- the game's module --------------------------------------------------------
 
   window.addEventListener("latchkey:first-frame", function (e) {
     page.ready = true;
     page.firstFrameMs = e.detail.ms;
-    loading.style.display = "none";
-    window.latchkeyPortalCall(location.hostname);
+    page.storage = window.Module && Module.lkStore ? Module.lkStore.kind : null;
+    loading.hidden = true;
+    deliver(siteDomain());
+    portalQueue.splice(0).forEach(deliver);
   });
-  window.addEventListener("latchkey:error", function (e) { showFailure(e.detail.message); });
+  window.addEventListener("latchkey:error", function (e) {
+    showFailure(e.detail.kind === "webgl" ? "webgl" : "game", e.detail.message);
+  });
   window.addEventListener("latchkey:quit", function () { page.ready = false; });
 
-  window.Module = {
-    canvas: document.getElementById("canvas"),
-    // The file packager reports "Downloading data... (loaded/total)".
-    setStatus: function (text) {
-      var m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || "");
-      if (m && Number(m[2]) > 0) fill.style.width = (100 * Number(m[1])) / Number(m[2]) + "%";
-      else if (!text) fill.style.width = "100%";
-    },
-    onAbort: function (what) { showFailure("The game stopped: " + what); },
-  };
+  var started = false;
+
+  function startGame() {
+    var data = got["latchkey.data"];
+    window.Module = {
+      canvas: canvas,
+      wasmBinary: got["latchkey.wasm"],
+      // The packager would fetch the data itself: it is already here.
+      getPreloadedPackage: function () {
+        var d = data;
+        data = null;
+        return d;
+      },
+      setStatus: function () {},
+      onAbort: function (what) { showFailure("stopped", "latchkey: the game stopped: " + what); },
+    };
+    var script = document.createElement("script");
+    script.src = "latchkey.js";
+    script.onload = function () { got = {}; };
+    script.onerror = function () {
+      script.remove();
+      showFailure("download", "latchkey: latchkey.js could not be loaded", startGame);
+    };
+    document.body.appendChild(script);
+  }
+
+  function maybeStart() {
+    if (started || !files.every(function (f) { return got[f]; })) return;
+    started = true;
+    owned.then(startGame);
+  }
+  downloaded.then(maybeStart, function () { /* shown; "Try again" goes on */ });
 })();

@@ -120,12 +120,12 @@ std::unique_ptr<lk::WebRunner> runner;
 int main() {
     lk::log_to_console();
     lk::component_registry().add<WebProbe>();
-    lk::mount_persistent_folder("/data", [](const std::string& error) {
-        if (!error.empty()) lk::log_warning(error);
+    lk::mount_persistent_folder("/data", [](const lk::StorageResult& storage) {
+        if (!storage.error.empty()) lk::log_warning(storage.error);
         std::string why;
         runner = lk::WebRunner::create({}, &why);
         if (!runner) {
-            lk::tell_page_failure(why);
+            lk::tell_page_failure("webgl", why);
             return;
         }
         runner->load_text(R"({"nodes": {"name": "ProbeRoot", "components": [{"type": "WebProbe"}]}})", "/scene");

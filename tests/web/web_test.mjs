@@ -52,6 +52,8 @@ const types = {
   ".js": "text/javascript; charset=utf-8",
   ".wasm": "application/wasm",
   ".data": "application/octet-stream",
+  ".json": "application/json",
+  ".svg": "image/svg+xml",
 };
 
 // Routes the probe fetches from the game.
@@ -63,6 +65,14 @@ const probeRoutes = {
     res.writeHead(200, { "Content-Type": "image/png" }).end(fs.readFileSync(new URL("fixture/title.png", import.meta.url))),
   "/probe/slow": () => {}, // never answers; the game cancels it
 };
+
+const compressible = new Set([".html", ".js", ".wasm", ".data", ".json", ".svg"]);
+const gzipCache = new Map();
+function gzipped(file) {
+  const key = `${file}:${fs.statSync(file).mtimeMs}`;
+  if (!gzipCache.has(key)) gzipCache.set(key, zlib.gzipSync(fs.readFileSync(file), { level: 6 }));
+  return gzipCache.get(key);
+}
 
 // Serves `root`; `routes` maps a path to a handler (req, res) that answers
 // instead of the file.
@@ -76,10 +86,13 @@ function serve(root, routes = {}) {
       res.writeHead(404).end("not found");
       return;
     }
-    res.writeHead(200, {
-      "Content-Type": types[path.extname(file)] || "application/octet-stream",
-      "Cache-Control": "no-store",
-    });
+    const headers = { "Content-Type": types[path.extname(file)] || "application/octet-stream", "Cache-Control": "no-store" };
+    // Compressed as a web server would send it, so that transfers count what a player downloads.
+    if (/\bgzip\b/.test(req.headers["accept-encoding"] || "") && compressible.has(path.extname(file))) {
+      res.writeHead(200, { ...headers, "Content-Encoding": "gzip" }).end(gzipped(file));
+      return;
+    }
+    res.writeHead(200, headers);
     fs.createReadStream(file).pipe(res);
   });
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => {
@@ -191,38 +204,55 @@ let shotCount = 0;
 // A page in a browser context of its own. Options: viewport, scale (device
 // pixels per CSS pixel), touch, context (more context options).
 async function openGame(browser, t, options = {}) {
-  const viewport = options.viewport || defaultViewport;
-  const scale = options.scale || defaultScale;
-  const context = await browser.newContext({ viewport, deviceScaleFactor: scale, hasTouch: options.touch !== false,
-    ...(options.context || {}) });
-  t.closers.push(() => context.close());
-  await routeFeeds(context, options.feeds === true);
+  const viewport = options.viewport || (options.beside && options.beside.viewport) || defaultViewport;
+  const scale = options.scale || (options.beside && options.beside.scale) || defaultScale;
+  // `beside`: another tab of the same browser context (the same site's storage).
+  let context = options.beside && options.beside.context;
+  if (!context) {
+    context = await browser.newContext({ viewport, deviceScaleFactor: scale, hasTouch: options.touch !== false,
+      ...(options.context || {}) });
+    t.closers.push(() => context.close());
+    await routeFeeds(context, options.feeds === true);
+    if (options.prepare) await options.prepare(context);
+  }
   const page = await context.newPage();
-  const g = { t, context, page, viewport, scale, console: [], errors: [] };
+  // `on` is where the game runs: the page, or the frame a portal's page holds it in.
+  const g = { t, context, page, on: page, viewport, scale, console: [], errors: [] };
   page.on("console", (m) => g.console.push(`${m.type()}: ${m.text()}`));
   page.on("pageerror", (e) => g.errors.push(String(e)));
   await page.addInitScript(pageHelpers);
-
+  // The game in the first frame of the page whose address starts with `origin`.
+  g.useFrame = async (origin) => {
+    await g.until_(() => page.frames().some((f) => f !== page.mainFrame() && f.url().startsWith(origin)), "the game's frame");
+    g.on = page.frames().find((f) => f !== page.mainFrame() && f.url().startsWith(origin));
+  };
+  g.until_ = async (test, what, timeout = 10000) => {
+    const t0 = Date.now();
+    while (!test()) {
+      if (Date.now() - t0 > timeout) throw new Error(`waited ${timeout} ms for ${what}`);
+      await page.waitForTimeout(50);
+    }
+  };
   g.shot = async (name) => {
     const file = path.join(shotsDir, `${String(++shotCount).padStart(2, "0")}-${t.name}-${name}.png`);
     const img = decodePng(await page.screenshot({ path: file }));
     assert.equal(img.width, Math.round(viewport.width * scale), "screenshots are in device pixels");
     return img;
   };
-  g.record = () => page.evaluate(() => JSON.parse(JSON.stringify(window.latchkeyPage)));
-  g.node = (p) => page.evaluate((q) => window.lkTest.node(q), p);
-  g.flag = (tb, n) => page.evaluate(([a, b]) => window.lkTest.flag(a, b), [tb, n]);
+  g.record = () => g.on.evaluate(() => JSON.parse(JSON.stringify(window.latchkeyPage)));
+  g.node = (p) => g.on.evaluate((q) => window.lkTest.node(q), p);
+  g.flag = (tb, n) => g.on.evaluate(([a, b]) => window.lkTest.flag(a, b), [tb, n]);
   g.shown = async (p) => (await g.node(p)).active_in_hierarchy === true;
   // Navigates (or reloads) and waits for the title; records the timings.
   g.load = async (label, how) => {
     const t0 = Date.now();
     await how();
-    await page.waitForFunction(() => window.latchkeyPage && window.latchkeyPage.ready, null, { timeout: 60000 });
-    await page.waitForFunction(() => window.lkTest.titleMs !== null, null, { timeout: 10000 });
+    await g.on.waitForFunction(() => window.latchkeyPage && window.latchkeyPage.ready, null, { timeout: 60000 });
+    await g.on.waitForFunction(() => window.lkTest.titleMs !== null, null, { timeout: 10000 });
     const r = await g.record();
     t.report(`timing ${label}`, {
       first_frame_ms: Math.round(r.firstFrameMs),
-      title_drawn_ms: Math.round(await page.evaluate(() => window.lkTest.titleMs)),
+      title_drawn_ms: Math.round(await g.on.evaluate(() => window.lkTest.titleMs)),
       wall_ms: Date.now() - t0,
     });
     assert.deepEqual(r.errors, [], "the page reported no failure");
@@ -232,7 +262,7 @@ async function openGame(browser, t, options = {}) {
   // Waits (in the page, on every animation frame) until `test` holds.
   g.until = async (what, test, arg, timeout = 8000) => {
     try {
-      await page.waitForFunction(test, arg, { timeout, polling: "raf" });
+      await g.on.waitForFunction(test, arg, { timeout, polling: "raf" });
     } catch {
       throw new Error(`waited ${timeout} ms for ${what}`);
     }
@@ -256,7 +286,7 @@ async function openGame(browser, t, options = {}) {
     assert.ok(n.found, `a node at ${p}`);
     assert.ok(n.active_in_hierarchy, `${p} is shown, to tap it`);
     assert.equal(n.hit, n.path, `a press at ${p}'s centre reaches ${n.path}, not ${n.hit || "nothing"}`);
-    const box = await page.locator("#canvas").boundingBox();
+    const box = await g.on.locator("#canvas").boundingBox();
     const x = box.x + n.css_x, y = box.y + n.css_y;
     assert.ok(x >= 0 && y >= 0 && x < viewport.width && y < viewport.height,
       `${p}'s centre (${x.toFixed(1)}, ${y.toFixed(1)}) lies inside the ${viewport.width}x${viewport.height} window`);
@@ -267,7 +297,7 @@ async function openGame(browser, t, options = {}) {
   };
   // The lasting copy of the save (IndexedDB) against the one the game
   // wrote (the in-memory file system): equal once a flush has caught up.
-  g.saveState = () => page.evaluate((key) => new Promise((resolve, reject) => {
+  g.saveState = () => g.on.evaluate((key) => new Promise((resolve, reject) => {
     const FS = window.Module.FS;
     const memory = FS.analyzePath(key).exists ? Array.from(FS.readFile(key)) : null;
     const open = indexedDB.open("/data");
@@ -285,7 +315,7 @@ async function openGame(browser, t, options = {}) {
   // After a save point: SyncFiles was called for it, a flush after the
   // call finished, and the lasting copy is the game's latest save.
   g.expectSynced = async (what, before) => {
-    await page.waitForFunction((n) => window.latchkeyPage.syncsDone > n, before.syncsDone, { timeout: 10000 });
+    await g.on.waitForFunction((n) => window.latchkeyPage.syncsDone > n, before.syncsDone, { timeout: 10000 });
     const r = await g.record();
     assert.ok(r.syncCalls > before.syncCalls, `SyncFiles was called after ${what}`);
     assert.deepEqual(r.syncErrors, []);
@@ -500,6 +530,395 @@ testCase("text_drawn", async (t) => {
   g.noErrors();
 });
 
+// ---- window shapes --------------------------------------------------------------
+
+// Whatever the window's shape, the whole reference rectangle stays on screen
+// (bands beside or around it): at a wide laptop window and a phone on its
+// side the menu button and both arrows are drawn inside the window and take
+// a real tap; the open menu's panel is not cut at the right edge. A phone
+// held upright gets the "turn your device" hint over the game.
+testCase("window_shapes", async (t) => {
+  for (const shape of [{ width: 1366, height: 657, scale: 1, how: "mouse" },
+    { width: 844, height: 390, scale: 3, how: "touch" }]) {
+    const label = `${shape.width}x${shape.height}`;
+    const g = await t.open({ viewport: { width: shape.width, height: shape.height }, scale: shape.scale });
+    await g.goto(`${t.origin}/`, label);
+    await g.tap("Title/Play_Page/Play", shape.how);
+    await g.untilShown("Bg1");
+    await g.settle(0.6);
+    const img = await g.shot(`room-${label}`);
+    // Each control's box lies wholly in the window, and its picture is drawn
+    // there (not the black of a band or of nothing).
+    for (const p of ["Menu/setting_btn", "inventory/left_arw", "inventory/right_arw"]) {
+      const n = await g.node(p);
+      const [x0, y0, x1, y1] = n.collider_rect;
+      assert.ok(x0 >= 0 && y0 >= 0 && x1 <= img.width && y1 <= img.height,
+        `${p} [${x0.toFixed(0)}, ${y0.toFixed(0)}, ${x1.toFixed(0)}, ${y1.toFixed(0)}] lies inside the ${img.width}x${img.height} window`);
+      const drawn = findColour(img, ([r, gg, b]) => r + gg + b > 200,
+        { cx: (x0 + x1) / 2, cy: (y0 + y1) / 2, rx: (x1 - x0) / 3, ry: (y1 - y0) / 3 });
+      assert.ok(drawn, `${p} is drawn where it can be tapped`);
+    }
+    await g.tap("inventory/right_arw", shape.how);
+    await g.untilShown("Bg1", false);
+    t.step(`${label}: the right arrow moved to another wall`);
+    await g.settle(0.5);
+    await g.tap("Menu/setting_btn", shape.how);
+    await g.untilShown("Menu/bg_sound");
+    await g.settle(0.8);
+    const menu = await g.shot(`menu-${label}`);
+    for (const p of ["Menu/Walkthrough", "Menu/sfx_sound", "Menu/bg_sound"]) {
+      const n = await g.node(p);
+      const [x0, , x1] = n.collider_rect;
+      assert.ok(x0 >= 0 && x1 <= menu.width, `the open menu's ${p} [${x0.toFixed(0)}..${x1.toFixed(0)}] is not cut at the window's edge (${menu.width})`);
+    }
+    await g.tap("Menu/bg_sound", shape.how);
+    t.step(`${label}: menu button, arrows and the menu's buttons drawn and tapped inside the window`);
+    g.noErrors();
+  }
+
+  // Upright: the hint is drawn over the game; a tap lets the player go on.
+  const g = await t.open({ viewport: { width: 390, height: 844 }, scale: 3 });
+  await g.goto(`${t.origin}/`, "upright");
+  const hint = g.page.locator("#turn");
+  assert.ok(await hint.isVisible(), "an upright phone gets the turn-your-device hint");
+  assert.match(await hint.innerText(), /Turn your device/);
+  const img = await g.shot("upright");
+  const box = await g.page.locator("#turn .label").boundingBox();
+  let ink = 0;
+  for (let y = Math.round(box.y * 3); y < (box.y + box.height) * 3; y += 2)
+    for (let x = Math.round(box.x * 3); x < (box.x + box.width) * 3; x += 2) {
+      const [r, gg, b] = img.at(x, y);
+      if (r > 190 && gg > 190 && b > 190) ink++;
+    }
+  assert.ok(ink > 50, `the hint's words are drawn (${ink} light pixels)`);
+  await g.page.mouse.click(195, 422);
+  assert.equal(await hint.isVisible(), false, "a tap on the hint puts it away");
+  await g.tap("Title/Play_Page/Play", "touch");
+  await g.untilShown("Bg1");
+  assert.equal(await g.page.locator("#turn").isVisible(), false);
+  await g.page.setViewportSize({ width: 844, height: 390 });
+  assert.equal(await hint.isVisible(), false, "no hint on its side");
+  g.noErrors();
+});
+
+// ---- saves in a portal's frame ---------------------------------------------------
+
+// A portal on another site whose page frames the game: its own server, reached
+// as localhost while the game is at 127.0.0.1 (two sites; both loopback, which
+// the browser lets frame each other).
+function portalPage(gameOrigin) {
+  return `<!doctype html><meta charset="utf-8"><title>A games portal</title>
+<style>html,body{margin:0;height:100%;background:#222}iframe{border:0;width:100%;height:100%;display:block}</style>
+<iframe id="game" src="${gameOrigin}/" allow="autoplay"></iframe>
+<script>
+  // The portal tells the game its site as soon as the frame has loaded, before the game is ready.
+  document.getElementById("game").addEventListener("load", function () {
+    this.contentWindow.postMessage({ type: "latchkey:portal_call", domain: "early.example" }, "*");
+  }, { once: true });
+</script>`;
+}
+
+// `refuse` lists the stores the browser refuses ("indexedDB", "localStorage"),
+// in frames only (`framed`) or everywhere (a private window).
+function refuseStorage(context, refuse, framedOnly) {
+  return context.addInitScript(([what, framed]) => {
+    if (framed && window.top === window) return;
+    const refused = (name) => new DOMException(`${name} is not allowed for this document`, "SecurityError");
+    if (what.includes("indexedDB")) IDBFactory.prototype.open = function () { throw refused("IndexedDB"); };
+    if (what.includes("localStorage"))
+      Object.defineProperty(window, "localStorage", { configurable: true, get() { throw refused("localStorage"); } });
+  }, [refuse, framedOnly]);
+}
+
+async function openFramed(t, refuse = []) {
+  const portal = await t.serve(site, {
+    "/portal.html": (res) => res.writeHead(200, { "Content-Type": "text/html; charset=utf-8" }).end(portalPage(t.origin)),
+  });
+  const g = await t.open({ prepare: (context) => refuseStorage(context, refuse, true) });
+  g.portalUrl = `http://localhost:${portal.address().port}/portal.html`;
+  return g;
+}
+
+async function loadFramed(g, label, how) {
+  await g.load(label, async () => {
+    await how();
+    await g.useFrame(g.t.origin);
+  });
+}
+
+// Where the browser refuses IndexedDB but allows localStorage (some private
+// windows), the saves go there and survive a reload. Framed by a portal on
+// another site, this Chromium refuses both (third-party storage is blocked;
+// the refusal is also simulated, so the case holds on a browser that would
+// partition it instead): the player is told once, in the game's own dialog,
+// that progress will not be kept.
+testCase("refused_storage", async (t) => {
+  {
+    const g = await t.open({ prepare: (context) => refuseStorage(context, ["indexedDB"], false) });
+    let r = await g.goto(`${t.origin}/`, "IndexedDB refused");
+    assert.equal(r.storage, "local", `the saves are kept in localStorage where IndexedDB is refused: ${g.console.filter((l) => /storage|IndexedDB/i.test(l))}`);
+    assert.equal(await g.shown("Title/Play_Page/Resume"), false);
+    await g.tap("Title/Play_Page/Play");
+    await g.untilShown("Bg1");
+    await g.settle(0.4);
+    await g.tap("Bg1/go_3");
+    await g.untilShown("Bg3");
+    await g.settle(0.4);
+    r = await g.record();
+    await g.tap("Bg3/door1");
+    await g.untilFlag("door_arr", 1);
+    await g.page.waitForFunction((n) => window.latchkeyPage.syncsDone > n, r.syncsDone, { timeout: 10000 });
+    t.step("IndexedDB refused: played to the open drawer; saved");
+    await g.load("IndexedDB refused, reload", () => g.page.reload());
+    const title = await g.shot("title-after-reload");
+    const resumeInfo = await g.node("Title/Play_Page/Resume");
+    assert.ok(resumeInfo.active_in_hierarchy, "after a reload the game offers resume");
+    assert.ok(findColour(title, colours.resume, { cx: resumeInfo.screen_x, cy: resumeInfo.screen_y, rx: 200, ry: 70 }),
+      "the resume button is drawn");
+    await g.tap("Title/Play_Page/Resume");
+    await g.untilShown("Bg1");
+    assert.equal(await g.flag("door_arr", 1), 1, "the drawer opened before the reload is still open");
+    g.noErrors();
+  }
+  {
+    const g = await openFramed(t, ["indexedDB", "localStorage"]);
+    await loadFramed(g, "framed, no storage", () => g.page.goto(g.portalUrl));
+    assert.equal((await g.record()).storage, "memory");
+    await g.untilShown("lk_dialog");
+    await g.settle(0.4);
+    await expectText(g, await g.shot("progress-not-kept"), "lk_dialog/message", /progress will be lost/);
+    await g.tap("lk_dialog/button0");
+    await g.until("the dialog closed", () => !window.lkTest.node("lk_dialog").active_in_hierarchy, null);
+    await g.settle(0.3);
+    await g.tap("Title/Play_Page/Play");
+    await g.untilShown("Bg1");
+    t.step("framed with no storage: told once, then played on");
+    g.noErrors();
+  }
+});
+
+// ---- the portal's domain ------------------------------------------------------
+
+// Framed by a portal, the page reports the portal's domain, not its own
+// server's; the portal's postMessage call made before the game was ready is
+// kept and delivered once it is; later calls reach the game; calls of the
+// wrong shape or from elsewhere are refused.
+testCase("portal_frame", async (t) => {
+  const g = await openFramed(t);
+  await loadFramed(g, "framed", () => g.page.goto(g.portalUrl));
+  await g.settle(0.3);
+  let r = await g.record();
+  assert.deepEqual(r.portalCalls, ["localhost", "early.example"],
+    "the portal's own domain first, then the call it made before the game was ready");
+  const post = (message) => g.page.evaluate((m) => document.getElementById("game").contentWindow.postMessage(m, "*"), message);
+  await post({ type: "latchkey:portal_call", domain: "games.example" });
+  await post({ type: "latchkey:portal_call", domain: "bad domain'); alert(1); ('" });
+  await post({ type: "latchkey:portal_call", domain: 42 });
+  await post({ type: "something else", domain: "other.example" });
+  // From the game's own window: not the page that frames it.
+  await g.on.evaluate(() => window.postMessage({ type: "latchkey:portal_call", domain: "self.example" }, "*"));
+  await g.settle(0.5);
+  r = await g.record();
+  assert.deepEqual(r.portalCalls, ["localhost", "early.example", "games.example"]);
+  assert.deepEqual(r.portalRefused.map((x) => x.why), ["the domain is not a host name", "the domain is not a host name",
+    "not from the page that frames the game"]);
+  t.step(`portal calls ${JSON.stringify(r.portalCalls)}`);
+  g.noErrors();
+});
+
+// ---- two tabs --------------------------------------------------------------------
+
+// One tab owns the save. A second tab of the game says it is open elsewhere
+// and starts nothing; continuing there has the first tab store its latest
+// state and let go, and the second starts on that save. The first tab's
+// saves are then no longer stored.
+testCase("two_tabs", async (t) => {
+  const a = await t.open();
+  await a.goto(`${t.origin}/`, "first tab");
+  await a.tap("Title/Play_Page/Play");
+  await a.untilShown("Bg1");
+  await a.settle(0.4);
+  const b = await t.open({ beside: a });
+  await b.page.goto(`${t.origin}/`);
+  const note = b.page.locator("#elsewhere");
+  await note.waitFor({ state: "visible", timeout: 30000 });
+  assert.match(await note.innerText(), /open in another tab/);
+  await b.shot("second-tab");
+  assert.equal(await b.page.evaluate(() => window.latchkeyPage.ready), false, "the second tab does not start the game");
+  t.step("the second tab says the game is open elsewhere");
+
+  // The first tab plays on: the drawer opens and is saved.
+  await a.tap("Bg1/go_3");
+  await a.untilShown("Bg3");
+  await a.settle(0.4);
+  await a.tap("Bg3/door1");
+  await a.untilFlag("door_arr", 1);
+  await a.settle(0.3);
+
+  // Continue in the second tab: it starts on the first tab's latest save.
+  await b.page.click("#elsewhere .here");
+  await b.load("second tab", async () => {});
+  await a.page.locator("#elsewhere").waitFor({ state: "visible", timeout: 10000 });
+  assert.match(await a.page.locator("#elsewhere").innerText(), /open in another tab/);
+  const title = await b.shot("second-tab-title");
+  const resumeInfo = await b.node("Title/Play_Page/Resume");
+  assert.ok(resumeInfo.active_in_hierarchy, "the second tab offers to resume the first tab's game");
+  assert.ok(findColour(title, colours.resume, { cx: resumeInfo.screen_x, cy: resumeInfo.screen_y, rx: 200, ry: 70 }),
+    "the resume button is drawn");
+  await b.tap("Title/Play_Page/Resume");
+  await b.untilShown("Bg1");
+  assert.equal(await b.flag("door_arr", 1), 1, "the first tab's last step is there");
+
+  // The first tab's game still runs, but what it saves no longer replaces the save.
+  const stored = await b.saveState();
+  const before = await a.record();
+  await a.page.evaluate(() => window.SyncFiles());
+  await a.settle(0.3);
+  const after = await a.record();
+  assert.equal(after.syncsSkipped, before.syncsSkipped + 1, "the first tab no longer stores its saves");
+  assert.equal(after.syncsStarted, before.syncsStarted);
+  assert.deepEqual((await b.saveState()).stored, stored.stored);
+  assert.deepEqual(a.errors.concat(b.errors), []);
+});
+
+// ---- failed loads --------------------------------------------------------------
+
+// Every way the game can fail to start shows the player one sentence and a
+// way to try again, never the toolchain's words; the bar counts the engine
+// and the data together and says how far it is.
+testCase("failed_loads", async (t) => {
+  const engineWords = /abort|RuntimeError|CompileError|wasm|emscripten|WebGL context|latchkey:/i;
+  const failure = async (g, what) => {
+    const label = g.page.locator("#loading .label");
+    await g.page.waitForFunction(() => window.latchkeyPage && window.latchkeyPage.failure, null, { timeout: 20000 })
+      .catch(() => { throw new Error(`${what}: no failure shown`); });
+    const text = await label.innerText();
+    assert.ok(await label.isVisible(), `${what}: the sentence is shown`);
+    assert.doesNotMatch(text, engineWords, `${what}: "${text}" is for the player`);
+    assert.ok(await g.page.locator("#loading .retry").isVisible(), `${what}: a retry is offered`);
+    await g.shot(what.replace(/\W+/g, "-"));
+    t.step(`${what}: "${text}"`);
+    return text;
+  };
+
+  // A missing data file, then found on the retry.
+  {
+    const g = await t.open();
+    let missing = true;
+    await g.page.route("**/latchkey.data", (route) => missing ? route.fulfill({ status: 404, body: "gone" }) : route.continue());
+    await g.page.goto(`${t.origin}/`);
+    assert.match(await failure(g, "missing data"), /could not be downloaded/);
+    missing = false;
+    await g.page.click("#loading .retry");
+    await g.page.waitForFunction(() => window.latchkeyPage.ready, null, { timeout: 30000 });
+    await g.untilShown("Title");
+    assert.equal((await g.record()).failure, null, "the retry starts the game");
+    assert.equal(await g.page.locator("#loading").isVisible(), false, "and the failure is gone");
+  }
+  // A missing engine.
+  {
+    const g = await t.open();
+    await g.page.route("**/latchkey.wasm", (route) => route.fulfill({ status: 404, body: "gone" }));
+    await g.page.goto(`${t.origin}/`);
+    assert.match(await failure(g, "missing engine"), /could not be downloaded/);
+  }
+  // A broken engine (the server sends something else).
+  {
+    const g = await t.open();
+    await g.page.route("**/latchkey.wasm", (route) => route.fulfill({ status: 200, contentType: "application/wasm", body: "<html>not it</html>" }));
+    await g.page.goto(`${t.origin}/`);
+    await failure(g, "broken engine");
+  }
+  // No WebGL.
+  {
+    const g = await t.open();
+    await g.page.addInitScript(() => {
+      const get = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+        return /webgl/i.test(type) ? null : get.call(this, type, ...rest);
+      };
+    });
+    await g.page.goto(`${t.origin}/`);
+    assert.match(await failure(g, "no WebGL"), /cannot draw the game/);
+  }
+  // A good load: the bar's label shows progress over the engine and the data.
+  {
+    const g = await t.open();
+    await g.page.addInitScript(() => {
+      window.lkLabels = [];
+      document.addEventListener("DOMContentLoaded", () => {
+        const label = document.querySelector("#loading .label");
+        new MutationObserver(() => window.lkLabels.push(label.textContent)).observe(label, { childList: true, characterData: true, subtree: true });
+      });
+    });
+    const r = await g.goto(`${t.origin}/`);
+    const labels = await g.page.evaluate(() => window.lkLabels);
+    assert.ok(labels.some((l) => /\d+ %/.test(l)), `the bar's label shows progress: ${JSON.stringify(labels.slice(0, 4))}`);
+    const size = (f) => fs.statSync(path.join(site, f)).size;
+    assert.ok(r.download.total >= size("latchkey.wasm") + size("latchkey.data"),
+      `the bar counts the engine and the data (${r.download.total} bytes)`);
+    // The page's icon.
+    const icon = await g.page.evaluate(() => document.querySelector("link[rel~=icon]").href);
+    const res = await g.page.request.get(icon);
+    assert.equal(res.status(), 200, `the favicon ${icon} is served`);
+    g.noErrors();
+  }
+});
+
+// ---- sound ---------------------------------------------------------------------
+
+// The audio context runs only while something plays and nothing holds it:
+// not on the silent title, not while an advertisement covers the game, not
+// while the page is hidden; it runs again after each.
+testCase("sound_held", async (t) => {
+  const g = await t.open();
+  await g.goto(`${t.origin}/`);
+  const state = () => g.page.evaluate(() => window.Module.lkAudio && window.Module.lkAudio.ctx.state);
+  const untilState = (s, what) => g.page.waitForFunction((w) => window.Module.lkAudio.ctx.state === w, s, { timeout: 8000 })
+    .catch(() => { throw new Error(`the audio context is not ${s} ${what}`); });
+  await g.settle(0.5);
+  assert.notEqual(await state(), "running", "nothing plays on the title: the context is suspended");
+  await g.tap("Title/Play_Page/Play");
+  await g.untilShown("Bg1");
+  await untilState("running", "once the music plays");
+  await g.page.evaluate(() => window.cpm_ad_fun());
+  await untilState("suspended", "while an advertisement is shown");
+  await g.page.click("#ad .close");
+  await untilState("running", "after the advertisement");
+  const hide = (hidden) => g.page.evaluate((h) => {
+    Object.defineProperty(document, "visibilityState", { value: h ? "hidden" : "visible", configurable: true });
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, hidden);
+  await hide(true);
+  await untilState("suspended", "while the page is hidden");
+  await hide(false);
+  await untilState("running", "when the page shows again");
+  t.step("suspended on the title, under an advertisement and while hidden; running otherwise");
+  g.noErrors();
+});
+
+// ---- page manners -----------------------------------------------------------------
+
+// No browser menu over the game on a right click; one cursor (the system's
+// is hidden where the game draws its own).
+testCase("page_manners", async (t) => {
+  const g = await t.open();
+  await g.goto(`${t.origin}/`);
+  await g.page.evaluate(() => {
+    window.lkMenus = [];
+    window.addEventListener("contextmenu", (e) => window.lkMenus.push(e.defaultPrevented));
+  });
+  await g.page.mouse.move(500, 350);
+  await g.page.mouse.click(500, 350, { button: "right" });
+  assert.deepEqual(await g.page.evaluate(() => window.lkMenus), [true], "a right click on the game opens no menu");
+  await g.settle(0.3);
+  const cursor = await g.page.evaluate(() => getComputedStyle(document.getElementById("canvas")).cursor);
+  const own = await g.page.evaluate(() => window.lkTest.node("Title").found);
+  assert.ok(own);
+  assert.equal(cursor, "none", "the game draws its cursor, so the system's is hidden over it");
+  g.noErrors();
+});
+
 // The backend probe on its own small scene: HTTP, page functions, links,
 // page messages and audio driven from a routine inside the game loop, which
 // reports through the page function probe_done.
@@ -518,7 +937,7 @@ testCase("backend_probe", async (t) => {
       window.probe_throw = () => { throw new Error("thrown on purpose"); };
       window.probe_done = (text) => { window.probeResult = JSON.parse(text); };
       window.openedLinks = [];
-      window.open = (url, target) => { window.openedLinks.push([url, target]); return null; };
+      window.open = (url, target, features) => { window.openedLinks.push([url, target, features]); return null; };
     });
     await page.goto(`http://127.0.0.1:${server.address().port}/`);
     await page.waitForFunction(() => window.probeResult, null, { timeout: 60000 });
@@ -548,8 +967,8 @@ testCase("backend_probe", async (t) => {
     assert.deepEqual([r.throwing_function.found, r.throwing_function.ok, r.throwing_function.error],
       [true, false, "thrown on purpose"]);
     assert.deepEqual([r.script_error.ok, r.script_error.error], [false, "from a script"]);
-    assert.deepEqual(links, [[r.link, "_blank"]],
-      "a link with quotes, a backslash, </script> and line breaks opens as itself in a new tab");
+    assert.deepEqual(links, [[r.link, "_blank", "noopener"]],
+      "a link with quotes, a backslash, </script> and line breaks opens as itself in a new tab, with no hold on the game's page");
 
     assert.equal(r.portal_delivered, "1");
     assert.deepEqual(r.message, { target: "ProbeRoot", method: "portal_call", text: "games.example" },

@@ -15,9 +15,13 @@ constexpr float kMinPitch = 0.05f;
 constexpr float kMaxPitch = 8.0f;
 
 // The page-side state lives on Module.lkAudio so that the page (and tests)
-// can see it.
+// can see it. The context runs only while something plays and nothing holds
+// the output: the game's own pause ("paused"), a hidden page ("hidden"), and
+// whatever the page adds through Module.lkAudio.hold(reason, on) (an
+// advertisement over the game). Otherwise it is suspended, so the audio
+// thread sleeps.
 EM_JS(int, lk_audio_init, (), {
-    var A = Module.lkAudio = {ctx : null, buffers : {}, players : {}, paused : false, seq : 0};
+    var A = Module.lkAudio = {ctx : null, buffers : {}, players : {}, holds : {}, seq : 0, wanted : false};
     var AC = window.AudioContext || window.webkitAudioContext;
     if (!AC) return 0;
     try {
@@ -25,12 +29,28 @@ EM_JS(int, lk_audio_init, (), {
     } catch (e) {
         return 0;
     }
-    A.unlock = function() {
-        if (!A.paused && A.ctx.state !== "running") A.ctx.resume().catch(function() {});
+    A.held = function() { return Object.keys(A.holds).length > 0; };
+    // `again`: ask once more even if asked before (a resume refused before
+    // the player's first gesture succeeds in one).
+    A.update = function(again) {
+        var want = !A.held() && Object.keys(A.players).length > 0;
+        if (want === A.wanted && !(again && want && A.ctx.state !== "running")) return;
+        A.wanted = want;
+        (want ? A.ctx.resume() : A.ctx.suspend()).catch(function() {});
     };
+    A.hold = function(reason, on) {
+        if (on) A.holds[reason] = true;
+        else delete A.holds[reason];
+        A.update(false);
+    };
+    A.unlock = function() { A.update(true); };
     ["pointerdown", "mousedown", "touchend", "keydown"].forEach(function(t) {
         document.addEventListener(t, A.unlock, true);
     });
+    A.visibility = function() { A.hold("hidden", document.visibilityState === "hidden"); };
+    document.addEventListener("visibilitychange", A.visibility);
+    A.visibility();
+    A.ctx.suspend().catch(function() {});
     A.buffer = function(file) {
         if (!A.buffers[file]) {
             var p;
@@ -61,6 +81,7 @@ EM_JS(int, lk_audio_init, (), {
             p.source.disconnect();
             p.gain.disconnect();
         }
+        A.update(false);
     };
     return 1;
 });
@@ -72,10 +93,12 @@ EM_JS(void, lk_audio_play, (const char* name_c, const char* file_c, float volume
     A.stop(name);
     var p = {id : ++A.seq, source : null, gain : null};
     A.players[name] = p;
+    A.update(false);
     A.buffer(file).then(function(buf) {
         if (A.players[name] !== p) return;  // stopped or played again while decoding
         if (!buf) {
             delete A.players[name];
+            A.update(false);
             return;
         }
         var src = A.ctx.createBufferSource();
@@ -87,7 +110,9 @@ EM_JS(void, lk_audio_play, (const char* name_c, const char* file_c, float volume
         src.connect(g);
         g.connect(A.ctx.destination);
         src.onended = function() {
-            if (A.players[name] === p) delete A.players[name];
+            if (A.players[name] !== p) return;
+            delete A.players[name];
+            A.update(false);
         };
         p.source = src;
         p.gain = g;
@@ -104,12 +129,7 @@ EM_JS(void, lk_audio_stop_all, (), {
 
 EM_JS(int, lk_audio_is_playing, (const char* name), { return Module.lkAudio.players[UTF8ToString(name)] ? 1 : 0; });
 
-EM_JS(void, lk_audio_set_paused, (int paused), {
-    var A = Module.lkAudio;
-    A.paused = !!paused;
-    if (paused) A.ctx.suspend().catch(function() {});
-    else A.ctx.resume().catch(function() {});
-});
+EM_JS(void, lk_audio_set_paused, (int paused), { Module.lkAudio.hold("paused", !!paused); });
 
 EM_JS(void, lk_audio_close, (), {
     var A = Module.lkAudio;
@@ -117,6 +137,7 @@ EM_JS(void, lk_audio_close, (), {
     ["pointerdown", "mousedown", "touchend", "keydown"].forEach(function(t) {
         document.removeEventListener(t, A.unlock, true);
     });
+    document.removeEventListener("visibilitychange", A.visibility);
     A.ctx.close().catch(function() {});
     Module.lkAudio = null;
 });

@@ -7,9 +7,12 @@
 // Pausing suspends the audio context, which holds every source at once;
 // sources started while it is suspended start held.
 //
-// Browsers keep the context suspended until the user interacts with the
-// page: it is resumed on the first tap, click or key (unless the game has
-// paused the output). A browser without WebAudio plays nothing.
+// The context is suspended while nothing plays, while the page is hidden and
+// while the page holds the output (an advertisement over the game), and runs
+// again when a sound starts and nothing holds it. Browsers keep it suspended
+// until the user interacts with the page: a resume refused before that is
+// asked again on the first tap, click or key. A browser without WebAudio
+// plays nothing.
 #pragma once
 
 #include <string>

@@ -68,6 +68,12 @@ std::string web_node_info(World& world, const std::string& path, double pixel_ra
     out["screen_y"] = at.y;
     out["css_x"] = at.x / ratio;
     out["css_y"] = at.y / ratio;
+    if (c) {
+        // The collider's box on screen (y grows downwards): what a player can reach.
+        const WorldBox b = c->world_box();
+        const Vec2 p0 = in->world_to_screen(b.min), p1 = in->world_to_screen(b.max);
+        out["collider_rect"] = {std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::max(p0.x, p1.x), std::max(p0.y, p1.y)};
+    }
     const BoxCollider2D* hit = in->hit_test_screen(at);
     out["hit"] = hit ? hit->node().path() : "";
     if (const TextLabel* label = n->get<TextLabel>()) {

@@ -16,6 +16,8 @@
 //         has_collider, collider_enabled
 //         screen_x, screen_y   the centre of its box collider (the node's
 //                              position when it has none), in canvas pixels
+//         collider_rect        [x0, y0, x1, y1] around its box collider in
+//                              canvas pixels, when it has one
 //         css_x, css_y         the same in CSS pixels from the canvas's
 //                              top-left corner (where a page event goes)
 //         hit                  the path of the node whose collider a press

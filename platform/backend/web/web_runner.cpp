@@ -32,8 +32,9 @@ EM_JS(void, lk_tell_page, (const char* event_c, double ms), {
     window.dispatchEvent(new CustomEvent(UTF8ToString(event_c), {detail : {ms : ms}}));
 });
 
-EM_JS(void, lk_tell_page_failure, (const char* message_c), {
-    window.dispatchEvent(new CustomEvent("latchkey:error", {detail : {message : UTF8ToString(message_c)}}));
+EM_JS(void, lk_tell_page_failure, (const char* kind_c, const char* message_c), {
+    window.dispatchEvent(new CustomEvent("latchkey:error",
+                                         {detail : {kind : UTF8ToString(kind_c), message : UTF8ToString(message_c)}}));
 });
 
 EM_JS(void, lk_console_line, (int level, const char* text_c), {
@@ -50,6 +51,13 @@ EM_JS(void, lk_canvas_origin, (const char* selector_c, double* out), {
     var r = c ? c.getBoundingClientRect() : {left : 0, top : 0};
     HEAPF64[out >> 3] = r.left;
     HEAPF64[(out >> 3) + 1] = r.top;
+});
+
+// One cursor: the system's is hidden over the canvas while the renderer
+// draws the game's own.
+EM_JS(void, lk_canvas_cursor_hidden, (const char* selector_c, int hidden), {
+    var c = document.querySelector(UTF8ToString(selector_c));
+    if (c) c.style.cursor = hidden ? "none" : "";
 });
 
 // Links open through the page: a new tab (the page's pop-up rules apply).
@@ -149,15 +157,18 @@ void log_to_console() {
     });
 }
 
-void tell_page_failure(const std::string& message) {
+void tell_page_failure(const std::string& kind, const std::string& message) {
     log_error(message);
-    lk_tell_page_failure(message.c_str());
+    lk_tell_page_failure(kind.c_str(), message.c_str());
 }
 
 WebRunner::WebRunner(const WebRunOptions& options) : options_(options) {
     world_.set_platform(options.platform);
     world_.random().seed(options.seed);
     install_engine(world_);
+    // A browser window takes any shape (a wide laptop, a phone on its side):
+    // every control of the reference rectangle stays on screen.
+    if (DrawModel* dm = draw_model(world_)) dm->set_keep_reference_on_screen(true);
 }
 
 std::unique_ptr<WebRunner> WebRunner::create(const WebRunOptions& options, std::string* error) {
@@ -305,6 +316,11 @@ void WebRunner::draw() {
     drawn_pointer_ = pointer_;
     renderer_.draw(dm->draw_list(), width_, height_, pointer);
     redraw_ = false;
+    const bool own_cursor = dm->draw_list().cursor.picture != nullptr;
+    if (own_cursor != system_cursor_hidden_) {
+        system_cursor_hidden_ = own_cursor;
+        lk_canvas_cursor_hidden(options_.canvas.c_str(), own_cursor ? 1 : 0);
+    }
     if (!first_frame_told_) {
         first_frame_told_ = true;
         lk_tell_page("latchkey:first-frame", emscripten_performance_now());

@@ -9,13 +9,15 @@
 // dialogs, screenshots rendered offscreen into the data folder.
 // Lacks: advertising SDKs and push notifications (stand-ins answer; the
 // page's own advertisement functions are reached through the host page),
-// vibration, custom system cursors (cursors are drawn by the renderer),
+// vibration, custom system cursors (cursors are drawn by the renderer, and
+// the system's is hidden over the canvas meanwhile),
 // quitting the page (quit stops the frame loop and tells the page).
 //
 // The page learns of the game through events on `window`:
 //   "latchkey:first-frame"  the first frame is on screen (detail.ms: time
 //                           since navigation)
 //   "latchkey:quit"         the game asked to quit
+//   "latchkey:error"        the game cannot start (tell_page_failure)
 // and asks it read-only questions through the query hooks of
 // web_query.h (where a node is drawn, a flag's value), which tests use.
 #pragma once
@@ -114,6 +116,7 @@ private:
     double last_time_ = -1;
     bool redraw_ = true;
     bool first_frame_told_ = false;
+    bool system_cursor_hidden_ = false;
     bool stopped_ = false;
     Vec2 pointer_{0, 0};
     Vec2 drawn_pointer_{-1, -1};
@@ -130,7 +133,10 @@ namespace lk {
 // stderr, which the browser shows as errors).
 void log_to_console();
 
-// Tells the page the game cannot start ("latchkey:error", detail.message).
-void tell_page_failure(const std::string& message);
+// Tells the page the game cannot start ("latchkey:error", detail.kind and
+// detail.message). The page shows the player one sentence for the kind
+// ("webgl": the browser cannot draw the game; "game": the game's own files
+// are broken) and keeps the message for the console.
+void tell_page_failure(const std::string& kind, const std::string& message);
 
 }  // namespace lk
