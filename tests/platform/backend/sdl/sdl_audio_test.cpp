@@ -138,6 +138,19 @@ TEST_F(SdlAudioTest, PitchedSoundsPlay) {
     EXPECT_FALSE(audio.is_playing("high"));
 }
 
+// The demo's sounds are Ogg Vorbis; WAV (every other case here) is still taken.
+TEST_F(SdlAudioTest, OggVorbisPlaysAndEnds) {
+    lk::SdlMixerAudio audio;
+    auto ogg = std::make_shared<lk::SoundAsset>();
+    ogg->name = "Clk_snd.ogg";
+    ogg->file = std::string(LATCHKEY_SOURCE_DIR) + "/scenes/demo/sounds/Clk_snd.ogg";
+    ogg->length_seconds = 0.1;
+    audio.play("click", ogg, 1, 1, false);
+    EXPECT_FALSE(lk::log().mentions("cannot play")) << "SDL_mixer decodes Ogg Vorbis";
+    EXPECT_TRUE(audio.is_playing("click"));
+    EXPECT_TRUE(ends_within(audio, "click", 3.0));
+}
+
 TEST_F(SdlAudioTest, BadInputIsLoggedAndPlaysNothing) {
     lk::SdlMixerAudio audio;
     audio.play("none", nullptr, 1, 1, false);
