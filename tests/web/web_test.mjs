@@ -919,6 +919,33 @@ testCase("page_manners", async (t) => {
   g.noErrors();
 });
 
+// ---- the first title frame -------------------------------------------------------
+
+// What a player on a 4 Mbit/s link with 100 ms latency downloads before the
+// title's first frame, and how long that takes (a figure for the summary;
+// the site is served compressed, as a web server would).
+testCase("first_title_frame", async (t) => {
+  const g = await t.open();
+  const cdp = await g.context.newCDPSession(g.page);
+  await cdp.send("Network.enable");
+  await cdp.send("Network.setCacheDisabled", { cacheDisabled: true });
+  await cdp.send("Network.emulateNetworkConditions",
+    { offline: false, latency: 100, downloadThroughput: 4e6 / 8, uploadThroughput: 1e6 / 8 });
+  const done = new Map();
+  let titleAt = null;
+  cdp.on("Network.loadingFinished", (e) => { if (titleAt === null) done.set(e.requestId, e.encodedDataLength); });
+  const t0 = Date.now();
+  await g.page.goto(`${t.origin}/`);
+  await g.page.waitForFunction(() => window.lkTest && window.lkTest.titleMs !== null, null, { timeout: 120000, polling: 100 });
+  titleAt = Date.now();
+  const bytes = [...done.values()].reduce((a, b) => a + b, 0);
+  const ms = await g.page.evaluate(() => window.lkTest.titleMs);
+  t.report("first title frame", { transfer_bytes: bytes, title_ms: Math.round(ms), wall_ms: titleAt - t0,
+    link: "4 Mbit/s, 100 ms" });
+  t.step(`title after ${Math.round(ms)} ms and ${bytes} bytes`);
+  g.noErrors();
+});
+
 // The backend probe on its own small scene: HTTP, page functions, links,
 // page messages and audio driven from a routine inside the game loop, which
 // reports through the page function probe_done.
