@@ -931,18 +931,20 @@ testCase("first_title_frame", async (t) => {
   await cdp.send("Network.setCacheDisabled", { cacheDisabled: true });
   await cdp.send("Network.emulateNetworkConditions",
     { offline: false, latency: 100, downloadThroughput: 4e6 / 8, uploadThroughput: 1e6 / 8 });
-  const done = new Map();
-  let titleAt = null;
-  cdp.on("Network.loadingFinished", (e) => { if (titleAt === null) done.set(e.requestId, e.encodedDataLength); });
   const t0 = Date.now();
   await g.page.goto(`${t.origin}/`);
   await g.page.waitForFunction(() => window.lkTest && window.lkTest.titleMs !== null, null, { timeout: 120000, polling: 100 });
-  titleAt = Date.now();
-  const bytes = [...done.values()].reduce((a, b) => a + b, 0);
-  const ms = await g.page.evaluate(() => window.lkTest.titleMs);
-  t.report("first title frame", { transfer_bytes: bytes, title_ms: Math.round(ms), wall_ms: titleAt - t0,
-    link: "4 Mbit/s, 100 ms" });
-  t.step(`title after ${Math.round(ms)} ms and ${bytes} bytes`);
+  const wall = Date.now() - t0;
+  // Bytes on the wire (headers and compressed bodies) of everything that
+  // had arrived when the title was first drawn.
+  const figure = await g.page.evaluate(() => {
+    const at = window.lkTest.titleMs;
+    const entries = [...performance.getEntriesByType("navigation"), ...performance.getEntriesByType("resource")];
+    const before = entries.filter((e) => e.responseEnd <= at);
+    return { transfer_bytes: before.reduce((n, e) => n + e.transferSize, 0), files: before.length, title_ms: Math.round(at) };
+  });
+  t.report("first title frame", { ...figure, wall_ms: wall, link: "4 Mbit/s, 100 ms latency" });
+  t.step(`title after ${figure.title_ms} ms and ${figure.transfer_bytes} bytes`);
   g.noErrors();
 });
 
