@@ -227,7 +227,12 @@ bool Global::keep_unreadable_file_aside(const std::string& why) {
     const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
                            std::chrono::system_clock::now().time_since_epoch())
                            .count();
-    const std::string aside = game_name + ".unreadable-" + std::to_string(stamp) + ".txt";
+    // A second bad file within the same second gets a counter: a file kept
+    // aside is never replaced.
+    const std::string base = game_name + ".unreadable-" + std::to_string(stamp);
+    std::string aside = base + ".txt";
+    for (int n = 2; folder->exists(aside) && n <= kMaxAsideNamesPerSecond; ++n)
+        aside = base + "-" + std::to_string(n) + ".txt";
     const lk::FileStatus st = folder->rename(save_file_name(), aside);
     if (st.ok()) {
         lk::log_warning("save file unreadable (" + why + "); kept as " + aside + ", starting a new game");
@@ -249,7 +254,16 @@ void Global::LoadGame() {
     const lk::FileResult<lk::Bytes> bytes = folder->read(save_file_name());
     SaveData d;
     std::string why = bytes.error;
-    if (!bytes.ok() || !bytes.value || !decode_save_data(*bytes.value, d, &why)) {
+    bool decoded = false;
+    if (bytes.ok() && bytes.value) {
+        // Whatever goes wrong while decoding (memory too), the file is unreadable.
+        try {
+            decoded = decode_save_data(*bytes.value, d, &why);
+        } catch (const std::exception& e) {
+            why = e.what();
+        }
+    }
+    if (!decoded) {
         load_failed_ = true;
         keep_unreadable_file_aside(why);
         return;

@@ -177,6 +177,7 @@ private:
     // A save file that cannot be decoded is renamed out of the way, so the
     // player's data is never destroyed, and the game starts fresh.
     bool keep_unreadable_file_aside(const std::string& why);
+    static constexpr int kMaxAsideNamesPerSecond = 1000;
     void set_active(const char* path, bool active);
     void play_effect(lk::Node& at, bool opening);
     template <class T>

@@ -24,7 +24,12 @@ struct SaveData {
     friend bool operator==(const SaveData&, const SaveData&) = default;
 };
 
+// A save whose inventory is longer than this (far beyond any game) is not one
+// this game wrote.
+constexpr std::size_t kMaxInventoryEntries = 1000;
+
 std::vector<std::uint8_t> encode_save_data(const SaveData& data);
 // Accepts only a SaveData record with exactly the members and types written by
-// encode_save_data; otherwise false with `error` saying what is wrong.
+// encode_save_data, item numbers 0 to 104 and at most kMaxInventoryEntries of
+// them; otherwise false with `error` saying what is wrong. Never throws.
 bool decode_save_data(const std::vector<std::uint8_t>& bytes, SaveData& out, std::string* error);

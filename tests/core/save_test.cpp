@@ -1,5 +1,7 @@
 // The save file: first start, reset, resume, the record's shape and bad files.
+#include <limits>
 #include <random>
+#include <set>
 
 #include "core/save_data.h"
 #include "tests/core/core_fixture.h"
@@ -25,6 +27,8 @@ SaveData read_save(const std::filesystem::path& p) {
 
 using SaveTest = CoreTest;
 
+const std::filesystem::path kRegressions = LATCHKEY_SOURCE_DIR "/tests/fuzz/regressions/save_reader";
+
 TEST_F(SaveTest, FirstStartWritesTheInitialStateAndHidesResume) {
     start();
     EXPECT_TRUE(lk::log().contains("save file not exist"));
@@ -38,7 +42,7 @@ TEST_F(SaveTest, ResumeRestoresTablesAndAnInventoryOfAnyLengthAndOrder) {
     start();
     Global::hit_arr[104] = Global::obj_arr[104] = Global::obj_eff_arr1[104] = true;
     Global::seen_arr[104] = Global::code_arr[104] = Global::door_arr[0] = true;
-    Global::inv_arr = {9, 0, 3, 9, 104, -1, 7};
+    Global::inv_arr = {9, 0, 3, 9, 104, 1, 7};
     Global::resume = true;
     global().SaveGame();
 
@@ -47,7 +51,7 @@ TEST_F(SaveTest, ResumeRestoresTablesAndAnInventoryOfAnyLengthAndOrder) {
     EXPECT_TRUE(Global::hit_arr[104] && Global::obj_arr[104] && Global::obj_eff_arr1[104]);
     EXPECT_TRUE(Global::seen_arr[104] && Global::code_arr[104] && Global::door_arr[0]);
     EXPECT_FALSE(Global::door_arr[104]);
-    EXPECT_EQ(Global::inv_arr, (std::vector<int>{9, 0, 3, 9, 104, -1, 7}));
+    EXPECT_EQ(Global::inv_arr, (std::vector<int>{9, 0, 3, 9, 104, 1, 7}));
     EXPECT_TRUE(active("Title/Play_Page/Resume"));
     EXPECT_EQ(Global::current_bg, 1);
 }
@@ -89,14 +93,23 @@ TEST_F(SaveTest, BadFilesAreKeptAsideAndTheGameStartsFresh) {
     std::string random_bytes;
     for (int i = 0; i < 300; ++i) random_bytes += static_cast<char>(rng() & 0xff);
     struct Case {
-        const char* name;
+        std::string name;
         std::string bytes;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"truncated", std::string(good.begin(), good.begin() + good.size() / 2)},
         {"another record shape", std::string("\x83\x68OtherRec\x80\x80", 12)},
         {"random bytes", random_bytes},
         {"empty", ""},
     };
+    // Saves that once crashed the reader or that hold what no game produces
+    // (huge declared lengths, deep nesting, absurd inventories).
+    for (const auto& e : std::filesystem::directory_iterator(kRegressions)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        cases.push_back({e.path().filename().string(), std::string((std::istreambuf_iterator<char>(in)),
+                                                                   std::istreambuf_iterator<char>())});
+    }
+    ASSERT_GT(cases.size(), 8u);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(data_dir);
@@ -114,9 +127,49 @@ TEST_F(SaveTest, BadFilesAreKeptAsideAndTheGameStartsFresh) {
     }
 }
 
+TEST_F(SaveTest, UnreadableSavesWithinOneSecondAreAllKeptAside) {
+    // Three bad starts in a row, far faster than one a second: three files aside.
+    for (int i = 0; i < 3; ++i) {
+        write_save(std::string("not a save ") + std::to_string(i));
+        start();
+    }
+    std::vector<std::string> aside;
+    for (const auto& name : files_in(data_dir))
+        if (name.find(".unreadable-") != std::string::npos) aside.push_back(name);
+    ASSERT_EQ(aside.size(), 3u);
+    std::set<std::string> contents;
+    for (const auto& name : aside) {
+        std::ifstream in(data_dir / name, std::ios::binary);
+        contents.insert(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    }
+    EXPECT_EQ(contents, (std::set<std::string>{"not a save 0", "not a save 1", "not a save 2"}));
+}
+
+TEST_F(SaveTest, TheReaderRefusesWhatNoGameWrites) {
+    SaveData d;
+    std::string why;
+    d.inv_arr.assign(kMaxInventoryEntries, 104);
+    EXPECT_TRUE(decode_save_data(encode_save_data(d), d, &why)) << why;
+    const struct {
+        std::vector<std::int32_t> inv;
+        const char* reason;
+    } refused[] = {
+        {std::vector<std::int32_t>(kMaxInventoryEntries + 1, 1), "1001 entries"},
+        {{1, -1}, "entry 1 is -1"},
+        {{105}, "entry 0 is 105"},
+        {{std::numeric_limits<std::int32_t>::min()}, "entry 0 is -2147483648"},
+    };
+    for (const auto& c : refused) {
+        d.inv_arr = c.inv;
+        SaveData back;
+        EXPECT_FALSE(decode_save_data(encode_save_data(d), back, &why)) << c.reason;
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    }
+}
+
 TEST_F(SaveTest, TheRecordNamesItsClassMembersAndTypes) {
     SaveData d;
-    d.inv_arr = {1, -2, 300000};
+    d.inv_arr = {1, 0, 104};
     d.door_arr[104] = true;
     const auto bytes = encode_save_data(d);
     const std::string text(bytes.begin(), bytes.end());
