@@ -1,6 +1,8 @@
 #include "platform/base/assets.h"
 
+#include <atomic>
 #include <deque>
+#include <limits>
 #include <filesystem>
 #include <thread>
 
@@ -179,14 +181,58 @@ bool PictureFile::resident() const {
     return image_ != nullptr;
 }
 
+bool regular_file_at(const std::string& path, std::string* error) {
+    std::error_code ec;
+    const auto st = std::filesystem::status(path, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
+        if (error) *error = "cannot be reached: " + ec.message();
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(st)) {
+        if (error) *error = "not found";
+        return false;
+    }
+    return true;
+}
+
+namespace {
+std::atomic<int> max_side{kDefaultPictureMaxSide};
+}
+
+void set_picture_max_side(int pixels) { max_side = pixels > 0 ? pixels : kDefaultPictureMaxSide; }
+int picture_max_side() { return max_side; }
+
+std::string picture_size_refusal(int width, int height) {
+    const int limit = max_side;
+    if (width <= limit && height <= limit) return {};
+    return std::to_string(width) + " x " + std::to_string(height) + " pixels is beyond the limit of " +
+           std::to_string(limit) + " x " + std::to_string(limit) + " (setting picture_max_side)";
+}
+
 bool decode_image_file(const std::string& file, Image& out, std::string* error) {
     int w = 0, h = 0, n = 0;
+    if (stbi_info(file.c_str(), &w, &h, &n)) {
+        if (std::string why = picture_size_refusal(w, h); !why.empty()) {
+            if (error) *error = why;
+            return false;
+        }
+    }
     unsigned char* pixels = stbi_load(file.c_str(), &w, &h, &n, 4);
     return take_pixels(pixels, w, h, out, error);
 }
 
 bool decode_image_memory(const std::uint8_t* data, std::size_t size, Image& out, std::string* error) {
+    if (size > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        if (error) *error = "cannot decode picture: too many bytes";
+        return false;
+    }
     int w = 0, h = 0, n = 0;
+    if (stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &n)) {
+        if (std::string why = picture_size_refusal(w, h); !why.empty()) {
+            if (error) *error = why;
+            return false;
+        }
+    }
     unsigned char* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &n, 4);
     return take_pixels(pixels, w, h, out, error);
 }
@@ -195,7 +241,8 @@ Picture make_picture(std::string name, Image image) {
     auto p = std::make_shared<PictureAsset>();
     p->name = std::move(name);
     p->image = std::make_shared<const Image>(std::move(image));
-    static std::uint64_t next_revision = 1;
+    // Downloaded pictures are made on decode threads.
+    static std::atomic<std::uint64_t> next_revision{1};
     p->revision = next_revision++;
     return p;
 }
@@ -211,14 +258,18 @@ Picture AssetStore::picture(const std::string& relative_path, std::string* error
         return nullptr;
     }
     const std::string file = full_path(relative_path);
-    if (!std::filesystem::is_regular_file(file)) {
-        if (error) *error = "picture file '" + relative_path + "' not found";
+    if (std::string why; !regular_file_at(file, &why)) {
+        if (error) *error = "picture file '" + relative_path + "' " + why;
         return nullptr;
     }
     // The header alone: the size, and whether it is a picture at all.
     int w = 0, h = 0, n = 0;
     if (!stbi_info(file.c_str(), &w, &h, &n) || w <= 0 || h <= 0) {
         if (error) *error = "picture file '" + relative_path + "': cannot decode picture: " + stbi_failure_reason();
+        return nullptr;
+    }
+    if (std::string why = picture_size_refusal(w, h); !why.empty()) {
+        if (error) *error = "picture file '" + relative_path + "': " + why;
         return nullptr;
     }
     auto p = std::make_shared<PictureAsset>();
@@ -236,8 +287,8 @@ SoundClip AssetStore::sound(const std::string& relative_path, std::string* error
         return nullptr;
     }
     const std::string file = full_path(relative_path);
-    if (!std::filesystem::is_regular_file(file)) {
-        if (error) *error = "sound file '" + relative_path + "' not found";
+    if (std::string why; !regular_file_at(file, &why)) {
+        if (error) *error = "sound file '" + relative_path + "' " + why;
         return nullptr;
     }
     auto s = std::make_shared<SoundAsset>();

@@ -109,6 +109,20 @@ struct SoundAsset {
 };
 using SoundClip = std::shared_ptr<const SoundAsset>;
 
+// Whether `path` names a regular file, never throwing: a name too long for
+// the file system or a loop of symbolic links is a reason in `error`
+// ("not found" when there is simply nothing there).
+bool regular_file_at(const std::string& path, std::string* error);
+
+// The largest picture side decoded, in pixels: a picture file declaring more
+// is refused from its header, before any memory is taken for its pixels. The
+// setting "picture_max_side" changes it when a scene loads.
+constexpr int kDefaultPictureMaxSide = 8192;
+void set_picture_max_side(int pixels);
+int picture_max_side();
+// Empty when a picture of this declared size may be decoded, else why not.
+std::string picture_size_refusal(int width, int height);
+
 // Decodes a PNG/JPEG/... file; false with `error` filled on failure.
 bool decode_image_file(const std::string& file, Image& out, std::string* error);
 bool decode_image_memory(const std::uint8_t* data, std::size_t size, Image& out, std::string* error);

@@ -1,5 +1,8 @@
 #include "platform/base/json.h"
 
+#include <cmath>
+#include <set>
+
 #include <nlohmann/json.hpp>
 
 namespace lk {
@@ -79,14 +82,132 @@ std::vector<std::string> JsonValue::keys() const {
 
 std::string JsonValue::dump() const { return J(node_).dump(); }
 
+namespace {
+
+// A first pass over the text that holds it to the rules before the library
+// builds (and later copies and frees) a tree of it. Iterative: the depth is
+// counted, never recursed into.
+class RuleCheck {
+public:
+    explicit RuleCheck(const JsonRules& rules) : rules_(rules) {}
+
+    JsonParseError error;
+
+    bool null() { return value(); }
+    bool boolean(bool) { return value(); }
+    bool number_integer(Json::number_integer_t) { return value(); }
+    bool number_unsigned(Json::number_unsigned_t) { return value(); }
+    bool number_float(Json::number_float_t v, const std::string& text) {
+        if (!std::isfinite(v)) return fail_here("number " + text + " is out of range");
+        return value();
+    }
+    bool string(std::string&) { return value(); }
+    bool binary(Json::binary_t&) { return value(); }
+    bool start_object(std::size_t) { return open(true); }
+    bool key(std::string& k) {
+        Frame& f = frames_.back();
+        if (rules_.unique_keys && !f.keys.insert(k).second) {
+            f.key = k;
+            f.has_key = true;
+            return fail_here("member \"" + k + "\" appears twice");
+        }
+        f.key = k;
+        f.has_key = true;
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(false); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string& token, const nlohmann::detail::exception& e) {
+        // A number too large for a double is no syntax error: it has a place.
+        if (e.id == 406) return fail_here("number " + token + " is out of range");
+        error.path.clear();
+        error.reason = e.what();
+        return false;
+    }
+
+private:
+    struct Frame {
+        bool object = false;
+        std::size_t index = 0;  // arrays: the next element's index
+        std::string key;        // objects: the member being read
+        bool has_key = false;
+        std::set<std::string> keys;
+    };
+
+    bool value() {
+        if (!frames_.empty() && !frames_.back().object) ++frames_.back().index;
+        return true;
+    }
+    bool open(bool object) {
+        if (frames_.size() >= rules_.max_depth)
+            return fail_here("nested deeper than " + std::to_string(rules_.max_depth) + " levels");
+        Frame f;
+        f.object = object;
+        frames_.push_back(std::move(f));
+        return true;
+    }
+    bool close() {
+        frames_.pop_back();
+        return value();
+    }
+    // The place of the value being read; a very deep one is shortened.
+    std::string path() const {
+        constexpr std::size_t kShown = 12;
+        std::string out;
+        for (std::size_t i = 0; i < frames_.size(); ++i) {
+            if (i == kShown && frames_.size() > kShown + 2) {
+                out += "/...";
+                i = frames_.size() - 2;
+            }
+            const Frame& f = frames_[i];
+            if (f.object) {
+                if (f.has_key) out += "/" + f.key;
+            } else {
+                out += "[" + std::to_string(f.index) + "]";
+            }
+        }
+        return out.empty() ? "/" : out;
+    }
+    bool fail_here(std::string reason) {
+        error.path = path();
+        error.reason = std::move(reason);
+        return false;
+    }
+
+    const JsonRules& rules_;
+    std::vector<Frame> frames_;
+};
+
+}  // namespace
+
 std::optional<JsonDocument> JsonDocument::parse(std::string_view text, std::string* error) {
+    JsonParseError e;
+    auto doc = parse(text, JsonRules{}, &e);
+    if (!doc && error) *error = e.text();
+    return doc;
+}
+
+std::optional<JsonDocument> JsonDocument::parse(std::string_view text, const JsonRules& rules,
+                                                JsonParseError* error) {
+    RuleCheck check(rules);
+    bool ok = false;
+    try {
+        ok = Json::sax_parse(text.begin(), text.end(), &check);
+    } catch (const std::exception& e) {
+        check.error = {{}, e.what()};
+    }
+    if (!ok) {
+        if (error) *error = check.error;
+        return std::nullopt;
+    }
     try {
         auto doc = std::make_shared<Json>(Json::parse(text.begin(), text.end()));
         JsonDocument d;
         d.doc_ = std::shared_ptr<const void>(doc, doc.get());
         return d;
-    } catch (const Json::exception& e) {
-        if (error) *error = e.what();
+    } catch (const std::exception& e) {
+        if (error) *error = {{}, e.what()};
         return std::nullopt;
     }
 }

@@ -45,10 +45,29 @@ private:
     const void* node_ = nullptr;
 };
 
+// What a document must satisfy beyond being JSON. Every document is held to
+// a nesting depth (deeper values would exhaust the stack of whatever walks
+// or copies them) and to finite numbers.
+struct JsonRules {
+    static constexpr std::size_t kMaxDepth = 128;
+    std::size_t max_depth = kMaxDepth;
+    // A member named twice in one object is an error (else the last wins).
+    bool unique_keys = false;
+};
+
+// Where a document was refused: `path` like "/nodes/children[2]/name" (empty
+// for a syntax error, whose reason gives the byte offset).
+struct JsonParseError {
+    std::string path;
+    std::string reason;
+    std::string text() const { return path.empty() ? reason : path + ": " + reason; }
+};
+
 class JsonDocument {
 public:
     // Parses `text`; on failure returns nothing and fills `error`.
     static std::optional<JsonDocument> parse(std::string_view text, std::string* error);
+    static std::optional<JsonDocument> parse(std::string_view text, const JsonRules& rules, JsonParseError* error);
     JsonValue root() const;
 
 private:

@@ -24,10 +24,12 @@ bool Settings::load_file(const std::string& file, std::string* error) {
 }
 
 bool Settings::load_text(const std::string& text, std::string* error) {
-    std::string why;
-    auto doc = JsonDocument::parse(text, &why);
+    JsonRules rules;
+    rules.unique_keys = true;  // a setting written twice is a mistake, not a choice of the last
+    JsonParseError e;
+    auto doc = JsonDocument::parse(text, rules, &e);
     if (!doc) {
-        if (error) *error = "not JSON: " + why;
+        if (error) *error = e.path.empty() ? "not JSON: " + e.reason : e.text();
         return false;
     }
     const JsonValue root = doc->root();

@@ -1,5 +1,7 @@
 #include "platform/draw/font.h"
 
+#include "platform/draw/truetype_check.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +13,8 @@
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #define STBTT_STATIC
+// Formats the baker does not know are refused before it runs (truetype_check).
+#define STBTT_assert(x) ((void)0)
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb/stb_truetype.h>
 #pragma GCC diagnostic pop
@@ -27,6 +31,7 @@ const int kExtraCodepoints[] = {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 
 struct Font::Impl {
     std::vector<std::uint8_t> data;
     stbtt_fontinfo info{};
+    TrueTypeTables tables;
     float scale = 1;
     std::unordered_map<char32_t, Glyph> glyphs;
 };
@@ -58,11 +63,42 @@ std::shared_ptr<const Font> Font::load_memory(std::string name, std::vector<std:
     font->impl_ = std::make_unique<Impl>();
     Impl& im = *font->impl_;
     im.data = std::move(data);
-    const int offset = im.data.empty() ? -1 : stbtt_GetFontOffsetForIndex(im.data.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(&im.info, im.data.data(), offset)) {
+    // The baker trusts every offset in the file: a damaged font is refused before it reads one.
+    std::string why;
+    if (!check_truetype(im.data.data(), im.data.size(), im.tables, &why)) {
+        if (error) *error = "'" + font->name_ + "' is not a usable TrueType font: " + why;
+        return nullptr;
+    }
+    if (!stbtt_InitFont(&im.info, im.data.data(), static_cast<int>(im.tables.font_start))) {
         if (error) *error = "'" + font->name_ + "' is not a TrueType font";
         return nullptr;
     }
+    // Kerning is read by truetype_kerning, bounds-checked.
+    im.info.kern = 0;
+    im.info.gpos = 0;
+    constexpr int kLastLatin1 = 255;
+    // Each baked character maps to a glyph of the font whose picture fits the
+    // smallest atlas: the packer places what it is given without measuring.
+    const float bake_scale = stbtt_ScaleForPixelHeight(&im.info, kBakePixels);
+    auto maps_inside = [&](int cp) {
+        const int g = stbtt_FindGlyphIndex(&im.info, cp);
+        if (g < 0 || static_cast<std::uint32_t>(g) >= im.tables.num_glyphs) return false;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        stbtt_GetGlyphBitmapBox(&im.info, g, bake_scale, bake_scale, &x0, &y0, &x1, &y1);
+        return x0 <= x1 && y0 <= y1 && x1 - x0 < 500 && y1 - y0 < 500;
+    };
+    for (int cp = 32; cp <= kLastLatin1; ++cp)
+        if (!maps_inside(cp)) {
+            if (error) *error = "'" + font->name_ + "' is not a usable TrueType font: character " + std::to_string(cp) +
+                                " maps to no glyph of the font, or to one beyond the atlas";
+            return nullptr;
+        }
+    for (int cp : kExtraCodepoints)
+        if (!maps_inside(cp)) {
+            if (error) *error = "'" + font->name_ + "' is not a usable TrueType font: character " + std::to_string(cp) +
+                                " maps to no glyph of the font, or to one beyond the atlas";
+            return nullptr;
+        }
     im.scale = stbtt_ScaleForPixelHeight(&im.info, kBakePixels);
     int ascent = 0, descent = 0, gap = 0;
     stbtt_GetFontVMetrics(&im.info, &ascent, &descent, &gap);
@@ -157,7 +193,10 @@ const Glyph& Font::glyph(char32_t codepoint) const {
 }
 
 float Font::kerning(char32_t a, char32_t b) const {
-    return stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(a), static_cast<int>(b)) * impl_->scale;
+    if (impl_->tables.kern.length == 0 && impl_->tables.gpos.length == 0) return 0;
+    auto glyph_of = [this](char32_t c) { return c > 0x10FFFF ? 0 : stbtt_FindGlyphIndex(&impl_->info, static_cast<int>(c)); };
+    return truetype_kerning(impl_->data.data(), impl_->data.size(), impl_->tables, glyph_of(a), glyph_of(b)) *
+           impl_->scale;
 }
 
 void FieldCodec<FontRef>::read(const JsonValue& j, FontRef& v, LoadContext& ctx) {
@@ -169,7 +208,7 @@ void FieldCodec<FontRef>::read(const JsonValue& j, FontRef& v, LoadContext& ctx)
     const std::string rel = j.as_string();
     if (!path_stays_inside(rel)) ctx.fail("font path '" + rel + "' leaves the scene folder");
     const std::string file = (std::filesystem::path(ctx.asset_root()) / rel).string();
-    if (!std::filesystem::is_regular_file(file)) ctx.fail("font file '" + rel + "' not found");
+    if (std::string why; !regular_file_at(file, &why)) ctx.fail("font file '" + rel + "' " + why);
     std::string why;
     v = Font::cached(file, &why);
     if (!v) ctx.fail(why);

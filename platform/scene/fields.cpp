@@ -21,12 +21,18 @@ void read_floats(LoadContext& ctx, const JsonValue& j, float* out, std::size_t m
                  (j.size() == 1 ? " value" : " values"));
     for (std::size_t i = 0; i < j.size(); ++i) {
         const JsonValue e = j.at(i);
-        if (!e.is_number()) {
-            ctx.push(std::to_string(i));
-            wrong_type(ctx, "number", e);
-        }
-        out[i] = static_cast<float>(e.as_number());
+        ctx.push(std::to_string(i));
+        out[i] = read_float(ctx, e);
+        ctx.pop();
     }
+}
+
+float read_float(LoadContext& ctx, const JsonValue& j) {
+    if (!j.is_number()) wrong_type(ctx, "number", j);
+    const double d = j.as_number();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+        ctx.fail("number " + j.dump() + " is out of range");
+    return static_cast<float>(d);
 }
 
 void read_component_path(const JsonValue& j, LoadContext& ctx, const char* type_name,

@@ -204,6 +204,8 @@ namespace detail {
 [[noreturn]] void wrong_type(LoadContext& ctx, const char* expected, const JsonValue& j);
 void read_floats(LoadContext& ctx, const JsonValue& j, float* out, std::size_t min_n, std::size_t max_n,
                  const char* what);
+// A number as a float; one beyond the float range is an error, not infinity.
+float read_float(LoadContext& ctx, const JsonValue& j);
 }  // namespace detail
 
 template <>
@@ -227,8 +229,7 @@ template <>
 struct FieldCodec<float> {
     static std::string type_text() { return "float"; }
     static void read(const JsonValue& j, float& v, LoadContext& ctx) {
-        if (!j.is_number()) detail::wrong_type(ctx, "number", j);
-        v = static_cast<float>(j.as_number());
+        v = detail::read_float(ctx, j);
     }
     static void copy(const float& a, float& b, const CloneMap&) { b = a; }
 };

@@ -4,6 +4,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/base/log.h"
 #include "platform/scene/component.h"
 #include "platform/scene/world.h"
 
@@ -31,14 +32,25 @@ public:
         : registry_(registry), assets_(assets), errors_(errors) {}
 
     std::shared_ptr<Node> build(const std::string& text) {
-        std::string why;
-        auto doc = JsonDocument::parse(text, &why);
-        if (!doc) throw SceneError("/", "not valid JSON: " + why);
+        JsonRules rules;
+        rules.unique_keys = true;  // a member written twice is a mistake, not a choice of the last
+        JsonParseError e;
+        auto doc = JsonDocument::parse(text, rules, &e);
+        if (!doc) {
+            if (e.path.empty()) throw SceneError("/", "not valid JSON: " + e.reason);
+            throw SceneError(e.path, e.reason);
+        }
         const JsonValue top = doc->root();
         if (!top.is_object()) throw SceneError("/", "a scene file is a JSON object with a \"nodes\" member");
         for (const auto& key : top.keys())
             if (key != "nodes" && key != "format" && key != "comment")
                 throw SceneError("/" + key, "unknown member (expected nodes, format, comment)");
+        if (top.has("format")) {
+            const JsonValue format = top.get("format");
+            if (!format.is_integer() || format.as_int() != kSceneFormat)
+                throw SceneError("/format", "unsupported scene format " + format.dump() + " (this program reads " +
+                                                std::to_string(kSceneFormat) + ")");
+        }
         const JsonValue nodes = top.get("nodes");
         if (!nodes.is_object()) throw SceneError("/nodes", "expected the root node object");
         path_ = {Segment{"nodes"}};
@@ -124,7 +136,7 @@ private:
             // Two angles would silently turn about x and y; a scene that means
             // the screen's axis writes one number.
             if (e.is_number()) {
-                v = {0, 0, static_cast<float>(e.as_number())};
+                v = {0, 0, detail::read_float(*this, e)};
             } else {
                 float f[3] = {fallback.x, fallback.y, fallback.z};
                 detail::read_floats(*this, e, f, 3, 3, "degrees [x, y, z], or one number for z");
@@ -145,6 +157,14 @@ private:
         if (!j.is_object()) fail("expected a node object");
         const JsonValue name = j.get("name");
         if (!name.is_string() || name.as_string().empty()) fail("a node needs a \"name\" (non-empty text)");
+        // Paths are split at "/" and read "." and ".." as steps: no path would reach such a node.
+        const std::string& text = name.as_string();
+        if (text.find('/') != std::string::npos || text == "." || text == "..") {
+            push("name");
+            fail("node name '" + text + "' cannot be reached by a path (no \"/\", not \".\" or \"..\")");
+        }
+        if (depth_ >= kMaxNodeDepth)
+            fail("nodes nested deeper than " + std::to_string(kMaxNodeDepth) + " levels");
         auto node = std::make_shared<Node>(name.as_string());
         if (parent) {
             node->parent_ = parent;
@@ -185,11 +205,13 @@ private:
                 push("children");
                 detail::wrong_type(*this, "list of nodes", kids);
             }
+            ++depth_;
             for (std::size_t i = 0; i < kids.size(); ++i) {
                 path_.push_back(Segment{"children[" + std::to_string(i) + "]"});
                 attempt([&] { read_node(kids.at(i), node.get()); });
                 path_.pop_back();
             }
+            --depth_;
         });
         return node;
     }
@@ -257,6 +279,7 @@ private:
     Node* current_ = nullptr;
     std::vector<Deferred> deferred_;
     std::vector<SceneError>* errors_ = nullptr;
+    int depth_ = 0;  // of the node being read below the root
 };
 
 std::shared_ptr<Node> build_scene(const std::string& json_text, const ComponentRegistry& registry,
@@ -280,6 +303,13 @@ std::shared_ptr<Node> build_scene_collecting(const std::string& json_text, const
 void load_scene_text(World& world, const std::string& json_text, const ComponentRegistry& registry,
                      const std::string& asset_folder) {
     auto assets = std::make_shared<AssetStore>(asset_folder);
+    const double side = world.settings().number("picture_max_side", kDefaultPictureMaxSide);
+    if (side >= 1 && side <= 65535) {
+        set_picture_max_side(static_cast<int>(side));
+    } else {
+        log_warning("setting picture_max_side must be 1 to 65535; using " + std::to_string(kDefaultPictureMaxSide));
+        set_picture_max_side(kDefaultPictureMaxSide);
+    }
     auto root = build_scene(json_text, registry, *assets);
     world.set_service<AssetStore>(assets);
     world.set_scene_folder(asset_folder);

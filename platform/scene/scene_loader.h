@@ -42,6 +42,12 @@ private:
 // component classes to it through its register function.
 ComponentRegistry& component_registry();
 
+// The scene file format this program reads (the file's "format" member).
+constexpr int kSceneFormat = 1;
+// Nodes nest at most this deep: far beyond any room, and the tree is walked
+// recursively.
+constexpr int kMaxNodeDepth = 48;
+
 // Builds the node tree of a scene (nothing runs yet). Throws SceneError.
 std::shared_ptr<Node> build_scene(const std::string& json_text, const ComponentRegistry& registry,
                                   AssetStore& assets);

@@ -1,6 +1,8 @@
 #include "platform/services/http.h"
 
 #include <cctype>
+#include <mutex>
+#include <thread>
 
 #include "platform/scene/world.h"
 
@@ -53,17 +55,64 @@ PictureResponse picture_from_response(const HttpResponse& r) {
     return p;
 }
 
+// Pictures decoded on their threads, by request number, waiting for the
+// game's thread. The threads see nothing else of the client.
+struct HttpClient::DecodedPictures {
+    std::mutex mutex;
+    std::vector<std::pair<std::uint64_t, PictureResponse>> done;
+};
+
 Async<PictureResponse> HttpClient::get_picture(const std::string& url) {
     Async<PictureResponse> out;
-    get_text(url).then([out](const HttpResponse& r) { out.resolve(picture_from_response(r)); });
+    if (!decoded_) decoded_ = std::make_shared<DecodedPictures>();
+    const std::uint64_t id = ++next_decode_;
+    decoding_.emplace(id, out);
+    get_text(url).then([id, shared = decoded_](const HttpResponse& r) {
+        if (!r.ok()) {
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            shared->done.emplace_back(id, picture_from_response(r));
+            return;
+        }
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+        // A browser build without threads decodes in place.
+        PictureResponse p = picture_from_response(r);
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->done.emplace_back(id, std::move(p));
+#else
+        std::thread([shared, id, r] {
+            PictureResponse p = picture_from_response(r);
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            shared->done.emplace_back(id, std::move(p));
+        }).detach();
+#endif
+    });
     return out;
+}
+
+void HttpClient::finish_picture_decodes() {
+    if (!decoded_) return;
+    std::vector<std::pair<std::uint64_t, PictureResponse>> done;
+    {
+        std::lock_guard<std::mutex> lock(decoded_->mutex);
+        done.swap(decoded_->done);
+    }
+    for (auto& [id, p] : done) {
+        auto it = decoding_.find(id);
+        if (it == decoding_.end()) continue;
+        const Async<PictureResponse> out = it->second;
+        decoding_.erase(it);
+        out.resolve(std::move(p));
+    }
 }
 
 int install_http_client(World& world, std::shared_ptr<HttpClient> client) {
     world.set_service<HttpClient>(std::move(client));
     // Looked up each frame so that a replaced client is the one polled.
     return world.add_system(SystemPhase::input, [](World& w, float) {
-        if (auto* http = w.service<HttpClient>()) http->poll();
+        if (auto* http = w.service<HttpClient>()) {
+            http->poll();
+            http->finish_picture_decodes();
+        }
     });
 }
 

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <map>
 #include <string>
 
 #include "platform/base/assets.h"
@@ -68,6 +69,10 @@ public:
 
     // Resolves what has finished. Called once a frame; returns at once.
     virtual void poll() = 0;
+    // Hands over the pictures decoded since the last call (get_picture
+    // decodes on a thread of its own, so that no frame waits for a large
+    // picture). Called once a frame after poll().
+    void finish_picture_decodes();
     // Requests still in flight.
     virtual std::size_t pending() const = 0;
     // Ends every pending request with a network error "cancelled", resolved
@@ -84,6 +89,12 @@ public:
 
 protected:
     HttpOptions options_;
+
+private:
+    struct DecodedPictures;
+    std::shared_ptr<DecodedPictures> decoded_;  // shared with the decode threads
+    std::map<std::uint64_t, Async<PictureResponse>> decoding_;  // the game thread's own
+    std::uint64_t next_decode_ = 0;
 };
 
 // True for an absolute http:// or https:// address (scheme in any case).

@@ -22,7 +22,9 @@ inline std::string skeleton_scene(const std::string& global_fields = "") {
       "components": [
         {"type": "Global", "Canvas": ".", "zoom_container": "zoom_container", "testing_mc": "testing",
          "Boxes": "inventory/Boxes", "instruction": "Tap things.", "inst_txt": "Title/inst/text",
-         "Custom_Script": "art", "testing": false)" +
+         "Custom_Script": "art")" +
+           // A member may appear once: the fields given replace the default of "testing".
+           std::string(global_fields.find("\"testing\"") == std::string::npos ? R"(, "testing": false)" : "") +
            (global_fields.empty() ? "" : ", " + global_fields) + R"(},
         {"type": "CanvasScaler"}],
       "children": [

@@ -176,6 +176,15 @@ TEST_F(SceneLoaderTest, ErrorsNameThePathAndTheReason) {
     }
 }
 
+// A chain of `depth` nodes named "n", each the only child of the one before.
+std::string nested_children(int depth) {
+    std::string text = R"({"nodes": )";
+    for (int i = 0; i < depth; ++i) text += R"({"name": "n", "children": [)";
+    text += R"({"name": "leaf"})";
+    for (int i = 0; i < depth; ++i) text += "]}";
+    return text + "}";
+}
+
 TEST_F(SceneLoaderTest, StructuralErrors) {
     struct Case {
         std::string text;
@@ -202,6 +211,22 @@ TEST_F(SceneLoaderTest, StructuralErrors) {
          "/nodes/C/b[2]/d/tag: expected text"},
         {R"({"nodes": {"name": "C", "children": [{"name": "b", "components": [{"type": "Button", "on_click": [{"target": "/nope", "component": "Title", "method": "play_fun"}]}]}, {"name": "b"}]}})",
          "/nodes/C/b/components/Button/on_click"},
+        // Mistakes that used to pass unnoticed.
+        {R"({"format": 2, "nodes": {"name": "C"}})", "/format: unsupported scene format 2 (this program reads 1)"},
+        {R"({"format": "1", "nodes": {"name": "C"}})", "/format: unsupported scene format \"1\""},
+        {R"({"nodes": {"name": "C", "children": [{"name": "a", "active": true, "active": false}]}})",
+         "/nodes/children[0]/active: member \"active\" appears twice"},
+        {R"({"nodes": {"name": "C", "children": [{"name": "a/b"}]}})",
+         "/nodes/C/children[0]/name: node name 'a/b' cannot be reached by a path"},
+        {R"({"nodes": {"name": "C", "children": [{"name": ".."}]}})", "/nodes/C/children[0]/name: node name '..'"},
+        {R"({"nodes": {"name": "."}})", "/nodes/name: node name '.'"},
+        {R"({"nodes": {"name": "C", "position": [1e300, 0]}})", "/nodes/C/position/0: number 1e+300 is out of range"},
+        {R"({"nodes": {"name": "C", "rotation": -1e39}})", "/nodes/C/rotation: number -1e+39 is out of range"},
+        {R"({"nodes": {"name": "C", "scale": [1, 1e400]}})", "/nodes/scale[1]: number 1e400 is out of range"},
+        {R"({"nodes": {"name": "C", "comment": )" + std::string(100000, '[') + std::string(100000, ']') + "}}",
+         "/nodes/comment[0][0][0][0][0][0][0][0][0][0]/...[0][0]: nested deeper than 128 levels"},
+        {nested_children(60), "/nodes/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/"
+                              "n/n/n/children[0]: nodes nested deeper than 48 levels"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -213,6 +238,54 @@ TEST_F(SceneLoaderTest, StructuralErrors) {
         }
         EXPECT_EQ(err.substr(0, c.expected.size()), c.expected);
     }
+}
+
+// The start of a PNG file declaring `w` x `h` pixels (its header chunk only).
+std::string png_header(std::uint32_t w, std::uint32_t h) {
+    std::string s("\x89PNG\r\n\x1a\n", 8);
+    auto be32 = [&s](std::uint32_t v) {
+        for (int i = 3; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    be32(13);
+    s += "IHDR";
+    be32(w);
+    be32(h);
+    s += std::string("\x08\x06\x00\x00\x00", 5);
+    be32(0);  // checksum (not read for the size)
+    return s;
+}
+
+TEST_F(SceneLoaderTest, PicturesLargerThanTheLimitAreRefusedFromTheirHeader) {
+    std::ofstream(dir / "huge.png", std::ios::binary) << png_header(16000, 16000);
+    EXPECT_EQ(error_of(R"("picture": "huge.png")"),
+              "/nodes/Canvas/Bg3/components/Everything/picture: picture file 'huge.png': 16000 x 16000 pixels is "
+              "beyond the limit of 8192 x 8192 (setting picture_max_side)");
+    // Downloaded bytes are held to the same limit before any pixel is decoded.
+    const std::string bytes = png_header(16000, 16000);
+    lk::Image image;
+    std::string why;
+    EXPECT_FALSE(lk::decode_image_memory(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image, &why));
+    EXPECT_EQ(why, "16000 x 16000 pixels is beyond the limit of 8192 x 8192 (setting picture_max_side)");
+    // The setting moves the limit.
+    std::string err;
+    ASSERT_TRUE(runner.world().settings().load_text(R"({"picture_max_side": 16000})", &err)) << err;
+    EXPECT_EQ(error_of(R"("picture": "huge.png")"), "(no error)");
+    ASSERT_TRUE(runner.world().settings().load_text(R"({"picture_max_side": 8192})", &err)) << err;
+    EXPECT_NE(error_of(R"("picture": "huge.png")"), "(no error)");
+}
+
+TEST_F(SceneLoaderTest, FilesThatCannotBeReachedAreErrorsNotCrashes) {
+    // A symbolic link loop and a name longer than the file system allows.
+    std::filesystem::create_symlink(dir / "loop_b.png", dir / "loop_a.png");
+    std::filesystem::create_symlink(dir / "loop_a.png", dir / "loop_b.png");
+    const std::string at = "/nodes/Canvas/Bg3/components/Everything/";
+    EXPECT_EQ(error_of(R"("picture": "loop_a.png")").substr(0, (at + "picture: picture file 'loop_a.png' cannot be reached").size()),
+              at + "picture: picture file 'loop_a.png' cannot be reached");
+    const std::string long_name(300, 'x');
+    EXPECT_EQ(error_of(R"("picture": ")" + long_name + R"(.png")").substr(0, (at + "picture: picture file '" + long_name + ".png' cannot be reached").size()),
+              at + "picture: picture file '" + long_name + ".png' cannot be reached");
+    EXPECT_EQ(error_of(R"("sounds": [{"name": "a", "clip": "loop_b.png"}])").substr(0, (at + "sounds/0/clip: sound file 'loop_b.png' cannot be reached").size()),
+              at + "sounds/0/clip: sound file 'loop_b.png' cannot be reached");
 }
 
 TEST_F(SceneLoaderTest, AFailedLoadLeavesTheWorldUntouched) {
