@@ -6,6 +6,7 @@
 #include <sstream>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <random>
 
 #include "app/check_command.h"
@@ -19,6 +20,7 @@
 #include "platform/base/settings.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/base/log.h"
+#include "platform/base/stop_signal.h"
 #include "platform/scene/scene_loader.h"
 
 #ifndef LATCHKEY_SOURCE_SCENES
@@ -50,16 +52,24 @@ std::string default_data_dir() {
     return "latchkey-data";
 }
 
+// A run ended by a signal: the shell's code for it.
+int stopped_by(int sig) {
+    std::fprintf(stderr, "latchkey: stopped by signal %d\n", sig);
+    return 128 + sig;
+}
+
 int usage_error(const std::string& message) {
     std::fprintf(stderr, "latchkey: %s\n\n%s", message.c_str(), usage_text().c_str());
     return kExitUsage;
 }
 
-bool parse_long(const std::string& s, long& out) {
+// A whole number from 0 to `max`, written as digits only.
+bool parse_count(const std::string& s, long long max, long long& out) {
+    if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) return false;
     try {
         std::size_t used = 0;
-        out = std::stol(s, &used);
-        return used == s.size() && out >= 0;
+        out = std::stoll(s, &used);
+        return used == s.size() && out <= max;
     } catch (...) {
         return false;
     }
@@ -123,7 +133,8 @@ std::string usage_text() {
            "\n"
            "In a window: Escape is the back key, F12 saves a screenshot (to --shots DIR, else the data folder).\n"
            "\n"
-           "exit codes: 0 done, 1 a failed run or expectation, 2 bad arguments, 3 a bad scene\n";
+           "exit codes: 0 done, 1 a failed run or expectation, 2 bad arguments, 3 a bad scene,\n"
+           "            128 + the signal when SIGINT or SIGTERM ended the run\n";
 }
 
 int run_cli(const std::vector<std::string>& args) {
@@ -140,6 +151,8 @@ int run_cli(const std::vector<std::string>& args) {
         return kExitOk;
     }
     if (args[0] != "play") return usage_error("unknown command '" + args[0] + "'");
+    // Every run ends on SIGINT or SIGTERM, whatever else (a hidden GL window) listens.
+    lk::install_stop_signals();
 
     PlayOptions o;
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -158,17 +171,24 @@ int run_cli(const std::vector<std::string>& args) {
             if (!v || !lk::parse_platform(*v)) return usage_error("--platform takes desktop, phone or browser");
             o.platform = *v;
         } else if (a == "--frames") {
+            long long n = 0;
             const std::string* v = value();
-            if (!v || !parse_long(*v, o.frames)) return usage_error("--frames takes a whole number");
+            if (!v || !parse_count(*v, std::numeric_limits<int>::max(), n))
+                return usage_error("--frames takes a whole number from 0 to " +
+                                   std::to_string(std::numeric_limits<int>::max()));
+            o.frames = static_cast<long>(n);
         } else if (a == "--seed") {
-            long s = 0;
+            long long s = 0;
             const std::string* v = value();
-            if (!v || !parse_long(*v, s)) return usage_error("--seed takes a whole number");
+            if (!v || !parse_count(*v, std::numeric_limits<long long>::max(), s))
+                return usage_error("--seed takes a whole number");
             o.seed = static_cast<unsigned long long>(s);
             o.seed_given = true;
         } else if (a == "--data-dir" || a == "--settings" || a == "--shots" || a == "--script") {
             const std::string* v = value();
             if (!v) return usage_error(a + " takes a value");
+            // An empty value would quietly mean the default (the user's own data folder).
+            if (v->empty()) return usage_error(a + " takes a value, not an empty text");
             if (a == "--data-dir") o.data_dir = *v;
             else if (a == "--settings") o.settings_file = *v;
             else if (a == "--shots") o.shots_dir = *v;
@@ -223,16 +243,22 @@ int run_cli(const std::vector<std::string>& args) {
     };
 
     if (!o.script_file.empty()) {
+        // A folder opens as a stream that reads nothing: it would pass as a script of no steps.
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(o.script_file, ec))
+            return usage_error("--script: '" + o.script_file + "' is not a script file");
         std::ifstream in(o.script_file, std::ios::binary);
         if (!in) return usage_error("cannot open script '" + o.script_file + "'");
         std::stringstream text;
         text << in.rdbuf();
+        if (in.bad()) return usage_error("cannot read script '" + o.script_file + "'");
         std::vector<ScriptStep> steps;
         std::string why;
         if (!parse_script(text.str(), steps, &why)) return usage_error(o.script_file + ": " + why);
         try {
             ScriptPlayer player(start, std::cout);
             const ScriptResult r = player.run(steps);
+            if (const int sig = lk::stop_signal()) return stopped_by(sig);
             return r.ok ? kExitOk : kExitFailed;
         } catch (const lk::SceneError& e) {
             std::fprintf(stderr, "latchkey: bad scene in %s\n  %s\n", o.scene_dir.c_str(), e.what());
@@ -255,5 +281,6 @@ int run_cli(const std::vector<std::string>& args) {
         while (!runner.world().quit_requested()) runner.frames(1);
     }
     lk::log_info("stopped after " + std::to_string(runner.world().frame()) + " frames");
+    if (const int sig = lk::stop_signal()) return stopped_by(sig);
     return kExitOk;
 }

@@ -1,5 +1,7 @@
 #include "app/script_player.h"
 
+#include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "app/script_device_steps.h"
@@ -50,11 +52,28 @@ bool split_words(const std::string& line, std::vector<std::string>& words, std::
     return true;
 }
 
+// A finite number within the float range (infinities, NaN and 1e39 are no
+// place on the screen and no length of time).
 bool parse_number(const std::string& s, double& out) {
     try {
         std::size_t used = 0;
         out = std::stod(s, &used);
-        return used == s.size();
+        return used == s.size() && std::isfinite(out) && std::fabs(out) <= std::numeric_limits<float>::max();
+    } catch (...) {
+        return false;
+    }
+}
+
+// A whole number written as digits (an optional sign first), within int.
+bool parse_whole(const std::string& s, int& out) {
+    if (s.empty() || s.find_first_not_of("+-0123456789") != std::string::npos) return false;
+    try {
+        std::size_t used = 0;
+        const long long v = std::stoll(s, &used);
+        if (used != s.size() || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+            return false;
+        out = static_cast<int>(v);
+        return true;
     } catch (...) {
         return false;
     }
@@ -65,12 +84,16 @@ bool parse_int_list(const std::string& s, std::vector<int>& out) {
     std::stringstream ss(s);
     std::string part;
     while (std::getline(ss, part, ',')) {
-        double v = 0;
-        if (!parse_number(part, v) || v != static_cast<int>(v)) return false;
-        out.push_back(static_cast<int>(v));
+        int v = 0;
+        if (!parse_whole(part, v)) return false;
+        out.push_back(v);
     }
     return !out.empty();
 }
+
+// The longest wait a script may ask for: an hour of game time is already far
+// beyond any delay a game schedules.
+constexpr double kMaxWaitSeconds = 3600;
 
 const FlagTable* table_named(const std::string& name) {
     if (name == "hit_arr") return &Global::hit_arr;
@@ -102,14 +125,18 @@ std::string check_shape(const std::vector<std::string>& w) {
         return "tap takes NODE_PATH [--through] or X Y";
     }
     if (a == "drag") return n == 2 ? "" : "drag takes two node paths";
-    if (a == "wait") return (n == 1 && parse_number(w[1], num) && num >= 0) ? "" : "wait takes seconds (a number >= 0)";
+    if (a == "wait")
+        return (n == 1 && parse_number(w[1], num) && num >= 0 && num <= kMaxWaitSeconds)
+                   ? ""
+                   : "wait takes seconds (a number from 0 to 3600)";
     if (a == "shot") return n == 1 ? "" : "shot takes a name";
     if (a == "restart") return n == 0 ? "" : "restart takes nothing";
     if (a == "expect") {
         if (n >= 1 && (w[1] == "active" || w[1] == "inactive" || w[1] == "gone"))
             return n == 2 ? "" : "expect active|inactive|gone NODE_PATH";
         if (n >= 1 && (w[1] == "flag" || w[1] == "clear")) {
-            if (n != 3 || !table_named(w[2]) || !parse_number(w[3], num) || !valid_flag_index(static_cast<long>(num)))
+            int index = -1;
+            if (n != 3 || !table_named(w[2]) || !parse_whole(w[3], index) || !valid_flag_index(index))
                 return "expect " + w[1] +
                        " TABLE N (TABLE: hit_arr obj_arr obj_eff_arr1 seen_arr code_arr door_arr, N: 0-104)";
             return "";
@@ -267,7 +294,10 @@ std::string ScriptPlayer::step(const ScriptStep& s) {
     if (w[0] == "tap") {
         const bool through = w.size() == 3 && w[2] == "--through";
         if (w.size() == 3 && !through) {
-            pointer.tap(lk::Vec2{std::stof(w[1]), std::stof(w[2])});
+            double x = 0, y = 0;
+            parse_number(w[1], x);
+            parse_number(w[2], y);
+            pointer.tap(lk::Vec2{static_cast<float>(x), static_cast<float>(y)});
             return "";
         }
         lk::Node* n = reachable(r, w[1]);
@@ -289,7 +319,9 @@ std::string ScriptPlayer::step(const ScriptStep& s) {
         return "";
     }
     if (w[0] == "wait") {
-        r.advance(std::stod(w[1]));
+        double seconds = 0;
+        parse_number(w[1], seconds);
+        r.advance(seconds);
         return "";
     }
     if (w[0] == "restart") {
@@ -332,7 +364,8 @@ std::string ScriptPlayer::step(const ScriptStep& s) {
         return "";
     }
     if (what == "flag" || what == "clear") {
-        const int n = std::stoi(w[3]);
+        int n = 0;
+        parse_whole(w[3], n);
         const bool set = (*table_named(w[2]))[n];
         if (set != (what == "flag"))
             return "expected " + w[2] + " entry " + w[3] + (set ? " clear, found it set" : " set, found it clear");

@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/base/stop_signal.h"
 #include "platform/scene/node.h"
 #include "platform/base/platform_kind.h"
 #include "platform/base/random.h"
@@ -79,7 +80,8 @@ public:
     void clear_visible_change() { visible_change_ = false; }
 
     // Asked to quit (by the game or the window).
-    bool quit_requested() const { return quit_requested_; }
+    // Asked for by the game, the window or a stop signal (SIGINT, SIGTERM).
+    bool quit_requested() const { return quit_requested_ || stop_signal() != 0; }
     void request_quit() { quit_requested_ = true; }
 
     // Counts activations of components: each one that becomes live takes the

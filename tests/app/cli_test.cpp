@@ -3,13 +3,16 @@
 
 #include "tests/support/temp_path.h"
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -116,10 +119,29 @@ TEST(Cli, ShotsWithoutAShotsFolderGoUnderTheDataFolder) {
 }
 
 TEST(Cli, BadArgumentsGetTheUsageAndExitCode2) {
-    for (const char* args : {"", "dance", "play --frames x", "play --platform tv", "check a b"}) {
-        const Outcome r = run(args);
-        EXPECT_EQ(r.code, 2) << args;
-        EXPECT_NE(r.output.find("usage: latchkey play"), std::string::npos) << args;
+    const std::string folder = LATCHKEY_SOURCE_DIR "/scenes/sample";
+    const struct {
+        std::string args;
+        std::string message;
+    } cases[] = {
+        {"", "no command given"},
+        {"dance", "unknown command 'dance'"},
+        {"play --frames x", "--frames takes a whole number"},
+        {"play --frames 2147483648", "--frames takes a whole number from 0 to 2147483647"},
+        {"play --frames 99999999999999999999", "--frames takes a whole number"},
+        {"play --frames -1", "--frames takes a whole number"},
+        {"play --seed -3", "--seed takes a whole number"},
+        {"play --platform tv", "--platform takes desktop, phone or browser"},
+        {"play --headless --data-dir ''", "--data-dir takes a value, not an empty text"},
+        {"play --headless --shots ''", "--shots takes a value, not an empty text"},
+        {"play --headless --script " + folder, "--script: '" + folder + "' is not a script file"},
+        {"check a b", "check takes one scene folder"},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.code, 2) << c.args;
+        EXPECT_NE(r.output.find("latchkey: " + c.message), std::string::npos) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find("usage: latchkey play"), std::string::npos) << c.args;
     }
     EXPECT_EQ(run("--help").code, 0);
     const Outcome help = run("play --help");
@@ -162,6 +184,65 @@ TEST(Cli, EachGameHasItsOwnDefaultDataFolder) {
         kept = kept || std::string((std::istreambuf_iterator<char>(in)), {}) == "an earlier save";
     }
     EXPECT_TRUE(kept) << "the earlier save moved with its game";
+    std::filesystem::remove_all(dir);
+}
+
+// Starts the program with `args`; its output goes nowhere.
+pid_t spawn(const std::vector<std::string>& args) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        std::vector<char*> argv{const_cast<char*>(LATCHKEY_BINARY)};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(LATCHKEY_BINARY, argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// The exit status once the process ended, or -1 when it still ran after `seconds`.
+int wait_for(pid_t pid, double seconds) {
+    for (int i = 0; i < seconds * 20; ++i) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+        ::usleep(50000);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+TEST(Cli, EveryRunEndsOnSigtermOrSigint) {
+    const auto dir = test_temp_path("lk_cli_signals");
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream script(dir / "long.txt");
+        for (int i = 0; i < 100; ++i) script << "wait 3600\n";
+    }
+    const std::string scene = LATCHKEY_SOURCE_DIR "/scenes/sample";
+    const std::string data = (dir / "data").string(), shots = (dir / "shots").string();
+    const struct {
+        int sig;
+        std::vector<std::string> args;
+    } cases[] = {
+        {SIGTERM, {"play", scene, "--headless", "--data-dir", data}},
+        {SIGTERM, {"play", scene, "--headless", "--data-dir", data, "--shots", shots, "--script", (dir / "long.txt").string()}},
+        {SIGINT, {"play", scene, "--headless", "--data-dir", data, "--script", (dir / "long.txt").string()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.size());
+        const pid_t pid = spawn(c.args);
+        ASSERT_GT(pid, 0);
+        ::usleep(700000);  // well into the run
+        ::kill(pid, c.sig);
+        const int status = wait_for(pid, 20);
+        ASSERT_NE(status, -1) << "still running 20 s after the signal";
+        // Ended by the program itself (not by the signal's default action), with the shell's code for it.
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 128 + c.sig);
+    }
     std::filesystem::remove_all(dir);
 }
 
