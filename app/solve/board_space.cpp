@@ -159,25 +159,40 @@ public:
                 ++possible;
                 continue;
             }
-            if (!why.empty()) continue;
-            const std::set<int>& t = targets_[static_cast<std::size_t>(k)];
-            const int from = shape_.start[static_cast<std::size_t>(k)];
-            if (t.empty()) {
-                why = "the answer gives no slot for b" + std::to_string(k);
-                continue;
-            }
-            why = "b" + std::to_string(k) + " must reach slot " + slot_list(t, "or") + ", which no move brings it to from slot " +
-                  std::to_string(from);
-            if (!shape_.swaps && !on_a_ring(from))
-                why += ": no button's ring passes slot " + std::to_string(from);
-            else if (std::none_of(t.begin(), t.end(), [&](int s) { return slots_.count(s); }))
-                why += ": no node of the board ever stands there (its slots are " + slot_list(slots_, "and") + ")";
+            // The first node's reason, or one that names a ring without a button.
+            const std::string reason = unreachable_reason(k);
+            const bool idle = reason.find("of the table does") != std::string::npos;
+            if (why.empty() || (idle && why.find("of the table does") == std::string::npos)) why = reason;
         }
         if (!board_.solved(possible)) {
             if (!why.empty()) return why;
             return "the check tests " + std::to_string(tested()) + " nodes, too few for the count it needs";
         }
         return {};
+    }
+
+    // Why node bk never comes to a slot where it counts.
+    std::string unreachable_reason(int k) const {
+        const std::set<int>& t = targets_[static_cast<std::size_t>(k)];
+        const int from = shape_.start[static_cast<std::size_t>(k)];
+        if (t.empty()) return "the answer gives no slot for b" + std::to_string(k);
+        std::string why = "b" + std::to_string(k) + " must reach slot " + slot_list(t, "or") +
+                          ", which no move brings it to from slot " + std::to_string(from);
+        if (!shape_.swaps && !on_a_ring(from)) {
+            why += ": no button's ring passes slot " + std::to_string(from);
+            // Rings of the table that would, but have no button to turn them.
+            std::set<int> idle;
+            for (std::size_t r = 1; r < shape_.rings->size(); ++r) {
+                const auto& ring = (*shape_.rings)[r];
+                if (std::find(ring.begin() + 1, ring.end(), from) != ring.end()) idle.insert(static_cast<int>(r));
+            }
+            if (!idle.empty())
+                why += " (ring " + slot_list(idle, "and") + " of the table does, but the board has " +
+                       std::to_string(buttons_.size()) + " button" + (buttons_.size() == 1 ? "" : "s") + ")";
+        } else if (std::none_of(t.begin(), t.end(), [&](int s) { return slots_.count(s); })) {
+            why += ": no node of the board ever stands there (its slots are " + slot_list(slots_, "and") + ")";
+        }
+        return why;
     }
 
     std::string exhausted_reason() const override {

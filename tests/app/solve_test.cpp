@@ -228,7 +228,8 @@ TEST(Solve, UnsolvableBoardsNameWhy) {
         {"backup_swap_empty1, built-in", board_scene(R"({"type": "backup_swap_empty1"})", numbered("b", 4)),
          "b1 must reach slot 0, which no move brings it to"},
         {"move_puzzle1, built-in", board_scene(R"({"type": "move_puzzle1"})", numbered("b", 12) + R"(, {"name": "btn1"})"),
-         "b1 must reach slot 6, 10, 13 or 14, which no move brings it to from slot 1: no button's ring passes slot 1"},
+         "b2 must reach slot 6, 10, 13 or 14, which no move brings it to from slot 2: no button's ring passes slot 2 "
+         "(ring 5 of the table does, but the board has 1 button)"},
         {"Swap_Move, built-in", board_scene(R"({"type": "Swap_Move"})", numbered("b", 8)), "total_objects is 0"},
         {"a neighbour table that never links the answer",
          board_scene(R"({"type": "Swap_All_in_One", "path_arr": ["2", "1", ""], "answer": "3,2,1"})", numbered("b", 3)),
