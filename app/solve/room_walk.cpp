@@ -1,5 +1,6 @@
 #include "app/solve/room_walk.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -48,18 +49,7 @@ std::string number_text(double seconds) {
 class Walk {
 public:
     Walk(const std::string& dir, const std::vector<WalkPuzzle>& puzzles, std::uint64_t seed)
-        : puzzles_(puzzles), data_dir_(make_data_dir()) {
-        lk::HeadlessOptions options;
-        options.seed = seed;
-        options.data_dir = data_dir_;
-        player_ = std::make_unique<ScriptPlayer>(
-            [options, dir] {
-                auto runner = std::make_unique<lk::HeadlessRunner>(options);
-                runner->load_folder(dir);
-                return runner;
-            },
-            sink_);
-    }
+        : puzzles_(puzzles), dir_(dir), seed_(seed), data_dir_(make_data_dir()), player_(make_player(data_dir_)) {}
 
     ~Walk() {
         player_.reset();
@@ -90,17 +80,92 @@ public:
         // The final goal's completion plays out.
         if (all_solved()) wait(kAfterFinal);
         WalkResult r;
-        r.script = std::move(script_);
         for (const WalkPuzzle& p : puzzles_) {
             if (solved(p.view)) r.solved_views.push_back(p.view);
             else r.notes.push_back(p.node_path + " (" + p.kind + ", view " + std::to_string(p.view) + "): " +
                                    (opened_.count(p.view) ? "the walk opened its view but did not solve it"
                                                           : "the walk never opened its view"));
         }
+        // The walk without its idle tries, when that plays through as well.
+        r.script = text(false);
+        const std::string lean = text(true);
+        if (lean != r.script && plays(lean)) r.script = lean;
         return r;
     }
 
 private:
+    std::unique_ptr<ScriptPlayer> make_player(const std::string& data_dir) {
+        lk::HeadlessOptions options;
+        options.seed = seed_;
+        options.data_dir = data_dir;
+        const std::string dir = dir_;
+        return std::make_unique<ScriptPlayer>(
+            [options, dir] {
+                auto runner = std::make_unique<lk::HeadlessRunner>(options);
+                runner->load_folder(dir);
+                return runner;
+            },
+            sink_);
+    }
+
+    // Whether `script` plays through from a fresh start.
+    bool plays(const std::string& script) {
+        std::vector<ScriptStep> steps;
+        if (!parse_script(script, steps, nullptr)) return false;
+        const std::string data_dir = make_data_dir();
+        bool ok = false;
+        {
+            std::unique_ptr<ScriptPlayer> check = make_player(data_dir);
+            ok = check->run(steps).ok;
+        }
+        std::error_code ec;
+        if (!data_dir.empty()) std::filesystem::remove_all(data_dir, ec);
+        return ok;
+    }
+
+    // ---- the script, try by try. A try whose steps change nothing (no
+    // flag, no item, the same wall and view after it) may be left out.
+    struct Line {
+        std::string text;
+        std::vector<int> tries;  // the tries it belongs to
+    };
+    struct TryStart {
+        std::string signature;
+        int wall;
+        bool zoom, inner;
+    };
+    int begin_try() {
+        starts_.push_back({signature(), Global::current_bg, Global::zoom, Global::inner_open});
+        idle_.push_back(false);
+        open_.push_back(static_cast<int>(idle_.size()) - 1);
+        return open_.back();
+    }
+    void end_try(int id) {
+        const TryStart& s = starts_[static_cast<std::size_t>(id)];
+        idle_[static_cast<std::size_t>(id)] = s.signature == signature() && s.wall == Global::current_bg &&
+                                              s.zoom == Global::zoom && s.inner == Global::inner_open;
+        open_.pop_back();
+    }
+    class Try {
+    public:
+        explicit Try(Walk& w) : w_(w), id_(w.begin_try()) {}
+        ~Try() { w_.end_try(id_); }
+        Try(const Try&) = delete;
+        Try& operator=(const Try&) = delete;
+
+    private:
+        Walk& w_;
+        int id_;
+    };
+    std::string text(bool lean) const {
+        std::string out;
+        for (const Line& l : lines_list_) {
+            const bool idle = std::any_of(l.tries.begin(), l.tries.end(), [&](int t) { return idle_[static_cast<std::size_t>(t)]; });
+            if (!lean || !idle) out += l.text + "\n";
+        }
+        return out;
+    }
+
     static std::string make_data_dir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "latchkey-solve-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) return {};
@@ -137,7 +202,7 @@ private:
         return s;
     }
 
-    void line(const std::string& text) { script_ += text + "\n"; }
+    void line(const std::string& text) { lines_list_.push_back({text, open_}); }
 
     // Plays one step and keeps it, or leaves it out when the game refused it.
     bool step(const std::string& text) {
@@ -236,20 +301,27 @@ private:
     void try_thing(const Thing& t) {
         switch (t.kind) {
             case Thing::object:
-                if (fresh(t.path)) tap(t.path, kAfterObject);
+                if (fresh(t.path)) {
+                    Try attempt(*this);
+                    tap(t.path, kAfterObject);
+                }
                 break;
             case Thing::door: {
                 // An open door is left open (a second tap may close it again).
                 const lk::Node* n = find(t.path);
                 const auto* door = n ? n->get<Door_script>() : nullptr;
                 const bool open = door && valid_flag_index(door->door_val) && Global::door_arr[static_cast<std::size_t>(door->door_val)];
-                if (door && !open && fresh(t.path)) tap(t.path, kAfterDoor);
+                if (door && !open && fresh(t.path)) {
+                    Try attempt(*this);
+                    tap(t.path, kAfterDoor);
+                }
                 break;
             }
             case Thing::drop:
                 for (int item : held_items()) {
                     const std::string from = "inventory/Boxes/iBox/" + std::to_string(item);
                     if (!shown(t.path) || !shown(from) || !fresh(from + " " + t.path)) continue;
+                    Try attempt(*this);
                     if (!step("drag " + from + " " + t.path)) continue;
                     wait(kAfterDrop);
                     // A refused drop may have opened the item's inner view.
@@ -295,6 +367,7 @@ private:
         // Solving the final goal ends the game: it waits for the others.
         if (z->char_scale != 0 && !others_solved(*view) && !desperate_) return;
         if (!fresh(path)) return;
+        Try attempt(*this);
         if (!tap(path, kAfterOpen)) return;
         const lk::Node* v = view_node(*view);
         if (!v || !v->active_in_hierarchy()) {
@@ -334,16 +407,22 @@ private:
         for (int item : held_items()) {
             const std::string path = "inventory/Boxes/iBox/" + std::to_string(item);
             if (!shown(path) || !fresh(path)) continue;
+            Try attempt(*this);
             tap(path, kAfterOpen);
             close_view();
         }
     }
 
     std::vector<WalkPuzzle> puzzles_;
-    std::string data_dir_;
+    std::string dir_;
+    std::uint64_t seed_;
     std::ostringstream sink_;
+    std::string data_dir_;
     std::unique_ptr<ScriptPlayer> player_;
-    std::string script_;
+    std::vector<Line> lines_list_;
+    std::vector<TryStart> starts_;
+    std::vector<bool> idle_;
+    std::vector<int> open_;
     int lines_ = 0;
     std::map<std::string, std::string> tried_;
     std::set<int> opened_;
