@@ -60,7 +60,7 @@ public:
     WalkResult run() {
         player_->start();
         line("# Written by latchkey solve: the room walked from the title, each puzzle solved by its");
-        line("# shortest solution. Play it with the seed it was walked with (latchkey play --seed 1).");
+        line("# shortest solution. Play it with the seed it was walked with (latchkey play --seed " + std::to_string(seed_) + ").");
         title();
         for (int pass = 0; pass < kMaxPasses && !all_solved(); ++pass) {
             const std::string before = signature();

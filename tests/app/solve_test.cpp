@@ -51,6 +51,25 @@ solve::Result solve_scene(const std::string& scene, std::vector<std::string>* mo
     return r;
 }
 
+// A puzzle node "board" in view 5 with one component and the given children.
+std::string board_scene(const std::string& component, const std::string& children) {
+    return R"({"nodes": {"name": "Canvas", "children": [{"name": "zoom_container", "children": [
+        {"name": "zoom5", "children": [{"name": "board", "components": [)" +
+           component + R"(], "children": [)" + children + R"(]}]}]}]}})";
+}
+
+// Children "prefix1" ... "prefixN", each with `extra` members.
+std::string numbered(const std::string& prefix, int n, const std::string& extra = "") {
+    std::string out;
+    for (int k = 1; k <= n; ++k)
+        out += std::string(k > 1 ? "," : "") + R"({"name": ")" + prefix + std::to_string(k) + "\"" + extra + "}";
+    return out;
+}
+
+std::string with_bag(const std::string& name, const std::string& bag, const std::string& more = "") {
+    return R"({"name": ")" + name + R"(", "components": [{"type": "Property", )" + bag + "}]" + more + "}";
+}
+
 TEST(Solve, LocksOfEveryKindWithTheirFewestMoves) {
     const std::string three_wheels = button("w1", 10) + "," + button("w2", 10) + "," + button("w3", 10);
     const struct Case {
@@ -120,25 +139,23 @@ TEST(Solve, AStateCapEndsTheSearchUndecided) {
     const solve::Result r = solve::solve(*puzzles[0].space, 500);
     EXPECT_EQ(r.verdict, solve::Verdict::undecided);
     EXPECT_NE(r.reason.find("not decided within 500 states"), std::string::npos);
-}
 
-// A puzzle node "board" in view 5 with one component and the given children.
-std::string board_scene(const std::string& component, const std::string& children) {
-    return R"({"nodes": {"name": "Canvas", "children": [{"name": "zoom_container", "children": [
-        {"name": "zoom5", "children": [{"name": "board", "components": [)" +
-           component + R"(], "children": [)" + children + R"(]}]}]}]}})";
-}
-
-// Children "prefix1" ... "prefixN", each with `extra` members.
-std::string numbered(const std::string& prefix, int n, const std::string& extra = "") {
-    std::string out;
-    for (int k = 1; k <= n; ++k)
-        out += std::string(k > 1 ? "," : "") + R"({"name": ")" + prefix + std::to_string(k) + "\"" + extra + "}";
-    return out;
-}
-
-std::string with_bag(const std::string& name, const std::string& bag, const std::string& more = "") {
-    return R"({"name": ")" + name + R"(", "components": [{"type": "Property", )" + bag + "}]" + more + "}";
+    // The best-first search of a board with a lower bound keeps to the cap too:
+    // eight pieces on a line of slots, reversed by neighbour swaps.
+    const auto board = lk::build_scene(
+        board_scene(R"({"type": "Swap_All_in_One", "path_arr": ["2", "1,3", "2,4", "3,5", "4,6", "5,7", "6,8", "7"], "answer": "8,7,6,5,4,3,2,1"})",
+                    numbered("b", 8)),
+        lk::component_registry(), assets);
+    auto boards = solve::find_puzzles(*board);
+    ASSERT_EQ(boards.size(), 1u);
+    ASSERT_TRUE(boards[0].space && boards[0].space->has_lower_bound());
+    const solve::Result capped = solve::solve(*boards[0].space, 50);
+    EXPECT_EQ(capped.verdict, solve::Verdict::undecided);
+    EXPECT_NE(capped.reason.find("not decided within 50 states"), std::string::npos);
+    // Reversing a line of eight takes 28 neighbour swaps (one per pair out of order).
+    const solve::Result full = solve::solve(*boards[0].space, 2'000'000);
+    EXPECT_EQ(full.verdict, solve::Verdict::solvable) << full.reason;
+    EXPECT_EQ(full.moves.size(), 28u);
 }
 
 TEST(Solve, EveryKindFindsItsFewestMoves) {
