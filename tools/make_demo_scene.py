@@ -678,13 +678,35 @@ def ad_loader():
         text_node("text", "Loading advertisement...", (0, 0), 36, order=S_AD_LOADER + 1)])
 
 
+def link_button(name, text, pos, screen, method):
+    """A labelled button on a completion screen that calls one of its methods."""
+    return node(name, pos=pos, children=[
+        node("panel", scale=100, components=[sprite("white.png", S_DONE + 2, "#2b1d12e6", [2.2, 0.5]),
+                                             collider(2.2, 0.5), button("/" + screen, screen, method)]),
+        text_node("text", text, (0, 0), 22, "#fff6dc", S_DONE + 3)])
+
+
 def completion(name):
     # The screen's component writes this run's score into "Score" on the plaque.
-    return node(name, active=False, components=[{"type": name}], children=[
+    children = [
         node("bg", scale=100, components=[sprite("complete_bg.png", S_DONE), collider(12.8, 7.2)]),
         text_node("caption", "Your score", (0, -84), 24, "#fff6dc", S_DONE + 1),
         text_node("Score", "", (0, -128), 40, "#ffe9a8", S_DONE + 1),
-        text_node("thanks", "The study is open. Thanks for playing!", (0, -320), 28, "#fff6dc", S_DONE + 1)])
+        text_node("thanks", "The study is open. Thanks for playing!", (0, -320), 28, "#fff6dc", S_DONE + 1),
+        # Reopens the more-games popup once it has been closed over the screen.
+        # At scale 1 (sizes in pixels): its tap puts the scale back to 1.
+        node("pop_up_btn", active=False, pos=(-570, 300), components=[
+            sprite("star.png", S_DONE + 2, "#ffd54a", [70, 70]), collider(80, 80), {"type": "Click_fun"}])]
+    if name == "GameComplete":
+        # Four of the studio's games beside the door, two a side; each shows an
+        # empty frame until the completion games feed sends its icon.
+        for i, (x, y) in enumerate([(-300, 60), (-300, -110), (300, 60), (300, -110)], 1):
+            children.append(node("game%d" % i, pos=(x, y), scale=100, components=[
+                sprite("box_empty.png", S_DONE + 2, size=[1.3, 1.3]), collider(1.3, 1.3), {"type": "Button"}],
+                children=[node("backing", components=[sprite("white.png", S_DONE + 1, "#2b1d12b0", [1.4, 1.4])])]))
+        children.append(link_button("more", "More games", (-150, -250), name, "more_game"))
+        children.append(link_button("social", "Follow us", (150, -250), name, "fb_fun"))
+    return node(name, active=False, components=[{"type": name}], children=children)
 
 
 def scene(rooms=None, zooms=None, global_fields=None, comment=None):
