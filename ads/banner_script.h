@@ -16,7 +16,7 @@ public:
     void close_title_banner();
 
     static void describe(lk::Fields<Banner_Script>& f) {
-        f.method("close_title_banner", &Banner_Script::close_title_banner);
+        f.method("close_title_banner", &Banner_Script::close_title_banner, "hides the title's promotion banner");
     }
 
 protected:

@@ -46,21 +46,24 @@ void EMP_Script::reset_class_state() {
 }
 
 void EMP_Script::describe(lk::Fields<EMP_Script>& f) {
-    f.method("ShowRewardedAds", &EMP_Script::ShowRewardedAds);
-    f.method("Walkthrough_Ad_Ready", &EMP_Script::Walkthrough_Ad_Ready);
-    f.method("Show_Walkthrough_RewardedAds", &EMP_Script::Show_Walkthrough_RewardedAds);
-    f.method("RV_Closed", &EMP_Script::RV_Closed);
-    f.method("ita_mid_call", &EMP_Script::ita_mid_call);
-    f.method("final_app_ita", &EMP_Script::final_app_ita);
-    f.method("final_ita_Ad", &EMP_Script::final_ita_Ad);
-    f.method("ad_value_fun", &EMP_Script::ad_value_fun);
-    f.method("ShowInterestialAds", &EMP_Script::ShowInterestialAds);
-    f.method("Rating_Game", &EMP_Script::Rating_Game);
-    f.method("Quit_fun", &EMP_Script::Quit_fun);
-    f.method("ShowBannerAds", &EMP_Script::ShowBannerAds);
-    f.method("Share_Game", &EMP_Script::Share_Game);
-    f.method("first_ita_Ad_call", &EMP_Script::first_ita_Ad_call);
-    f.method("first_ita_Ad", &EMP_Script::first_ita_Ad);
+    f.method("ShowRewardedAds", &EMP_Script::ShowRewardedAds, "the walkthrough offer (phone build)");
+    f.method("Walkthrough_Ad_Ready", &EMP_Script::Walkthrough_Ad_Ready,
+            "the rewarded slot has an advertisement loaded");
+    f.method("Show_Walkthrough_RewardedAds", &EMP_Script::Show_Walkthrough_RewardedAds,
+            "the offer's \"Watch\" button: shows the rewarded advertisement if one is loaded");
+    f.method("RV_Closed", &EMP_Script::RV_Closed,
+            "the rewarded advertisement closed: opens the walkthrough when it was watched");
+    f.method("ita_mid_call", &EMP_Script::ita_mid_call, "the interstitial schedule after a puzzle (phone build)");
+    f.method("final_app_ita", &EMP_Script::final_app_ita, "a step of the interstitial schedule");
+    f.method("final_ita_Ad", &EMP_Script::final_ita_Ad, "a step of the interstitial schedule");
+    f.method("ad_value_fun", &EMP_Script::ad_value_fun, "a step of the interstitial schedule");
+    f.method("ShowInterestialAds", &EMP_Script::ShowInterestialAds, "shows the interstitial if one is loaded");
+    f.method("Rating_Game", &EMP_Script::Rating_Game, "the rating dialog");
+    f.method("Quit_fun", &EMP_Script::Quit_fun, "the exit dialog (the back key)");
+    f.method("ShowBannerAds", &EMP_Script::ShowBannerAds, "no effect (a named entry point)");
+    f.method("Share_Game", &EMP_Script::Share_Game, "no effect (a named entry point)");
+    f.method("first_ita_Ad_call", &EMP_Script::first_ita_Ad_call, "no effect (a named entry point)");
+    f.method("first_ita_Ad", &EMP_Script::first_ita_Ad, "no effect (a named entry point)");
 }
 
 void EMP_Script::awake() { Global = find_global(node()); }

@@ -31,7 +31,10 @@ public:
     void Play_Sound(const std::string& name);
     void Stop_Sound(const std::string& name);
 
-    static void describe(lk::Fields<AudioManager>& f) { f.field("sounds", &AudioManager::sounds); }
+    static void describe(lk::Fields<AudioManager>& f) {
+        f.field("sounds", &AudioManager::sounds,
+                "the sound table: one entry per sound name the game plays (\"Bg_snd\", \"Clk_snd\", ...)");
+    }
 
 protected:
     void awake() override;

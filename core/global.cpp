@@ -90,39 +90,49 @@ void Global::describe(lk::Fields<Global>& f) {
             {"the slot box template (copied for every slot): its child k, named k, is item k's picture; child 0 the "
              "empty slot",
              lk::Need::required});
-    f.field("tween_mc", &Global::tween_mc);
-    f.field("testing_mc", &Global::testing_mc);
-    f.field("obj_coll_eff", &Global::obj_coll_eff);
-    f.field("BlueStar_eff", &Global::BlueStar_eff);
-    f.field("Move_effect_template", &Global::Move_effect_template);
+    f.field("tween_mc", &Global::tween_mc,
+            "the node that carries a collected object's picture to the bar: child n is item n's picture, plus a "
+            "child \"effect\"");
+    f.field("testing_mc", &Global::testing_mc,
+            "the testing overlay (child \"view\", labels \"zoom\", \"clue\", \"i_remove\", \"hint\"); optional");
+    f.field("obj_coll_eff", &Global::obj_coll_eff, "template copied for an object's appearance effect (Thunder)");
+    f.field("BlueStar_eff", &Global::BlueStar_eff, "template copied for an object's appearance effect (BlueStar)");
+    f.field("Move_effect_template", &Global::Move_effect_template,
+            "template of the swap puzzles' motion trail; optional");
     f.field("Custom_Script", &Global::Custom_Script, "the art set: slot box pictures, cursors, effects");
-    f.field("Zoom_Touch", &Global::Zoom_Touch);
+    f.field("Zoom_Touch", &Global::Zoom_Touch,
+            "any one hotspot: solved puzzles close their view through it (required once the room has hotspots)");
     f.field("box_add", &Global::box_add, {"the inventory bar manager (on \"inventory\")", lk::Need::required});
-    f.field("EMP_Script", &Global::EMP_Script);
-    f.field("MyScreenShot", &Global::MyScreenShot);
-    f.field("inst_txt", &Global::inst_txt);
-    f.field("instruction", &Global::instruction);
-    f.field("walkthrough", &Global::walkthrough);
-    f.field("youtube", &Global::youtube);
-    f.field("android", &Global::android);
-    f.field("testing", &Global::testing);
-    f.field("game_type", &Global::game_type);
+    f.field("EMP_Script", &Global::EMP_Script,
+            "the phone build's advertisement manager; found in the scene when unset");
+    f.field("MyScreenShot", &Global::MyScreenShot, "the room picture capture; found in the scene when unset");
+    f.field("inst_txt", &Global::inst_txt, "text label that receives instruction at start; optional");
+    f.field("instruction", &Global::instruction, "text of the title's instruction page");
+    f.field("walkthrough", &Global::walkthrough, "address of the walkthrough page (browser build)");
+    f.field("youtube", &Global::youtube, "address of the walkthrough video without its scheme (phone build)");
+    f.field("android", &Global::android, "address of the phone app in the app store");
+    f.field("testing", &Global::testing,
+            "testing mode: the title's test button and the testing overlay; false to ship");
+    f.field("game_type", &Global::game_type, "the five tab titles of the more-games popup");
     f.field("game_name", &game_name,
             {"the game's name: its save file is game_name + \".txt\" and its default data folder is named by it"});
-    f.method("SaveGame", &Global::SaveGame);
-    f.method("LoadGame", &Global::LoadGame);
-    f.method("ResetData", &Global::ResetData);
-    f.method("box_change_fun", &Global::box_change_fun);
-    f.method("testing_disable", &Global::testing_disable);
-    f.method("iobj_remove_global", &Global::iobj_remove_global);
-    f.method("shake_effect", &Global::shake_effect);
-    f.method("mouse_enab_fun", &Global::mouse_enab_fun);
-    f.method("down_arw_fun", &Global::down_arw_fun);
-    f.method("up_arw_fun", &Global::up_arw_fun);
-    f.method("i_box_move_enab_fun", &Global::i_box_move_enab_fun);
-    f.method("popup_open", &Global::popup_open);
-    f.method("play_web_ad", &Global::play_web_ad);
-    f.method("gd_ads_calling", &Global::gd_ads_calling);
+    f.method("SaveGame", &Global::SaveGame, "writes the flag tables, the inventory and resume to the save file");
+    f.method("LoadGame", &Global::LoadGame, "replaces them with the save file's content, if there is one");
+    f.method("ResetData", &Global::ResetData, "deletes the save file and clears the progress, if there is a save file");
+    f.method("box_change_fun", &Global::box_change_fun,
+            "gives \"Box\" and the slot box template one of the six box pictures at random");
+    f.method("testing_disable", &Global::testing_disable, "leaves testing mode: hides the test button and the overlay");
+    f.method("iobj_remove_global", &Global::iobj_remove_global,
+            "removes the pending item of a removal list from the bar (0.5 s after its list was accepted)");
+    f.method("shake_effect", &Global::shake_effect, "shakes the shown room background");
+    f.method("mouse_enab_fun", &Global::mouse_enab_fun, "opens the global input gate again and hides \"blur_mc\"");
+    f.method("down_arw_fun", &Global::down_arw_fun, "scrolls the inventory column one slot down");
+    f.method("up_arw_fun", &Global::up_arw_fun, "scrolls the inventory column one slot up");
+    f.method("i_box_move_enab_fun", &Global::i_box_move_enab_fun, "opens the inventory scroll gate again");
+    f.method("popup_open", &Global::popup_open, "slides the more-games popup in");
+    f.method("play_web_ad", &Global::play_web_ad, "browser build: chooses and starts the portal's advertisement");
+    f.method("gd_ads_calling", &Global::gd_ads_calling,
+            "browser build: asks the page for an advertisement (gd_ad_fun)");
 }
 
 namespace {

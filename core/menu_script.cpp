@@ -21,8 +21,8 @@ void Menu_Script::reset_class_state() {
 }
 
 void Menu_Script::describe(lk::Fields<Menu_Script>& f) {
-    f.method("clk_enab_fun", &Menu_Script::clk_enab_fun);
-    f.method("menu_closed", &Menu_Script::menu_closed);
+    f.method("clk_enab_fun", &Menu_Script::clk_enab_fun, "opens the menu buttons' press gate again");
+    f.method("menu_closed", &Menu_Script::menu_closed, "the end of the menu's closing slide");
 }
 
 void Menu_Script::start() { Global = find_global(node()); }

@@ -6,7 +6,8 @@
 #include "platform/scene/world.h"
 
 void particle_size_change::describe(lk::Fields<particle_size_change>& f) {
-    f.field("hSliderValue", &particle_size_change::hSliderValue);
+    f.field("hSliderValue", &particle_size_change::hSliderValue,
+            "start size set on the particle system every frame (development aid)");
 }
 
 void particle_size_change::update(float) {

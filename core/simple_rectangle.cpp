@@ -5,7 +5,10 @@
 #include "platform/base/log.h"
 #include "platform/draw/sprite.h"
 
-void SimpleRectangle::describe(lk::Fields<SimpleRectangle>& f) { f.field("m_Texture", &SimpleRectangle::m_Texture); }
+void SimpleRectangle::describe(lk::Fields<SimpleRectangle>& f) {
+    f.field("m_Texture", &SimpleRectangle::m_Texture,
+            "picture given to the node's sprite whole, pivot at its centre");
+}
 
 void SimpleRectangle::on_enable() {
     lk::Sprite* sprite = node().get<lk::Sprite>();

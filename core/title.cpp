@@ -18,11 +18,12 @@ void Title::reset_class_state() {
 }
 
 void Title::describe(lk::Fields<Title>& f) {
-    f.method("play_fun", &Title::play_fun);
-    f.method("resume_fun", &Title::resume_fun);
-    f.method("inst_fun", &Title::inst_fun);
-    f.method("alert_cancel_fun", &Title::alert_cancel_fun);
-    f.method("MouseDown", &Title::MouseDown);
+    f.method("play_fun", &Title::play_fun,
+            "starts a new game: clears the saved progress, shows the room and starts the music");
+    f.method("resume_fun", &Title::resume_fun, "continues the saved game on the first wall");
+    f.method("inst_fun", &Title::inst_fun, "shows the instruction page (the alert first while a game is in progress)");
+    f.method("alert_cancel_fun", &Title::alert_cancel_fun, "closes the alert page");
+    f.method("MouseDown", &Title::MouseDown, "writes a screenshot named \"SomeLevel\"");
 }
 
 lk::Node* Title::canvas() {

@@ -36,10 +36,11 @@ void Android_Game_Popup::reset_class_state() {
 }
 
 void Android_Game_Popup::describe(lk::Fields<Android_Game_Popup>& f) {
-    f.field("Game_Container", &Android_Game_Popup::Game_Container);
-    f.field("account_arr", &Android_Game_Popup::account_arr);
-    f.method("ItemClicked", &Android_Game_Popup::ItemClicked);
-    f.method("popup_close_fun", &Android_Game_Popup::popup_close_fun);
+    f.field("Game_Container", &Android_Game_Popup::Game_Container,
+            "the list node holding the five items \"game1\" ... \"game5\"");
+    f.field("account_arr", &Android_Game_Popup::account_arr, "account word of each more-games sheet, by sheet index");
+    f.method("ItemClicked", &Android_Game_Popup::ItemClicked, "opens the tapped item's game");
+    f.method("popup_close_fun", &Android_Game_Popup::popup_close_fun, "slides the popup out");
 }
 
 lk::Node& Android_Game_Popup::canvas() const {

@@ -55,8 +55,8 @@ public:
     void fb_fun();
 
     static void describe(lk::Fields<GameComplete>& f) {
-        f.method("more_game", &GameComplete::more_game);
-        f.method("fb_fun", &GameComplete::fb_fun);
+        f.method("more_game", &GameComplete::more_game, "opens the more-games popup");
+        f.method("fb_fun", &GameComplete::fb_fun, "opens the studio's social page");
     }
 
 protected:
@@ -72,7 +72,10 @@ class AndroidComplete : public CompletionScreen {
 public:
     // The rating button: the ad manager's rating dialog.
     void RequestRating();
-    static void describe(lk::Fields<AndroidComplete>& f) { f.method("RequestRating", &AndroidComplete::RequestRating); }
+    static void describe(lk::Fields<AndroidComplete>& f) {
+        f.method("RequestRating", &AndroidComplete::RequestRating,
+                "asks for a rating (the phone's rating dialog)");
+    }
 
 protected:
     void start() override;

@@ -39,15 +39,15 @@ void My_Ads::reset_class_state() {
 }
 
 void My_Ads::describe(lk::Fields<My_Ads>& f) {
-    f.field("account_arr", &My_Ads::account_arr);
-    f.field("Ita_Ad_Link", &My_Ads::Ita_Ad_Link);
-    f.field("Bta_Ad_Link", &My_Ads::Bta_Ad_Link);
-    f.field("Bta_clip_arr", &My_Ads::Bta_clip_arr);
-    f.method("my_ita_ad_call", &My_Ads::my_ita_ad_call);
-    f.method("ita_ad_click_fun", &My_Ads::ita_ad_click_fun);
-    f.method("ita_ad_close_fun", &My_Ads::ita_ad_close_fun);
-    f.method("bta_ad_click_fun", &My_Ads::bta_ad_click_fun);
-    f.method("ad_hide_fun", &My_Ads::ad_hide_fun);
+    f.field("account_arr", &My_Ads::account_arr, "account words of the own-ads sheet; the position is the sheet index");
+    f.field("Ita_Ad_Link", &My_Ads::Ita_Ad_Link, "link of the own interstitial on show");
+    f.field("Bta_Ad_Link", &My_Ads::Bta_Ad_Link, "link of the own banner on show");
+    f.field("Bta_clip_arr", &My_Ads::Bta_clip_arr, "the banner slot nodes the random banners fill");
+    f.method("my_ita_ad_call", &My_Ads::my_ita_ad_call, "shows the own interstitial when one is loaded");
+    f.method("ita_ad_click_fun", &My_Ads::ita_ad_click_fun, "opens the own interstitial's link");
+    f.method("ita_ad_close_fun", &My_Ads::ita_ad_close_fun, "closes the own interstitial");
+    f.method("bta_ad_click_fun", &My_Ads::bta_ad_click_fun, "opens the own banner's link");
+    f.method("ad_hide_fun", &My_Ads::ad_hide_fun, "hides the own advertisements");
 }
 
 lk::Node& My_Ads::canvas() const {

@@ -28,10 +28,10 @@ void Random_Bta::reset_class_state() {
 }
 
 void Random_Bta::describe(lk::Fields<Random_Bta>& f) {
-    f.field("Bta_Ad_Link", &Random_Bta::Bta_Ad_Link);
-    f.method("call_bta_ad_fun", &Random_Bta::call_bta_ad_fun);
-    f.method("clk_link_fun", &Random_Bta::clk_link_fun);
-    f.method("close_fun", &Random_Bta::close_fun);
+    f.field("Bta_Ad_Link", &Random_Bta::Bta_Ad_Link, "link of the banner this slot shows");
+    f.method("call_bta_ad_fun", &Random_Bta::call_bta_ad_fun, "fills the next banner slot");
+    f.method("clk_link_fun", &Random_Bta::clk_link_fun, "opens the slot's link");
+    f.method("close_fun", &Random_Bta::close_fun, "hides the slot");
 }
 
 void Random_Bta::start() {

@@ -18,12 +18,12 @@ lk::Vec3 towards(lk::Vec3 s, float to, float t) { return {lerp(s.x, to, t), lerp
 }  // namespace
 
 void swipe::describe(lk::Fields<swipe>& f) {
-    f.field("colors", &swipe::colors);
-    f.field("scrollbar", &swipe::scrollbar);
-    f.field("imageContent", &swipe::imageContent);
-    f.field("starting_Button", &swipe::starting_Button);
-    f.method("pos_set", &swipe::pos_set);
-    f.method("WhichBtnClicked", &swipe::WhichBtnClicked);
+    f.field("colors", &swipe::colors, "tab colours: entry 0 a tab off centre, entry 1 the centred tab");
+    f.field("scrollbar", &swipe::scrollbar, "the list's horizontal scrollbar (0 first item, 1 last)");
+    f.field("imageContent", &swipe::imageContent, "parent of the tab pictures, one per item");
+    f.field("starting_Button", &swipe::starting_Button, "the tab used when the list is centred on the third item");
+    f.method("pos_set", &swipe::pos_set, "centres the list on its starting tab");
+    f.method("WhichBtnClicked", &swipe::WhichBtnClicked, "centres the list on the pressed tab");
 }
 
 lk::ScrollView* swipe::bar() const {

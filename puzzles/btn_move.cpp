@@ -38,8 +38,8 @@ void Btn_Move::reset_class_state() {
 }
 
 void Btn_Move::describe(lk::Fields<Btn_Move>& f) {
-    f.field("Skip", &PuzzleFrame::Skip);
-    f.method("click_fun", &Btn_Move::click_fun);
+    f.field("Skip", &PuzzleFrame::Skip, "offer a skip button after a delay");
+    f.method("click_fun", &Btn_Move::click_fun, "a button pressed");
     describe_frame_methods(f);
 }
 

@@ -11,8 +11,8 @@ const std::array<std::vector<int>, 10> Count_Equal_Swap::main_arr = {{
     {}, {2, 4}, {3, 5, 1}, {2, 6}, {1, 7, 5}, {2, 4, 6, 8}, {3, 5, 9}, {4, 8}, {7, 5, 9}, {8, 6}}};
 
 void Count_Equal_Swap::describe(lk::Fields<Count_Equal_Swap>& f) {
-    f.field("Skip", &PuzzleFrame::Skip);
-    f.method("click_fun", &Count_Equal_Swap::click_fun);
+    f.field("Skip", &PuzzleFrame::Skip, "offer a skip button after a delay");
+    f.method("click_fun", &Count_Equal_Swap::click_fun, "a piece tapped");
     describe_frame_methods(f);
 }
 

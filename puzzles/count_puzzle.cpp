@@ -6,7 +6,7 @@
 #include "room/property.h"
 
 void count_puzzle::describe(lk::Fields<count_puzzle>& f) {
-    f.method("click_fun", &count_puzzle::click_fun);
+    f.method("click_fun", &count_puzzle::click_fun, "a counter tapped");
     describe_frame_methods(f, false);
 }
 

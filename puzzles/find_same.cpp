@@ -6,10 +6,10 @@
 #include "room/property.h"
 
 void FindSame::describe(lk::Fields<FindSame>& f) {
-    f.field("Skip", &PuzzleFrame::Skip);
-    f.method("click_fun", &FindSame::click_fun);
-    f.method("cond_chk", &FindSame::cond_chk);
-    f.method("enable_fun", &FindSame::enable_fun);
+    f.field("Skip", &PuzzleFrame::Skip, "offer a skip button after a delay");
+    f.method("click_fun", &FindSame::click_fun, "a card tapped");
+    f.method("cond_chk", &FindSame::cond_chk, "tests the two turned cards");
+    f.method("enable_fun", &FindSame::enable_fun, "opens the cards' press gate again");
     describe_frame_methods(f);
 }
 

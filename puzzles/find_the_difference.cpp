@@ -8,8 +8,8 @@
 #include "room/property.h"
 
 void Find_The_Difference::describe(lk::Fields<Find_The_Difference>& f) {
-    f.field("total_differences", &Find_The_Difference::total_differences);
-    f.field("Skip", &PuzzleFrame::Skip);
+    f.field("total_differences", &Find_The_Difference::total_differences, "number of differences to find");
+    f.field("Skip", &PuzzleFrame::Skip, "offer a skip button after a delay");
     describe_frame_methods(f);
 }
 

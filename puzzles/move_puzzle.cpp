@@ -32,15 +32,16 @@ move_puzzle1::move_puzzle1()
     : SwapBoard(ring_rules()), ans_arr{10, 14, 13, 6, 4, 12, 8, 16, 15, 7, 3, 11, 2, 9, 5, 1} {}
 
 void move_puzzle1::describe(lk::Fields<move_puzzle1>& f) {
-    f.field("total_objects", &move_puzzle1::total_objects);
-    f.field("total_buttons", &move_puzzle1::total_buttons);
-    f.field("ring_arr", &move_puzzle1::ring_arr);
-    f.field("ans_arr", &move_puzzle1::ans_arr);
-    f.field("group_size", &move_puzzle1::group_size);
+    f.field("total_objects", &move_puzzle1::total_objects, "number of pieces (overrides the built-in count)");
+    f.field("total_buttons", &move_puzzle1::total_buttons, "number of ring buttons (overrides the built-in count)");
+    f.field("ring_arr", &move_puzzle1::ring_arr,
+            "the rings: entry k lists the slots ring button k turns (overrides the built-in rings)");
+    f.field("ans_arr", &move_puzzle1::ans_arr, "the slot each piece must reach (overrides the built-in answer)");
+    f.field("group_size", &move_puzzle1::group_size, "pieces that stand in for each other come in groups of this size");
     describe_frame_fields(f);
     describe_frame_methods(f);
-    f.method("move_fun", &move_puzzle1::move_fun);
-    f.method("chk_fun", &move_puzzle1::chk_fun);
+    f.method("move_fun", &move_puzzle1::move_fun, "one step of a ring turn");
+    f.method("chk_fun", &move_puzzle1::chk_fun, "tests whether the puzzle is solved after a turn");
 }
 
 const std::vector<std::string>& move_puzzle1::ring_texts() const { return ring_arr.empty() ? kRings : ring_arr; }

@@ -20,12 +20,15 @@ NumberLock::NumberLock() {
 }
 
 void NumberLock::describe(lk::Fields<NumberLock>& f) {
-    f.field("answer", &NumberLock::answer);
-    f.field("order_click", &NumberLock::order_click);
-    f.field("click_count", &NumberLock::click_count);
-    f.field("rot_angle", &NumberLock::rot_angle);
-    f.field("background_available", &NumberLock::background_available);
-    f.field("click_eff", &NumberLock::click_eff);
+    f.field("answer", &NumberLock::answer,
+            "the state that opens the lock: each position's value and a comma (\"4,0,7,\"); see docs/authoring.md");
+    f.field("order_click", &NumberLock::order_click,
+            "sequence lock: the buttons must be pressed in the answer's order");
+    f.field("click_count", &NumberLock::click_count, "press-count lock: each button counts its presses");
+    f.field("rot_angle", &NumberLock::rot_angle, "not 0: dial lock, each press turns a dial by this many degrees");
+    f.field("background_available", &NumberLock::background_available,
+            "child 0 is the lock's background, the buttons start at child 1");
+    f.field("click_eff", &NumberLock::click_eff, "a pressed button pulses");
     describe_frame_fields(f);
     describe_frame_methods(f);
 }

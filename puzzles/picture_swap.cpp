@@ -41,9 +41,9 @@ Swap_Puzzle_No_crop::Swap_Puzzle_No_crop()
 
 void Swap_Puzzle_No_crop::describe(lk::Fields<Swap_Puzzle_No_crop>& f) {
     describe_board_fields(f);
-    f.field("change_arr", &Swap_Puzzle_No_crop::change_arr);
-    f.field("swap_image", &Swap_Puzzle_No_crop::swap_image);
-    f.method("pos_fun", &Swap_Puzzle_No_crop::pos_fun);
+    f.field("change_arr", &Swap_Puzzle_No_crop::change_arr, "start layout: entry k is the slot piece b(k+1) starts on");
+    f.field("swap_image", &Swap_Puzzle_No_crop::swap_image, "the whole picture every piece shows a cell of");
+    f.method("pos_fun", &Swap_Puzzle_No_crop::pos_fun, "places the pieces on their start slots");
 }
 
 void Swap_Puzzle_No_crop::start() {

@@ -75,8 +75,9 @@ public:
 
     template <class T>
     static void describe_frame_fields(lk::Fields<T>& f) {
-        f.field("Skip", &PuzzleFrame::Skip);
-        f.field("saw_another_hint", &PuzzleFrame::saw_another_hint);
+        f.field("Skip", &PuzzleFrame::Skip, "offer a skip button after a delay");
+        f.field("saw_another_hint", &PuzzleFrame::saw_another_hint,
+                "clue number marked as seen when the puzzle is solved (0: none)");
         f.field("iobj_remove", &PuzzleFrame::iobj_remove,
                 {"removal list: the items that leave the bar when the puzzle is solved (once iobj_conditions hold)",
                  lk::Need::optional, removal_list_problem});
@@ -89,12 +90,13 @@ public:
     template <class T>
     static void describe_frame_methods(lk::Fields<T>& f, bool with_skip = true) {
         if (with_skip) {
-            f.method("skip_visible", &PuzzleFrame::skip_visible);
-            f.method("skip_fun", &PuzzleFrame::skip_fun);
+            f.method("skip_visible", &PuzzleFrame::skip_visible, "shows the skip button");
+            f.method("skip_fun", &PuzzleFrame::skip_fun, "the skip button: counts as solved");
         }
-        f.method("check_fun", &PuzzleFrame::run_check);
-        f.method("open_fun", &PuzzleFrame::open_fun);
-        f.method("move_enab_fun", &PuzzleFrame::move_enab_fun);
+        f.method("check_fun", &PuzzleFrame::run_check, "tests whether the puzzle is solved");
+        f.method("open_fun", &PuzzleFrame::open_fun,
+                "after a success: plays the door sound and closes the view with its reveal");
+        f.method("move_enab_fun", &PuzzleFrame::move_enab_fun, "opens the puzzle's move gate again");
     }
 
 protected:

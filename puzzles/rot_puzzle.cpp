@@ -8,11 +8,11 @@
 #include "room/property.h"
 
 void rot_puzzle::describe(lk::Fields<rot_puzzle>& f) {
-    f.field("answer", &rot_puzzle::answer);
-    f.field("round_mc", &rot_puzzle::round_mc);
-    f.field("mclip", &rot_puzzle::mclip);
-    f.method("rot_fun", &rot_puzzle::rot_fun);
-    f.method("ok_fun", &rot_puzzle::ok_fun);
+    f.field("answer", &rot_puzzle::answer, "the dial value that solves the puzzle");
+    f.field("round_mc", &rot_puzzle::round_mc, "the dial (its Property val is its value)");
+    f.field("mclip", &rot_puzzle::mclip, "none: leaving the view does not reset the dial");
+    f.method("rot_fun", &rot_puzzle::rot_fun, "turns the dial one step");
+    f.method("ok_fun", &rot_puzzle::ok_fun, "confirms: tests the dial's value");
     describe_frame_methods(f, false);
 }
 

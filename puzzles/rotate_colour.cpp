@@ -13,9 +13,9 @@ Rotate_Colour::Rotate_Colour() {
 }
 
 void Rotate_Colour::describe(lk::Fields<Rotate_Colour>& f) {
-    f.field("rot_mc", &Rotate_Colour::rot_mc);
-    f.field("Skip", &PuzzleFrame::Skip);
-    f.method("on_clk", &Rotate_Colour::on_clk);
+    f.field("rot_mc", &Rotate_Colour::rot_mc, "the disc that turns");
+    f.field("Skip", &PuzzleFrame::Skip, "offer a skip button after a delay");
+    f.method("on_clk", &Rotate_Colour::on_clk, "a press on the disc");
     describe_frame_methods(f);
 }
 

@@ -9,15 +9,18 @@
 #include "room/room_nodes.h"
 
 void Swap_All_in_One::describe(lk::Fields<Swap_All_in_One>& f) {
-    f.field("how_many_empty", &Swap_All_in_One::how_many_empty);
+    f.field("how_many_empty", &Swap_All_in_One::how_many_empty,
+            "mode and empty slots: 0 swap two pieces, 1 slide into the empty slot, 2 or more multi-empty");
     f.field("path_arr", &Swap_All_in_One::path_arr,
             {"the board: entry k lists the slots a piece on slot k can move to (\"2,4\"); one entry per slot",
              lk::Need::required});
-    f.field("path_available", &Swap_All_in_One::path_available);
-    f.field("answer", &Swap_All_in_One::answer);
-    f.field("check_value_only", &Swap_All_in_One::check_value_only);
-    f.field("self_puzzle", &Swap_All_in_One::self_puzzle);
-    f.field("_moveDuration", &Swap_All_in_One::_moveDuration);
+    f.field("path_available", &Swap_All_in_One::path_available,
+            "moves must follow path_arr; false: any move is allowed and path_arr only gives the size");
+    f.field("answer", &Swap_All_in_One::answer,
+            "the slot each piece must reach, in piece order (\"9,6,7,...\"); holes not listed");
+    f.field("check_value_only", &Swap_All_in_One::check_value_only, "more than 0: only pieces 1 to this are tested");
+    f.field("self_puzzle", &Swap_All_in_One::self_puzzle, "completes and offers its skip without the view's clue");
+    f.field("_moveDuration", &Swap_All_in_One::_moveDuration, "seconds a move takes");
     f.enum_field("_moveEffect", &Swap_All_in_One::_moveEffect,
                  {{"linear", lk::Ease::linear},
                   {"in_quad", lk::Ease::in_quad},
@@ -34,9 +37,9 @@ void Swap_All_in_One::describe(lk::Fields<Swap_All_in_One>& f) {
                   {"in_out_back", lk::Ease::in_out_back},
                   {"in_elastic", lk::Ease::in_elastic},
                   {"out_elastic", lk::Ease::out_elastic},
-                  {"out_bounce", lk::Ease::out_bounce}});
-    f.field("move_effect", &Swap_All_in_One::move_effect);
-    f.field("move_with_rot", &Swap_All_in_One::move_with_rot);
+                  {"out_bounce", lk::Ease::out_bounce}}, "ease of a move");
+    f.field("move_effect", &Swap_All_in_One::move_effect, "draws the motion trail during moves");
+    f.field("move_with_rot", &Swap_All_in_One::move_with_rot, "the two pieces of a move make a full turn while moving");
     describe_frame_fields(f);
     describe_frame_methods(f);
 }

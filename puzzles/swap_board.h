@@ -223,10 +223,13 @@ protected:
 
     template <class T>
     static void describe_board_fields(lk::Fields<T>& f) {
-        f.field("total_objects", &BuiltInBoard::total_objects);
-        f.field("move_condition", &BuiltInBoard::move_condition);
-        f.field("ans_arr", &BuiltInBoard::ans_arr);
-        f.field("path_arr", &BuiltInBoard::path_arr);
+        f.field("total_objects", &BuiltInBoard::total_objects,
+                "number of pieces b1 ... bn prepared (overrides the built-in count)");
+        f.field("move_condition", &BuiltInBoard::move_condition, "moves must follow the neighbour table");
+        f.field("ans_arr", &BuiltInBoard::ans_arr,
+                "the slot each piece must reach, in piece order (overrides the built-in answer)");
+        f.field("path_arr", &BuiltInBoard::path_arr,
+                "neighbour table: entry k lists the slots reachable from slot k + 1 (overrides the built-in table)");
         describe_frame_fields(f);
         describe_frame_methods(f);
     }

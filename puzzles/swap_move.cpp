@@ -33,10 +33,11 @@ Swap_Move::Swap_Move()
 
 void Swap_Move::describe(lk::Fields<Swap_Move>& f) {
     describe_board_fields(f);
-    f.field("total_buttons", &Swap_Move::total_buttons);
-    f.field("check_count", &Swap_Move::check_count);
-    f.field("ring_arr", &Swap_Move::ring_arr);
-    f.method("move_fun", &Swap_Move::move_fun);
+    f.field("total_buttons", &Swap_Move::total_buttons, "number of ring buttons (overrides the built-in count)");
+    f.field("check_count", &Swap_Move::check_count, "pieces the check tests (overrides the built-in count)");
+    f.field("ring_arr", &Swap_Move::ring_arr,
+            "the rings: entry k lists the slots ring button k turns (overrides the built-in rings)");
+    f.method("move_fun", &Swap_Move::move_fun, "one step of a ring turn");
 }
 
 void Swap_Move::read_configuration() {

@@ -66,7 +66,7 @@ backup_empty1::backup_empty1()
 
 void backup_empty1::describe(lk::Fields<backup_empty1>& f) {
     describe_board_fields(f);
-    f.field("empty_val", &backup_empty1::empty_val);
+    f.field("empty_val", &backup_empty1::empty_val, "the empty slot's number (overrides the built-in one)");
 }
 
 void backup_empty1::start() {
@@ -83,7 +83,8 @@ backup_swap_empty1::backup_swap_empty1()
 
 void backup_swap_empty1::describe(lk::Fields<backup_swap_empty1>& f) {
     describe_board_fields(f);
-    f.field("total_pieces", &backup_swap_empty1::total_pieces);
+    f.field("total_pieces", &backup_swap_empty1::total_pieces,
+            "number of pieces that move (overrides the built-in count)");
 }
 
 void backup_swap_empty1::start() {

@@ -20,7 +20,10 @@ void Bgmove::reset_class_state() {
     Global = nullptr;
 }
 
-void Bgmove::describe(lk::Fields<Bgmove>& f) { f.method("clk_enab_fun", &Bgmove::clk_enab_fun); }
+void Bgmove::describe(lk::Fields<Bgmove>& f) {
+    f.method("clk_enab_fun", &Bgmove::clk_enab_fun,
+            "opens the arrows' press gate again");
+}
 
 void Bgmove::clk_enab_fun() { bgmove_enable = 0; }
 

@@ -23,10 +23,12 @@ void box_add::reset_class_state() {
 }
 
 void box_add::describe(lk::Fields<box_add>& f) {
-    f.method("add_btn1", &box_add::add_btn1);
-    f.method("add_btn", &box_add::add_btn);
-    f.method("add_fun", &box_add::add_fun);
-    f.method("clk_enab_fun", &box_add::clk_enab_fun);
+    f.method("add_btn1", &box_add::add_btn1,
+            "a collected item arrives: scrolls the column back if needed and makes room");
+    f.method("add_btn", &box_add::add_btn,
+            "makes room at the top of the column and grows \"Box\" where the item lands");
+    f.method("add_fun", &box_add::add_fun, "the item has landed: its slot box is made and \"Box\" hidden");
+    f.method("clk_enab_fun", &box_add::clk_enab_fun, "ends the collection: input opens again");
 }
 
 void box_add::show_item(lk::Node& box, int k) {

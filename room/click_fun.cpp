@@ -25,7 +25,10 @@ void Click_fun::reset_class_state() {
     Global = nullptr;
 }
 
-void Click_fun::describe(lk::Fields<Click_fun>& f) { f.method("clk_enab_fun", &Click_fun::clk_enab_fun); }
+void Click_fun::describe(lk::Fields<Click_fun>& f) {
+    f.method("clk_enab_fun", &Click_fun::clk_enab_fun,
+            "opens the buttons' press gate again");
+}
 
 void Click_fun::start() { Global = find_global(node()); }
 

@@ -4,16 +4,17 @@
 #include "room/room_nodes.h"
 
 void Container_Zoom::describe(lk::Fields<Container_Zoom>& f) {
-    f.field("inner1", &Container_Zoom::inner1);
-    f.field("inner2", &Container_Zoom::inner2);
-    f.field("inner3", &Container_Zoom::inner3);
-    f.field("inner4", &Container_Zoom::inner4);
-    f.field("inner5", &Container_Zoom::inner5);
-    f.field("inner6", &Container_Zoom::inner6);
-    f.field("inner7", &Container_Zoom::inner7);
-    f.field("inner8", &Container_Zoom::inner8);
-    f.field("inner9", &Container_Zoom::inner9);
-    f.field("inner10", &Container_Zoom::inner10);
+    f.field("inner1", &Container_Zoom::inner1, "seen list of inner view 1: clue numbers marked as seen when it opens");
+    f.field("inner2", &Container_Zoom::inner2, "seen list of inner view 2: clue numbers marked as seen when it opens");
+    f.field("inner3", &Container_Zoom::inner3, "seen list of inner view 3: clue numbers marked as seen when it opens");
+    f.field("inner4", &Container_Zoom::inner4, "seen list of inner view 4: clue numbers marked as seen when it opens");
+    f.field("inner5", &Container_Zoom::inner5, "seen list of inner view 5: clue numbers marked as seen when it opens");
+    f.field("inner6", &Container_Zoom::inner6, "seen list of inner view 6: clue numbers marked as seen when it opens");
+    f.field("inner7", &Container_Zoom::inner7, "seen list of inner view 7: clue numbers marked as seen when it opens");
+    f.field("inner8", &Container_Zoom::inner8, "seen list of inner view 8: clue numbers marked as seen when it opens");
+    f.field("inner9", &Container_Zoom::inner9, "seen list of inner view 9: clue numbers marked as seen when it opens");
+    f.field("inner10", &Container_Zoom::inner10,
+            "seen list of inner view 10: clue numbers marked as seen when it opens");
 }
 
 const std::string* Container_Zoom::inner_text(int k) const {

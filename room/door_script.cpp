@@ -21,18 +21,20 @@ void set_active(lk::Node* n, bool on) {
 void Door_script::reset_class_state() { Global = nullptr; }
 
 void Door_script::describe(lk::Fields<Door_script>& f) {
-    f.field("door_val", &Door_script::door_val);
-    f.field("move_clip", &Door_script::move_clip);
-    f.field("moveX", &Door_script::moveX);
-    f.field("moveY", &Door_script::moveY);
-    f.field("Animation_Time", &Door_script::Animation_Time);
-    f.field("zooming", &Door_script::zooming);
-    f.field("saw_another_hint", &Door_script::saw_another_hint);
-    f.field("iobj_remove", &Door_script::iobj_remove);
-    f.field("open_eff", &Door_script::open_eff);
-    f.field("hide_arr", &Door_script::hide_arr);
-    f.field("show_arr", &Door_script::show_arr);
-    f.method("hide_show_fun", &Door_script::hide_show_fun);
+    f.field("door_val", &Door_script::door_val, "door number; 0 takes it from the node's name (\"door\" + n)");
+    f.field("move_clip", &Door_script::move_clip,
+            "the part that slides when the door opens; none: the door node itself");
+    f.field("moveX", &Door_script::moveX, "local x the moving part slides to (both 0: no slide)");
+    f.field("moveY", &Door_script::moveY, "local y the moving part slides to (both 0: no slide)");
+    f.field("Animation_Time", &Door_script::Animation_Time, "seconds between the tap and the reveal");
+    f.field("zooming", &Door_script::zooming, "the door answers only while a close-up view is open");
+    f.field("saw_another_hint", &Door_script::saw_another_hint,
+            "clue number marked as seen when the door opens (0: none)");
+    f.field("iobj_remove", &Door_script::iobj_remove, "item that leaves the bar when the door opens (0: none)");
+    f.field("open_eff", &Door_script::open_eff, "plays the open effect at the door");
+    f.field("hide_arr", &Door_script::hide_arr, "nodes hidden when the door opens");
+    f.field("show_arr", &Door_script::show_arr, "nodes shown when the door opens");
+    f.method("hide_show_fun", &Door_script::hide_show_fun, "the reveal: hide_arr hidden, show_arr shown");
 }
 
 void Door_script::read_number() {

@@ -62,22 +62,28 @@ lk::Vec2 world_bounds_size(const lk::Node& n) {
 void HitScript::reset_class_state() { Global = nullptr; }
 
 void HitScript::describe(lk::Fields<HitScript>& f) {
-    f.field("hit_arr", &HitScript::hit_arr);
-    f.field("hide_arr", &HitScript::hide_arr);
-    f.field("show_arr", &HitScript::show_arr);
-    f.field("Panel_Active", &HitScript::Panel_Active);
-    f.field("Hit_Type", &HitScript::Hit_Type);
-    f.field("Animation_Time", &HitScript::Animation_Time);
-    f.field("Saw_Another_Hint", &HitScript::Saw_Another_Hint);
-    f.field("char_scale", &HitScript::char_scale);
+    f.field("hit_arr", &HitScript::hit_arr,
+            "the target's slot numbers, one per item it takes: entry i is the hit_arr entry slot i sets");
+    f.field("hide_arr", &HitScript::hide_arr, "nodes hidden when the target is complete");
+    f.field("show_arr", &HitScript::show_arr, "nodes shown when the target is complete");
+    f.field("Panel_Active", &HitScript::Panel_Active,
+            "the \"panel\" stays (shown again) after completion instead of being removed");
+    f.field("Hit_Type", &HitScript::Hit_Type,
+            "multi-slot targets: 1 the item fills the slot it was dropped on, 2 the slot numbered like the item");
+    f.field("Animation_Time", &HitScript::Animation_Time,
+            "seconds of the \"panel\" animation; the reveal waits this long");
+    f.field("Saw_Another_Hint", &HitScript::Saw_Another_Hint,
+            "clue number marked as seen when the target is complete (0: none)");
+    f.field("char_scale", &HitScript::char_scale,
+            "not 0: this target is the final goal; its child \"char\" grows to this scale");
     f.enum_field("Hit_move_type", &HitScript::Hit_move_type,
                  {{"None", MyEnum::None},
                   {"Top", MyEnum::Top},
                   {"Bottom", MyEnum::Bottom},
                   {"Left", MyEnum::Left},
-                  {"Right", MyEnum::Right}});
-    f.method("hide_show", &HitScript::hide_show);
-    f.method("call_fun", &HitScript::call_fun);
+                  {"Right", MyEnum::Right}}, "how a filled slot slides into place: None, Top, Bottom, Left, Right");
+    f.method("hide_show", &HitScript::hide_show, "the completion reveal");
+    f.method("call_fun", &HitScript::call_fun, "shows the child \"object\"");
 }
 
 bool HitScript::panel_animated() const {

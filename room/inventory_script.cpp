@@ -36,9 +36,9 @@ void Inventory_Script::reset_class_state() {
 }
 
 void Inventory_Script::describe(lk::Fields<Inventory_Script>& f) {
-    f.method("repeat_inv_fun", &Inventory_Script::repeat_inv_fun);
-    f.method("game_complete_fun", &Inventory_Script::game_complete_fun);
-    f.method("congrts_page", &Inventory_Script::congrts_page);
+    f.method("repeat_inv_fun", &Inventory_Script::repeat_inv_fun, "puts a dragged item back into its slot");
+    f.method("game_complete_fun", &Inventory_Script::game_complete_fun, "the completion sequence after the final drop");
+    f.method("congrts_page", &Inventory_Script::congrts_page, "shows the build's completion screen");
 }
 
 void Inventory_Script::start() { Global = find_global(node()); }

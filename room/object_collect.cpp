@@ -33,14 +33,14 @@ void Object_Collect::describe(lk::Fields<Object_Collect>& f) {
                   {"Thunder1", effectz::Thunder1},
                   {"BlueStar", effectz::BlueStar},
                   {"Ground", effectz::Ground},
-                  {"Blast", effectz::Blast}});
+                  {"Blast", effectz::Blast}}, "effect when the object first shows (played once per game)");
     f.field("iobj_remove", &Object_Collect::iobj_remove,
             {"removal list: the items that leave the bar once iobj_conditions hold after the collection",
              lk::Need::optional, removal_list_problem});
     f.field("iobj_conditions", &Object_Collect::iobj_conditions,
             {"condition list for iobj_remove", lk::Need::optional, condition_list_problem});
-    f.method("obj_showing_fun1", &Object_Collect::obj_showing_fun1);
-    f.method("obj_showing_fun2", &Object_Collect::obj_showing_fun2);
+    f.method("obj_showing_fun1", &Object_Collect::obj_showing_fun1, "the object's reappearance animation");
+    f.method("obj_showing_fun2", &Object_Collect::obj_showing_fun2, "the object's reappearance animation (the same)");
 }
 
 int Object_Collect::object_number() const { return number_after(node().name(), 3); }

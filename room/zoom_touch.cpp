@@ -44,15 +44,20 @@ void Zoom_Touch::describe(lk::Fields<Zoom_Touch>& f) {
     f.field("zoom_end_conditions", &Zoom_Touch::zoom_end_conditions,
             {"condition list; when it holds at a tap the hotspot closes for good instead of opening its view",
              lk::Need::optional, condition_list_problem});
-    f.field("char_scale", &Zoom_Touch::char_scale);
-    f.field("hide_show_time", &Zoom_Touch::hide_show_time);
-    f.field("quick_object_show", &Zoom_Touch::quick_object_show);
-    f.field("hide_arr", &Zoom_Touch::hide_arr);
-    f.field("show_arr", &Zoom_Touch::show_arr);
-    f.method("hide_show_fun", &Zoom_Touch::hide_show_fun);
-    f.method("hide_show_time_fun", &Zoom_Touch::hide_show_time_fun);
-    f.method("game_complete_fun", &Zoom_Touch::game_complete_fun);
-    f.method("congrts_page", &Zoom_Touch::congrts_page);
+    f.field("char_scale", &Zoom_Touch::char_scale,
+            "not 0: this hotspot is the final goal; its child \"char\" grows to this scale and the completion follows");
+    f.field("hide_show_time", &Zoom_Touch::hide_show_time,
+            "seconds between the solution and the reveal of hide_arr / show_arr");
+    f.field("quick_object_show", &Zoom_Touch::quick_object_show,
+            "shows the child \"object\" at once at the solution, not with the reveal");
+    f.field("hide_arr", &Zoom_Touch::hide_arr, "nodes hidden when the view is solved (and at every start once it is)");
+    f.field("show_arr", &Zoom_Touch::show_arr, "nodes shown when the view is solved (and at every start once it is)");
+    f.method("hide_show_fun", &Zoom_Touch::hide_show_fun,
+            "closes the solved view that is open and schedules its hotspot's reveal");
+    f.method("hide_show_time_fun", &Zoom_Touch::hide_show_time_fun,
+            "the reveal: hide_arr hidden, show_arr shown, \"object\" instead of \"panel\"");
+    f.method("game_complete_fun", &Zoom_Touch::game_complete_fun, "the completion sequence at this hotspot");
+    f.method("congrts_page", &Zoom_Touch::congrts_page, "shows the build's completion screen");
 }
 
 ::Global* Zoom_Touch::global() {

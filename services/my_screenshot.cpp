@@ -32,12 +32,13 @@ float rect_height(const lk::Node& n) {
 }  // namespace
 
 void MyScreenShot::describe(lk::Fields<MyScreenShot>& f) {
-    f.field("m_Texture", &MyScreenShot::m_Texture);
-    f.field("m_ImageContainer", &MyScreenShot::m_ImageContainer);
-    f.method("Capture", &MyScreenShot::Capture);
-    f.method("OnCaptureEndDelegate", &MyScreenShot::OnCaptureEndDelegate);
-    f.method("OnSaveCallback", &MyScreenShot::OnSaveCallback);
-    f.method("OnDiscardCallback", &MyScreenShot::OnDiscardCallback);
+    f.field("m_Texture", &MyScreenShot::m_Texture, "picture of the latest capture, given to the close-up backdrop");
+    f.field("m_ImageContainer", &MyScreenShot::m_ImageContainer, "rectangle whose height the capture is fitted to");
+    f.method("Capture", &MyScreenShot::Capture, "captures the room picture");
+    f.method("OnCaptureEndDelegate", &MyScreenShot::OnCaptureEndDelegate,
+            "a capture has ended: takes its picture and scale");
+    f.method("OnSaveCallback", &MyScreenShot::OnSaveCallback, "writes every capture to files");
+    f.method("OnDiscardCallback", &MyScreenShot::OnDiscardCallback, "no effect");
 }
 
 void MyScreenShot::start() {

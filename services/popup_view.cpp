@@ -7,14 +7,14 @@
 #include "platform/services/services.h"
 
 void PopupView::describe(lk::Fields<PopupView>& f) {
-    f.field("txtLog", &PopupView::txtLog);
-    f.method("OnDialogInfo", &PopupView::OnDialogInfo);
-    f.method("OnDialogConfirm", &PopupView::OnDialogConfirm);
-    f.method("OnDialogConfirm1", &PopupView::OnDialogConfirm1);
-    f.method("OnDialogNeutral", &PopupView::OnDialogNeutral);
-    f.method("OnDialogNeutral1", &PopupView::OnDialogNeutral1);
-    f.method("OnDatePicker", &PopupView::OnDatePicker);
-    f.method("OnTimePicker", &PopupView::OnTimePicker);
+    f.field("txtLog", &PopupView::txtLog, "text label showing what the dialogs answered");
+    f.method("OnDialogInfo", &PopupView::OnDialogInfo, "a one-button alert");
+    f.method("OnDialogConfirm", &PopupView::OnDialogConfirm, "a two-button alert");
+    f.method("OnDialogConfirm1", &PopupView::OnDialogConfirm1, "a two-button alert (second labels)");
+    f.method("OnDialogNeutral", &PopupView::OnDialogNeutral, "a three-button rating alert");
+    f.method("OnDialogNeutral1", &PopupView::OnDialogNeutral1, "a three-button rating alert (empty neutral label)");
+    f.method("OnDatePicker", &PopupView::OnDatePicker, "a date picker");
+    f.method("OnTimePicker", &PopupView::OnTimePicker, "a time picker");
 }
 
 void PopupView::DebugLog(const std::string& text) {

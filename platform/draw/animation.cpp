@@ -201,10 +201,10 @@ void FieldCodec<std::vector<AnimationClip>>::read(const JsonValue& j, std::vecto
 }
 
 void Animation::describe(Fields<Animation>& f) {
-    f.field("clips", &Animation::clips);
-    f.field("play_automatically", &Animation::play_automatically);
-    f.method("play", &Animation::play_default);
-    f.method("stop", &Animation::stop);
+    f.field("clips", &Animation::clips, "the authored animations (name, length, loop, tracks of keys)");
+    f.field("play_automatically", &Animation::play_automatically, "plays the first clip when the node starts");
+    f.method("play", &Animation::play_default, "plays the first clip from its start");
+    f.method("stop", &Animation::stop, "stops the playing clip where it is");
 }
 
 const AnimationClip* Animation::find_clip(std::string_view name) const {

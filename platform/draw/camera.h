@@ -38,8 +38,9 @@ public:
     CameraView view(Vec2 screen_size) const;
 
     static void describe(Fields<Camera>& f) {
-        f.field("half_height", &Camera::half_height);
-        f.field("aspect", &Camera::aspect);
+        f.field("half_height", &Camera::half_height,
+                "half the height the camera shows, in world units (3.6 for 720 reference pixels)");
+        f.field("aspect", &Camera::aspect, "width / height of the view; 0 follows the window");
     }
 
 protected:

@@ -29,8 +29,9 @@ public:
     static constexpr float kPixelsPerUnit = 100.0f;
 
     static void describe(Fields<CanvasScaler>& f) {
-        f.field("reference_resolution", &CanvasScaler::reference_resolution_);
-        f.field("match", &CanvasScaler::match_);
+        f.field("reference_resolution", &CanvasScaler::reference_resolution_,
+                "the layout size in reference pixels the canvas is authored in");
+        f.field("match", &CanvasScaler::match_, "0 fits the width, 1 the height (the game sets it at start by build)");
     }
 
     Vec2 reference_resolution() const { return reference_resolution_; }

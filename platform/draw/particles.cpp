@@ -78,27 +78,27 @@ void install_particles(World& world) {
 }
 
 void ParticleEmitter::describe(Fields<ParticleEmitter>& f) {
-    f.field("picture", &ParticleEmitter::picture);
-    f.field("burst_count", &ParticleEmitter::burst_count);
-    f.field("lifetime", &ParticleEmitter::lifetime);
-    f.field("start_speed", &ParticleEmitter::start_speed);
-    f.field("direction", &ParticleEmitter::direction);
-    f.field("spread_angle", &ParticleEmitter::spread_angle);
-    f.field("start_size", &ParticleEmitter::start_size);
-    f.field("color", &ParticleEmitter::color);
-    f.field("fade_out", &ParticleEmitter::fade_out);
-    f.field("gravity", &ParticleEmitter::gravity);
-    f.field("sorting_order", &ParticleEmitter::sorting_order_);
+    f.field("picture", &ParticleEmitter::picture, "the picture of one particle");
+    f.field("burst_count", &ParticleEmitter::burst_count, "particles emitted at once by play");
+    f.field("lifetime", &ParticleEmitter::lifetime, "seconds a particle lives");
+    f.field("start_speed", &ParticleEmitter::start_speed, "speed of a new particle, units per second");
+    f.field("direction", &ParticleEmitter::direction, "main direction of emission in degrees (0 = right, 90 = up)");
+    f.field("spread_angle", &ParticleEmitter::spread_angle, "degrees the directions spread around the main one");
+    f.field("start_size", &ParticleEmitter::start_size, "size of a new particle in units");
+    f.field("color", &ParticleEmitter::color, "tint of the particles");
+    f.field("fade_out", &ParticleEmitter::fade_out, "particles fade to transparent over their life");
+    f.field("gravity", &ParticleEmitter::gravity, "downward pull, units per second squared");
+    f.field("sorting_order", &ParticleEmitter::sorting_order_, "drawing order of the particles");
     f.enum_field("mask_interaction", &ParticleEmitter::mask_interaction_,
                  {{"none", MaskInteraction::none},
                   {"visible_inside", MaskInteraction::visible_inside},
-                  {"visible_outside", MaskInteraction::visible_outside}});
-    f.field("play_on_awake", &ParticleEmitter::play_on_awake);
-    f.field("looping", &ParticleEmitter::looping);
-    f.field("emission_rate", &ParticleEmitter::emission_rate);
-    f.method("play", &ParticleEmitter::play);
-    f.method("stop", &ParticleEmitter::stop);
-    f.method("clear", &ParticleEmitter::clear);
+                  {"visible_outside", MaskInteraction::visible_outside}}, "whether sprite masks cut the particles");
+    f.field("play_on_awake", &ParticleEmitter::play_on_awake, "starts playing when the node first becomes active");
+    f.field("looping", &ParticleEmitter::looping, "keeps emitting at emission_rate until stopped");
+    f.field("emission_rate", &ParticleEmitter::emission_rate, "particles per second while looping");
+    f.method("play", &ParticleEmitter::play, "emits a burst (and keeps emitting when looping)");
+    f.method("stop", &ParticleEmitter::stop, "stops emitting; live particles finish");
+    f.method("clear", &ParticleEmitter::clear, "removes every live particle now");
 }
 
 void ParticleEmitter::on_enable() {

@@ -62,16 +62,18 @@ public:
 protected:
     template <class T>
     static void describe_common(Fields<T>& f) {
-        f.field("picture", &PictureRenderer::picture_);
-        f.field("color", &PictureRenderer::color_);
-        f.field("sorting_order", &PictureRenderer::sorting_order_);
-        f.field("flip_x", &PictureRenderer::flip_x_);
-        f.field("flip_y", &PictureRenderer::flip_y_);
-        f.field("size", &PictureRenderer::size_);
+        f.field("picture", &PictureRenderer::picture_, "the picture file drawn (100 pixels per unit)");
+        f.field("color", &PictureRenderer::color_, "tint multiplied into the picture; its alpha is the opacity");
+        f.field("sorting_order", &PictureRenderer::sorting_order_,
+                "drawing order: higher is drawn on top (then z, then tree order)");
+        f.field("flip_x", &PictureRenderer::flip_x_, "mirrors the picture left to right");
+        f.field("flip_y", &PictureRenderer::flip_y_, "mirrors the picture top to bottom");
+        f.field("size", &PictureRenderer::size_, "drawn size in units; [0, 0] takes the picture's own size");
         f.enum_field("mask_interaction", &PictureRenderer::mask_interaction_,
                      {{"none", MaskInteraction::none},
                       {"visible_inside", MaskInteraction::visible_inside},
-                      {"visible_outside", MaskInteraction::visible_outside}});
+                      {"visible_outside", MaskInteraction::visible_outside}},
+                     "whether sprite masks cut it: none, visible inside masks, or visible outside them");
     }
     void changed() const;
 
@@ -106,16 +108,17 @@ class FillImage : public PictureRenderer {
 public:
     static void describe(Fields<FillImage>& f) {
         describe_common(f);
-        f.field("fill_amount", &FillImage::fill_amount_);
+        f.field("fill_amount", &FillImage::fill_amount_, "share of the picture shown, 0 to 1");
         f.enum_field("fill_method", &FillImage::fill_method_,
                      {{"horizontal", FillMethod::horizontal},
                       {"vertical", FillMethod::vertical},
-                      {"radial_360", FillMethod::radial_360}});
+                      {"radial_360", FillMethod::radial_360}},
+                     "how it fills: horizontal, vertical, or radial_360 (a turn from the top, clockwise)");
         f.enum_field("fill_origin", &FillImage::fill_origin_,
                      {{"left", FillOrigin::start},
                       {"bottom", FillOrigin::start},
                       {"right", FillOrigin::end},
-                      {"top", FillOrigin::end}});
+                      {"top", FillOrigin::end}}, "where the filled part starts: left or bottom, right or top");
     }
     float fill_amount() const { return fill_amount_; }
     // Clamped to 0..1; a value that is not a number is logged and ignored.
@@ -140,11 +143,14 @@ class SpriteMask : public Component {
     LK_COMPONENT(SpriteMask)
 public:
     static void describe(Fields<SpriteMask>& f) {
-        f.field("picture", &SpriteMask::picture_);
-        f.field("size", &SpriteMask::size_);
-        f.field("custom_range", &SpriteMask::custom_range_);
-        f.field("front_sorting_order", &SpriteMask::front_sorting_order_);
-        f.field("back_sorting_order", &SpriteMask::back_sorting_order_);
+        f.field("picture", &SpriteMask::picture_, "the picture file drawn (100 pixels per unit)");
+        f.field("size", &SpriteMask::size_, "drawn size in units; [0, 0] takes the picture's own size");
+        f.field("custom_range", &SpriteMask::custom_range_,
+                "act only on sorting orders in (back_sorting_order, front_sorting_order]");
+        f.field("front_sorting_order", &SpriteMask::front_sorting_order_,
+                "top of the sorting orders the mask acts on (with custom_range)");
+        f.field("back_sorting_order", &SpriteMask::back_sorting_order_,
+                "bottom of the sorting orders the mask acts on, exclusive (with custom_range)");
     }
     const Picture& picture() const { return picture_; }
     void set_picture(Picture p);

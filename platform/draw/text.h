@@ -58,22 +58,25 @@ class TextLabel : public Component, public Drawable, public SortingOrderSource {
     LK_COMPONENT(TextLabel)
 public:
     static void describe(Fields<TextLabel>& f) {
-        f.field("text", &TextLabel::text_);
-        f.field("font", &TextLabel::font_);
-        f.field("font_size", &TextLabel::font_size_);
-        f.field("color", &TextLabel::color_);
-        f.field("sorting_order", &TextLabel::sorting_order_);
-        f.field("box", &TextLabel::box_);
-        f.field("wrap", &TextLabel::wrap_);
-        f.field("line_spacing", &TextLabel::line_spacing_);
+        f.field("text", &TextLabel::text_, "the text shown; \n breaks a line");
+        f.field("font", &TextLabel::font_, "a font file in the scene folder; none: the built-in font");
+        f.field("font_size", &TextLabel::font_size_,
+                "height of a line in the node's own units (32 under the canvas = 32 reference pixels)");
+        f.field("color", &TextLabel::color_, "colour of the text");
+        f.field("sorting_order", &TextLabel::sorting_order_, "drawing order: higher is drawn on top");
+        f.field("box", &TextLabel::box_, "width and height of the text box; [0, 0]: no box");
+        f.field("wrap", &TextLabel::wrap_, "wraps lines at the box's width");
+        f.field("line_spacing", &TextLabel::line_spacing_, "factor on the distance between lines");
         f.enum_field("align", &TextLabel::align_,
-                     {{"left", TextAlign::left}, {"center", TextAlign::center}, {"right", TextAlign::right}});
+                     {{"left", TextAlign::left}, {"center", TextAlign::center}, {"right", TextAlign::right}},
+                    "horizontal placement: left, center or right of the node (or the box)");
         f.enum_field("valign", &TextLabel::valign_,
-                     {{"top", TextVAlign::top}, {"middle", TextVAlign::middle}, {"bottom", TextVAlign::bottom}});
+                     {{"top", TextVAlign::top}, {"middle", TextVAlign::middle}, {"bottom", TextVAlign::bottom}},
+                    "vertical placement: top (the first line hangs from the node), middle or bottom");
         f.enum_field("mask_interaction", &TextLabel::mask_interaction_,
                      {{"none", MaskInteraction::none},
                       {"visible_inside", MaskInteraction::visible_inside},
-                      {"visible_outside", MaskInteraction::visible_outside}});
+                      {"visible_outside", MaskInteraction::visible_outside}}, "whether sprite masks cut the text");
     }
 
     const std::string& text() const { return text_; }

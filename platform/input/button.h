@@ -52,8 +52,8 @@ public:
     void remove_listener(int id);
     std::size_t listener_count() const { return listeners_.size(); }
     static void describe(Fields<Button>& f) {
-        f.field("on_click", &Button::on_click);
-        f.field("interactable", &Button::interactable);
+        f.field("on_click", &Button::on_click, "the methods called, in order, when the button is tapped");
+        f.field("interactable", &Button::interactable, "false: taps do nothing");
     }
 
     void on_pointer_up_as_button() override { click(); }

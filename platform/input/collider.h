@@ -62,9 +62,10 @@ public:
     bool is_trigger = false;
 
     static void describe(Fields<BoxCollider2D>& f) {
-        f.field("size", &BoxCollider2D::size);
-        f.field("offset", &BoxCollider2D::offset);
-        f.field("is_trigger", &BoxCollider2D::is_trigger);
+        f.field("size", &BoxCollider2D::size, "width and height of the box in the node's local units");
+        f.field("offset", &BoxCollider2D::offset, "centre of the box from the node's origin, local units");
+        f.field("is_trigger", &BoxCollider2D::is_trigger,
+                "takes part in trigger contacts (drops on targets) as well as taps");
     }
 
     // Maps the square [-0.5, 0.5]^2 onto the box in world space.

@@ -10,11 +10,12 @@
 namespace lk {
 
 void ScrollView::describe(Fields<ScrollView>& f) {
-    f.field("content", &ScrollView::content);
-    f.field("viewport", &ScrollView::viewport);
-    f.field("value", &ScrollView::initial_value);
-    f.field("drag_threshold", &ScrollView::drag_threshold);
-    f.field("draggable", &ScrollView::draggable);
+    f.field("content", &ScrollView::content, "the node whose children are the list's items");
+    f.field("viewport", &ScrollView::viewport, "the visible window of the list");
+    f.field("value", &ScrollView::initial_value, "starting position: 0 the first item centred, 1 the last");
+    f.field("drag_threshold", &ScrollView::drag_threshold,
+            "screen pixels a press must move before it drags the list (and is no click)");
+    f.field("draggable", &ScrollView::draggable, "the pointer can drag the list");
 }
 
 void ScrollView::start() { set_value(initial_value); }
