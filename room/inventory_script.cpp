@@ -53,7 +53,12 @@ bool Inventory_Script::update_collider() {
     auto* collider = node().get<lk::BoxCollider2D>();
     if (!collider) return false;
     bool on = node().name() != "0";
-    if (on && Global) {
+    // A drag in progress keeps its collider while the box slides out of the
+    // window: disabling it would drop the press, the release would never
+    // come and the picture would stay where the pointer left it.
+    auto* input = world()->service<lk::Input>();
+    const bool held = input && input->pointer_held() && input->pressed_collider() == collider;
+    if (on && Global && !held) {
         lk::Node* canvas = canvas_of(*Global);
         lk::Node* down = canvas->find("inventory/i_btn/ipanel_down");
         lk::Node* up = canvas->find("inventory/i_btn/ipanel_up");

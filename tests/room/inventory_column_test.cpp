@@ -140,6 +140,28 @@ TEST_F(InventoryColumnTest, ADuplicateDroppedFromItsUpperBoxLeavesNoCopyBehind) 
     expect_settled_column();
 }
 
+// The bar's window switches item colliders by where their boxes are; an
+// item being dragged keeps its own until the release, or the release never
+// reaches it and its picture stays wherever the pointer left it.
+TEST_F(InventoryColumnTest, AnItemDraggedWhileItsBoxSlidesOutOfTheWindowStillLands) {
+    for (const bool on_target : {true, false}) {
+        SCOPED_TRACE(on_target ? "released on its target" : "released on nothing");
+        fault.clear();
+        resume_with(inventory_scene(join({object(3, -200, 100), board(4, -300, -200)})), {1, 2, 9, 4, 5, 6, 7});
+        check_every_frame();
+        tap("Bg1/obj3");
+        lk::Node& dragged = *box(3).child(4);  // at the window's lower edge
+        ASSERT_TRUE(pointer->press(dragged));
+        for (int i = 0; i < 30; ++i) pointer->move(screen_of_world({-1.5f - 0.05f * static_cast<float>(i), -1}));
+        EXPECT_LT(box(3).position().y, -3.4f) << "the box has slid below the window";
+        if (on_target) pointer->move(*find("Bg1/board4"));
+        pointer->release();
+        runner->frames(1);
+        EXPECT_EQ(Global::hit_arr[4], on_target);
+        expect_settled_column();
+    }
+}
+
 // Collections, doors, drops and removal lists (as puzzle successes release
 // them) in random order with random short waits; the column must agree with
 // inv_arr at every frame and after a resume.
