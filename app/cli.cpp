@@ -12,6 +12,7 @@
 #include "app/check_command.h"
 #include "app/game_data_dir.h"
 #include "app/game_registry.h"
+#include "app/monkey.h"
 #include "app/window_run.h"
 #include "app/script_player.h"
 #include "app/script_window.h"
@@ -129,6 +130,9 @@ std::string usage_text() {
            "  --script FILE       play a script of taps, drags, waits and expectations;\n"
            "                      docs/scripts.md lists every action with an example\n"
            "  --seed N            seed of the random source (default: random)\n"
+           "  --monkey N          headless: N random taps and drags, quitting and resuming now and then,\n"
+           "                      with the inventory checked every frame (the same --seed plays the same game;\n"
+           "                      without --data-dir the saves go to a temporary folder)\n"
            "  --first-frame-report  in a window: log when the first frame was shown and its pictures\n"
            "\n"
            "In a window: Escape is the back key, F12 saves a screenshot (to --shots DIR, else the data folder).\n"
@@ -177,6 +181,12 @@ int run_cli(const std::vector<std::string>& args) {
                 return usage_error("--frames takes a whole number from 0 to " +
                                    std::to_string(std::numeric_limits<int>::max()));
             o.frames = static_cast<long>(n);
+        } else if (a == "--monkey") {
+            long long n = 0;
+            const std::string* v = value();
+            if (!v || !parse_count(*v, 1000000000LL, n) || n == 0)
+                return usage_error("--monkey takes a number of actions from 1 to 1000000000");
+            o.monkey = static_cast<long>(n);
         } else if (a == "--seed") {
             long long s = 0;
             const std::string* v = value();
@@ -202,13 +212,24 @@ int run_cli(const std::vector<std::string>& args) {
         }
     }
     if (o.scene_dir.empty()) o.scene_dir = default_scene_dir();
-    if (!o.headless && o.script_file.empty()) return run_windowed(o);
+    if (o.monkey > 0 && !o.script_file.empty()) return usage_error("--monkey and --script do not go together");
+    if (!o.headless && o.script_file.empty() && o.monkey == 0) return run_windowed(o);
 
     register_all_components(lk::component_registry());
     lk::HeadlessOptions ho;
     ho.platform = *lk::parse_platform(o.platform);
     ho.seed = o.seed_given ? o.seed : std::random_device{}();
     ho.data_dir = o.data_dir.empty() ? per_game_data_dir(default_data_dir(), o.scene_dir) : o.data_dir;
+    // The monkey never plays on the player's own saves.
+    const bool monkey_folder = o.monkey > 0 && o.data_dir.empty();
+    if (monkey_folder) {
+        std::string why;
+        ho.data_dir = make_monkey_data_dir(&why);
+        if (ho.data_dir.empty()) {
+            std::fprintf(stderr, "latchkey: no temporary folder for the monkey's saves (%s)\n", why.c_str());
+            return kExitFailed;
+        }
+    }
     lk::Settings settings;
     if (!o.settings_file.empty()) {
         std::string why;
@@ -241,6 +262,19 @@ int run_cli(const std::vector<std::string>& args) {
         runner->load_folder(o.scene_dir);
         return runner;
     };
+
+    if (o.monkey > 0) {
+        int rc = kExitFailed;
+        try {
+            rc = MonkeyPlayer(start, ho.seed, std::cout).run(o.monkey) ? kExitOk : kExitFailed;
+        } catch (const lk::SceneError& e) {
+            std::fprintf(stderr, "latchkey: bad scene in %s\n  %s\n", o.scene_dir.c_str(), e.what());
+            rc = kExitBadScene;
+        }
+        if (monkey_folder) std::filesystem::remove_all(ho.data_dir);
+        if (const int sig = lk::stop_signal()) return stopped_by(sig);
+        return rc;
+    }
 
     if (!o.script_file.empty()) {
         // A folder opens as a stream that reads nothing: it would pass as a script of no steps.

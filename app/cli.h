@@ -17,6 +17,7 @@ struct PlayOptions {
     unsigned long long seed = 0;
     bool seed_given = false;
     bool first_frame_report = false;
+    long monkey = 0;  // random actions to play (0: none)
 };
 
 // Exit codes: 0 ok, 1 a failed run, 2 bad arguments, 3 a bad scene.

@@ -1,0 +1,54 @@
+// latchkey play --monkey: random play that reports what it checked, plays
+// the same game for the same seed, and keeps off the player's own saves.
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_path.h"
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+struct Outcome {
+    int code = -1;
+    std::string output;
+};
+
+Outcome run(const std::string& command) {
+    Outcome r;
+    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    while (std::fgets(buf.data(), buf.size(), p)) r.output += buf.data();
+    const int status = ::pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+TEST(Monkey, PlaysTheSameGameForTheSameSeedOffThePlayersSaves) {
+    const auto home = test_temp_path("lk_monkey_home");
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    const std::string command = "HOME='" + home.string() + "' XDG_DATA_HOME='" + home.string() + "/data' " +
+                                LATCHKEY_BINARY " play " LATCHKEY_SOURCE_DIR "/scenes/tutorial --monkey 300 --seed 5";
+    const Outcome first = run(command);
+    EXPECT_EQ(first.code, 0) << first.output;
+    EXPECT_NE(first.output.find("monkey: 300 actions ("), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("seed 5: the inventory kept in step"), std::string::npos) << first.output;
+    EXPECT_EQ(run(command).output, first.output);
+    EXPECT_FALSE(std::filesystem::exists(home / "data")) << "saves went to the player's data folder";
+    std::filesystem::remove_all(home);
+}
+
+TEST(Monkey, BadArgumentsExitWithCode2) {
+    for (const char* args : {"--monkey 0", "--monkey x", "--monkey", "--monkey 5 --script walkthrough.txt"}) {
+        const Outcome r = run(std::string(LATCHKEY_BINARY) + " play " + args);
+        EXPECT_EQ(r.code, 2) << args << "\n" << r.output;
+    }
+}
+
+}  // namespace
