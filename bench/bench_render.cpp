@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <GLES2/gl2.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -162,6 +163,15 @@ BENCHMARK(BM_RenderSmallQuads)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosec
 // pictures on shared atlas pages (arg 2 = 1) and with a texture each (0).
 // Sprite i shows picture i % pictures; 24-pixel sprites tile the screen
 // row by row and wrap, so the frame's fill stays a few screens' worth.
+// CPU time of every thread of the process (the software rasteriser's
+// too), in ms: a figure that holds when other work shares the machine.
+double process_cpu_ms() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
 struct PictureFolder {
     std::filesystem::path dir;
     std::unique_ptr<lk::AssetStore> store;
@@ -214,10 +224,12 @@ void BM_RenderDistinctPictures(benchmark::State& state) {
     renderer.set_atlas_enabled(state.range(2) != 0);
     renderer.draw(list, 1280, 720);  // the uploads
     glFinish();
+    const double cpu0 = process_cpu_ms();
     for (auto _ : state) {
         renderer.draw(list, 1280, 720);
         glFinish();
     }
+    state.counters["all_threads_cpu_ms"] = (process_cpu_ms() - cpu0) / static_cast<double>(state.iterations());
     state.counters["draw_calls"] = renderer.stats().draw_calls;
     state.counters["pages"] = renderer.atlas_page_count();
 }

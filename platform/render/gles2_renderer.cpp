@@ -61,6 +61,21 @@ void main() {
 }
 )";
 
+// What most quads need: the texel times the tint.
+const char* kPlainFragmentShader = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+uniform sampler2D u_tex;
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() {
+    gl_FragColor = texture2D(u_tex, v_uv) * v_color;
+}
+)";
+
 constexpr float kMaskCut = 0.5f;
 
 // Batches in screen pixels (the overlay and the cursor), not world units.
@@ -92,18 +107,14 @@ std::uint8_t unit_byte(float v) {
 
 bool finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
-}  // namespace
-
-Gles2Renderer::~Gles2Renderer() { release(); }
-
-bool Gles2Renderer::init(std::string* error) {
-    release();
+// Links the shared vertex shader with `fragment`; 0 with `error` filled.
+GLuint link_program(const char* fragment, std::string* error) {
     const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, error);
-    if (!vs) return false;
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
+    if (!vs) return 0;
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error);
     if (!fs) {
         glDeleteShader(vs);
-        return false;
+        return 0;
     }
     const GLuint p = glCreateProgram();
     glAttachShader(p, vs);
@@ -122,9 +133,28 @@ bool Gles2Renderer::init(std::string* error) {
         glGetProgramInfoLog(p, sizeof log, nullptr, log);
         if (error) *error = std::string("shader program: ") + log;
         glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+}  // namespace
+
+Gles2Renderer::~Gles2Renderer() { release(); }
+
+bool Gles2Renderer::init(std::string* error) {
+    release();
+    const GLuint p = link_program(kFragmentShader, error);
+    if (!p) return false;
+    const GLuint plain = link_program(kPlainFragmentShader, error);
+    if (!plain) {
+        glDeleteProgram(p);
         return false;
     }
     program_ = p;
+    plain_ = plain;
+    plain_xform_ = glGetUniformLocation(plain, "u_xform");
+    plain_tex_ = glGetUniformLocation(plain, "u_tex");
     loc_pos_ = 0;
     loc_uv_ = 1;
     loc_color_ = 2;
@@ -177,7 +207,7 @@ void Gles2Renderer::context_lost() {
     // The names died with the context: forget them without deleting.
     textures_.clear();
     reset_atlas();
-    white_ = vbo_ = ibo_ = program_ = 0;
+    white_ = vbo_ = ibo_ = program_ = plain_ = 0;
 }
 
 void Gles2Renderer::reset_atlas() {
@@ -202,7 +232,8 @@ void Gles2Renderer::release() {
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (ibo_) glDeleteBuffers(1, &ibo_);
     if (program_) glDeleteProgram(program_);
-    white_ = vbo_ = ibo_ = program_ = 0;
+    if (plain_) glDeleteProgram(plain_);
+    white_ = vbo_ = ibo_ = program_ = plain_ = 0;
 }
 
 namespace {
@@ -384,14 +415,16 @@ void Gles2Renderer::push_quad(const Vec2 corners[4], float u0, float v0, float u
     for (int i = 0; i < 4; ++i)
         vertices_.push_back({corners[i].x, corners[i].y, us[i], vs[i], r, g, b, a, qx[i], qy[i], share});
     const int quad = static_cast<int>(vertices_.size() / 4) - 1;
+    const bool radial = share < 1;
     if (!batches_.empty()) {
         Batch& last = batches_.back();
         if (last.texture == texture && last.clip == clip && last.count < kMaxBatchQuads) {
             ++last.count;
+            last.radial = last.radial || radial;
             return;
         }
     }
-    batches_.push_back({texture, clip, quad, 1});
+    batches_.push_back({texture, clip, quad, 1, radial});
 }
 
 void Gles2Renderer::add_cursor(const DrawList& list, Vec2 pointer) {
@@ -497,8 +530,11 @@ void Gles2Renderer::submit(const DrawList& list, const CameraView& v, int width,
 
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(plain_);
+    glUniform1i(plain_tex_, 0);
     glUseProgram(program_);
     glUniform1i(loc_tex_, 0);
+    glUniform1f(loc_cut_, -1.0f);
     glActiveTexture(GL_TEXTURE0);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
@@ -513,9 +549,16 @@ void Gles2Renderer::submit(const DrawList& list, const CameraView& v, int width,
     const float hw = hh * (v.aspect > 0 ? v.aspect : static_cast<float>(width) / static_cast<float>(height));
     const float world_xform[4] = {1.0f / hw, 1.0f / hh, -v.center.x / hw, -v.center.y / hh};
     const float pixel_xform[4] = {2.0f / static_cast<float>(width), -2.0f / static_cast<float>(height), -1.0f, 1.0f};
+    // Each program keeps its own uniforms: the view is set again on a switch.
+    unsigned used = 0;
     bool pixel_space = false;
-    glUniform4fv(loc_xform_, 1, world_xform);
-    glUniform1f(loc_cut_, -1.0f);
+    const auto use = [&](unsigned program, bool pixels) {
+        if (program == used && pixels == pixel_space) return;
+        if (program != used) glUseProgram(program);
+        glUniform4fv(program == plain_ ? plain_xform_ : loc_xform_, 1, pixels ? pixel_xform : world_xform);
+        used = program;
+        pixel_space = pixels;
+    };
     GLint stencil_bits = 0;
     glGetIntegerv(GL_STENCIL_BITS, &stencil_bits);
 
@@ -539,10 +582,6 @@ void Gles2Renderer::submit(const DrawList& list, const CameraView& v, int width,
     unsigned current_tex = 0;
     for (const Batch& b : batches_) {
         const bool want_pixels = b.clip == kCursorClip;
-        if (want_pixels != pixel_space) {
-            glUniform4fv(loc_xform_, 1, want_pixels ? pixel_xform : world_xform);
-            pixel_space = want_pixels;
-        }
         const int clip = want_pixels ? -1 : b.clip;
         if (clip != current_clip) {
             if (clip < 0) {
@@ -570,6 +609,7 @@ void Gles2Renderer::submit(const DrawList& list, const CameraView& v, int width,
                     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
                     glStencilFunc(GL_ALWAYS, 1, 0xFF);
                     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+                    use(program_, false);
                     glUniform1f(loc_cut_, kMaskCut);
                     for (int q = 0; q < m->count; ++q) {
                         glBindTexture(GL_TEXTURE_2D, mask_textures_[static_cast<std::size_t>(m->first_texture + q)]);
@@ -590,6 +630,7 @@ void Gles2Renderer::submit(const DrawList& list, const CameraView& v, int width,
             glBindTexture(GL_TEXTURE_2D, b.texture);
             current_tex = b.texture;
         }
+        use(b.radial ? program_ : plain_, want_pixels);
         draw_quads(b.first, b.count);
     }
     glDisable(GL_SCISSOR_TEST);

@@ -131,6 +131,7 @@ private:
         int clip;      // -1: none; -2: the cursor (pixel space)
         int first;     // first quad
         int count;
+        bool radial;   // holds a radial fill: drawn by the full program
     };
 
     TextureRef texture_for(const Picture& picture);
@@ -149,7 +150,12 @@ private:
     void sweep_textures();
     void add_mask_shapes(const DrawList& list);
 
+    // The full program cuts radial fills and marks mask shapes; the plain
+    // one only samples and tints, which is most of every frame and costs a
+    // software rasteriser far less per fragment.
     unsigned program_ = 0;
+    unsigned plain_ = 0;
+    int plain_xform_ = -1, plain_tex_ = -1;
     unsigned vbo_ = 0;
     unsigned ibo_ = 0;
     unsigned white_ = 0;  // 1x1 white: solid quads
