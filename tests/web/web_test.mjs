@@ -278,8 +278,8 @@ async function openGame(browser, t, options = {}) {
   g.tap = async (p, how = "mouse") => {
     // The game asks for advertisements by itself (10 s after Play when the
     // site gets the distributor's); a player closes one that covers the game.
-    if (await page.locator("#ad").isVisible()) {
-      await page.click("#ad .close");
+    if (await g.on.locator("#ad").isVisible()) {
+      await g.on.click("#ad .close");
       t.step(`closed the advertisement (${(await g.record()).ads.join(", ")}) before ${p}`);
     }
     const n = await g.node(p);
@@ -1289,39 +1289,55 @@ testCase("more_games_popup", async (t) => {
 
 // The site the page reports through portal_call picks the advertisement
 // provider at Play, from the ad-controller JSON the game read at start-up
-// (answered inside the browser context at the distributor's address).
+// (answered inside the browser context at the distributor's address): three
+// sites from the page itself, then three posted by a portal on another site
+// whose page frames the game.
 testCase("portal_ads", async (t) => {
-  const g = await t.open();
   const controller = [{ gd_websites: "gd.example.net", cpm_websites: "cpm.example.net, www.cpm.example.net",
     a4g_websites: "a4g.example.net", adinplay_websites: "adinplay.example.net", others_ad: "adinplay_websites" }];
-  let reads = 0;
-  // Registered after the feed route, so it answers first.
-  await g.context.route(`http://127.0.0.1:${feedsPort}/gd/Ad_Controller.json`, (route) => {
-    reads++;
-    return route.fulfill({ status: 200, body: JSON.stringify(controller),
-      headers: { "Access-Control-Allow-Origin": "*", "Content-Type": "application/json" } });
-  });
-  const untilRead = async (n) => {
-    for (let i = 0; i < 200 && reads < n; i++) await g.settle(0.05);
-    assert.ok(reads >= n, "the game read the ad controller at start-up");
-  };
-  // Three sites: one in cpm's list (by containment), one in a4g's, one in
-  // no list (the controller's others_ad names adinplay).
+  // Three sites: one in cpm's list, one in a4g's, one in no list (the
+  // controller's others_ad names adinplay).
   const sites = [["cpm.example.net", "cpm"], ["a4g.example.net", "a4g"], ["games.elsewhere.example", "adinplay"]];
-  for (const [i, [domain, provider]] of sites.entries()) {
-    if (i === 0) await g.goto(`${t.origin}/`);
-    else await g.load(`reload ${i}`, () => g.page.reload());
-    await untilRead(i + 1);
-    await g.settle(0.3);
-    assert.ok(await g.page.evaluate((d) => window.latchkeyPortalCall(d), domain), `portal_call(${domain}) reached the game`);
-    await g.tap("Title/Play_Page/Play");
-    await g.page.locator("#ad").waitFor({ state: "visible", timeout: 5000 });
-    assert.deepEqual((await g.record()).ads, [provider], `after Play on ${domain} the game called ${provider}'s function`);
-    assert.equal(await g.page.locator("#ad .text").innerText(), `Advertisement (${provider})`);
-    await g.shot(`ad-${provider}`);
-    t.step(`${domain}: ${provider}`);
+  const ways = [
+    { name: "page", open: () => t.open(), load: (g) => g.goto(`${t.origin}/`),
+      reload: (g, label) => g.load(label, () => g.page.reload()),
+      call: (g, d) => g.on.evaluate((domain) => window.latchkeyPortalCall(domain), d) },
+    { name: "framed", open: () => openFramed(t), load: (g) => loadFramed(g, "framed", () => g.page.goto(g.portalUrl)),
+      reload: (g, label) => loadFramed(g, label, () => g.page.reload()),
+      call: (g, d) => g.page.evaluate((domain) => document.getElementById("game").contentWindow.postMessage(
+        { type: "latchkey:portal_call", domain }, "*"), d) },
+  ];
+  for (const way of ways) {
+    const g = await way.open();
+    let reads = 0;
+    // Registered after the feed route, so it answers first.
+    await g.context.route(`http://127.0.0.1:${feedsPort}/gd/Ad_Controller.json`, (route) => {
+      reads++;
+      return route.fulfill({ status: 200, body: JSON.stringify(controller),
+        headers: { "Access-Control-Allow-Origin": "*", "Content-Type": "application/json" } });
+    });
+    for (const [i, [domain, provider]] of sites.entries()) {
+      if (i === 0) await way.load(g);
+      else await way.reload(g, `${way.name} reload ${i}`);
+      await g.until_(() => reads > i, "the game reading the ad controller at start-up");
+      // A frame from another site gets no lasting storage here: the game says so once.
+      if ((await g.record()).storage === "memory") {
+        await g.untilShown("lk_dialog");
+        await g.tap("lk_dialog/button0");
+        await g.until("the dialog closed", () => !window.lkTest.node("lk_dialog").active_in_hierarchy, null);
+      }
+      await g.settle(0.3);
+      await way.call(g, domain);
+      await g.until(`portal_call(${domain}) delivered`, (d) => window.latchkeyPage.portalCalls.includes(d), domain);
+      await g.tap("Title/Play_Page/Play");
+      await g.on.locator("#ad").waitFor({ state: "visible", timeout: 5000 });
+      assert.deepEqual((await g.record()).ads, [provider], `${way.name}: after Play on ${domain} the game called ${provider}'s function`);
+      assert.equal(await g.on.locator("#ad .text").innerText(), `Advertisement (${provider})`);
+      await g.shot(`${way.name}-ad-${provider}`);
+      t.step(`${way.name}: ${domain} → ${provider}`);
+    }
+    g.noErrors();
   }
-  g.noErrors();
 });
 
 // ---- the run -------------------------------------------------------------------
