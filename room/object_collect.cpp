@@ -45,6 +45,15 @@ void Object_Collect::describe(lk::Fields<Object_Collect>& f) {
 
 int Object_Collect::object_number() const { return number_after(node().name(), 3); }
 
+void Object_Collect::check_scene(lk::SceneFindings& findings) const {
+    lk::Component::check_scene(findings);
+    const std::string& name = node().name();
+    if (name.find("obj") == std::string::npos || object_number() < 0)
+        findings.warning("", "object name '" + name +
+                                 "' gives no object number: the game reads \"obj\" and then the number (0-104), as "
+                                 "\"obj7\" is object and item 7, so this object is never collected");
+}
+
 bool Object_Collect::remove_if_collected() {
     const int n = object_number();
     lk::log_info("obj_start..." + std::to_string(n));

@@ -32,6 +32,7 @@ public:
     void on_pointer_down() override;
 
     static void describe(lk::Fields<Object_Collect>& f);
+    void check_scene(lk::SceneFindings& findings) const override;
 
 protected:
     void awake() override;

@@ -162,6 +162,9 @@ TEST(Check, EachSilentMistakeGetsItsWarningAtItsPath) {
          kBg1 + "/pict7/components/Zoom_Touch", "opens view 'zoom7', which the zoom container does not hold"},
         {"a hotspot name whose number is not read", R"({"name": "pict2")", R"({"name": "pot2")",
          kBg1 + "/pot2/components/Zoom_Touch", "four characters and reads the rest as the number"},
+        {"an object name whose number is not read", R"({"name": "obj3", "components": [{"type": "Object_Collect"}]})",
+         R"({"name": "objX", "components": [{"type": "Object_Collect"}]})", kBg1 + "/objX/components/Object_Collect",
+         "object name 'objX' gives no object number"},
         {"an arrow to a missing background", R"("right_bg_num": 2)", R"("right_bg_num": 5)",
          kBg1 + "/components/Bg_Enter/right_bg_num", "the arrow leads to 'Bg5', which is not a child of the canvas"},
     };
