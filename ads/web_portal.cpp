@@ -3,6 +3,7 @@
 // through portal_call, and every advertisement request looks the site of that
 // moment up in the controller's first entry and calls the page function of
 // the provider it finds. Nothing comes back from an advertisement.
+#include <optional>
 #include <string>
 #include <vector>
 
