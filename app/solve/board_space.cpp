@@ -141,6 +141,23 @@ public:
         }
     }
 
+    // Multi-empty mode keeps the moved piece selected: its next move is a
+    // tap on the empty slot alone.
+    std::vector<Move> walkthrough(const std::vector<int>& moves) const override {
+        std::vector<Move> out;
+        int selected = 0;
+        for (int m : moves) {
+            Move move = this->move(m);
+            const BoardMove& mv = moves_[static_cast<std::size_t>(m)];
+            if (board_.rules().mode == Mode::multi_empty && !mv.ring) {
+                if (mv.a == selected) move.taps.erase(move.taps.begin());
+                selected = mv.a;
+            }
+            out.push_back(std::move(move));
+        }
+        return out;
+    }
+
     std::string unsolvable_reason() const override {
         if (!shape_.empty_reason.empty()) return shape_.empty_reason;
         if (!missing_.empty()) return "the board has no node " + missing_;

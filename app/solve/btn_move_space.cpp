@@ -59,6 +59,24 @@ public:
                 Btn_Move::kStepTime + 0.2};
     }
 
+    // A token stays selected after its step: the next step of the same
+    // token is a press of a button alone.
+    std::vector<Move> walkthrough(const std::vector<int>& moves) const override {
+        std::vector<Move> out;
+        int selected = 0;
+        for (int m : moves) {
+            Move move = this->move(m);
+            const int token = m / kDirections + 1;
+            if (token == selected) {
+                move.taps.erase(move.taps.begin());
+                move.text = move.text.substr(move.text.find(", ") + 2);
+            }
+            selected = token;
+            out.push_back(std::move(move));
+        }
+        return out;
+    }
+
     std::string unsolvable_reason() const override {
         for (int i = 1; i <= kTokens; ++i) {
             if (!tokens_[static_cast<std::size_t>(i)]) return "the board has no token b" + std::to_string(i);
