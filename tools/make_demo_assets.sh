@@ -21,6 +21,10 @@ render() {
   # Names starting with "_" are pieces drawn inside other pictures, never used alone.
   case "$name" in _*) return ;; esac
   rsvg-convert "$svg" -o "$out/$name.png"
+  # Opaque backgrounds listed in jpeg.txt ship as JPEG.
+  if [ -f "$src/jpeg.txt" ] && grep -qx "$name" "$src/jpeg.txt"; then
+    python3 tools/png_to_jpeg.py "$out/$name.png" "$out/$name.jpg" && rm "$out/$name.png"
+  fi
   # Collectibles also get their smaller inventory picture from the same drawing.
   case "$name" in obj_*) rsvg-convert -w 70 -h 70 "$svg" -o "$out/inv_${name#obj_}.png" ;; esac
   # Notes are read in a close-up: drawn at the size they take there (342 px), not enlarged.

@@ -760,8 +760,25 @@ def scene(rooms=None, zooms=None, global_fields=None, comment=None):
             "nodes": canvas}
 
 
+def jpeg_names():
+    """The pictures scenes/demo/art-src/jpeg.txt lists, shipped as JPEG."""
+    path = os.path.join(os.path.dirname(OUT), "art-src", "jpeg.txt")
+    with open(path, encoding="utf-8") as f:
+        return {line.strip() for line in f if line.strip() and not line.startswith("#")}
+
+
+def with_jpeg(value, names):
+    if isinstance(value, dict):
+        return {k: with_jpeg(v, names) for k, v in value.items()}
+    if isinstance(value, list):
+        return [with_jpeg(v, names) for v in value]
+    if isinstance(value, str) and value.startswith("art/") and value.endswith(".png") and value[4:-4] in names:
+        return value[:-4] + ".jpg"
+    return value
+
+
 def main():
-    text = json.dumps(scene(), indent=1, ensure_ascii=False) + "\n"
+    text = json.dumps(with_jpeg(scene(), jpeg_names()), indent=1, ensure_ascii=False) + "\n"
     path = sys.argv[1] if len(sys.argv) > 1 else OUT
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)
