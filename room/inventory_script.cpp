@@ -57,7 +57,7 @@ bool Inventory_Script::update_collider() {
     // window: disabling it would drop the press, the release would never
     // come and the picture would stay where the pointer left it.
     auto* input = world()->service<lk::Input>();
-    const bool held = input && input->pointer_held() && input->pressed_collider() == collider;
+    const bool held = drag_accepted_ && input && input->pointer_held() && input->pressed_collider() == collider;
     if (on && Global && !held) {
         lk::Node* canvas = canvas_of(*Global);
         lk::Node* down = canvas->find("inventory/i_btn/ipanel_down");
@@ -80,8 +80,10 @@ void Inventory_Script::on_pointer_down() {
     if (!Global || ::Global::menu_open) return;
     // The window is applied every frame after input; a press in the frame a
     // slot is made or scrolled out is refused by the same rule.
+    drag_accepted_ = false;
     if (!update_collider()) return;
     dragging = true;
+    drag_accepted_ = true;
     drag_val = leading_int(node().name(), 0);
     lk::log_info("iobj" + std::to_string(drag_val));
     if (!::Global::inner_open && open_inner_view()) return;
@@ -147,6 +149,7 @@ void Inventory_Script::on_trigger_exit(lk::BoxCollider2D& other) {
 }
 
 void Inventory_Script::on_pointer_up() {
+    drag_accepted_ = false;
     if (::Global::menu_open || (!dragging && !::Global::mouse_enabled)) return;
     hit = false;
     hit_complete = false;

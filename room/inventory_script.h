@@ -58,4 +58,6 @@ private:
     bool open_inner_view();
     lk::Vec3 pointer_world() const;
     void finish_accepted_drop();
+    // The press in progress was taken as a drag (the window only refuses new presses).
+    bool drag_accepted_ = false;
 };

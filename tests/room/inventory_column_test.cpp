@@ -162,6 +162,21 @@ TEST_F(InventoryColumnTest, AnItemDraggedWhileItsBoxSlidesOutOfTheWindowStillLan
     }
 }
 
+TEST_F(InventoryColumnTest, APressInTheFrameItsBoxLeftTheWindowIsStillRefused) {
+    resume_with(inventory_scene(), {1, 2, 3, 4, 5, 6, 7});
+    lk::Node& item = *box(6).child(7);
+    // The column jumps up between two frames: the top box is now above the
+    // window, its collider still on from the last frame.
+    boxes().set_local_position({0, 0.5f + 2 * 1.21f, 0});
+    ASSERT_TRUE(item.get<lk::BoxCollider2D>()->enabled());
+    pointer->press(screen_of_world(item.position().xy()));
+    pointer->move(screen_of_world({-3, 0}));
+    pointer->release();
+    runner->frames(1);
+    EXPECT_FALSE(logged("iobj7"));
+    EXPECT_EQ(item.local_position(), (lk::Vec3{0, 0, 0}));
+}
+
 // Collections, doors, drops and removal lists (as puzzle successes release
 // them) in random order with random short waits; the column must agree with
 // inv_arr at every frame and after a resume.
