@@ -9,7 +9,8 @@ sit still, and measures:
   peak RSS      VmHWM once the program has sat still
   idle CPU      per thread, from /proc/PID/task/*/schedstat over the still span
   exit          from SIGTERM (a quit) to the process's end
-Figures are medians over the rounds and are meant to be read as ratios.
+Figures are medians over the rounds and are meant to be read as ratios;
+each round runs every case once, so a program and its floor share the load.
 
   bench/whole_program.py [--build build] [--rounds 5] [--idle 5] [--cases demo,room60,...]
 
@@ -200,10 +201,9 @@ def main():
             f.write("tap Title/Play_Page/Instructions\ntap Title/inst/Play\nwait 600\n")
         title_pictures = []
         cases = args.cases.split(",")
-        results = {}
+        commands = {}
         for case in cases:
             data = os.path.join(work, "data-" + case)
-            shutil.rmtree(data, ignore_errors=True)
             if case == "demo":
                 cmd = [latchkey, "play", demo, "--data-dir", data, "--seed", "1", "--first-frame-report"]
             elif case == "demo_room":
@@ -213,6 +213,7 @@ def main():
                 cmd = [latchkey, "play", os.path.join(work, "room60"), "--data-dir", data, "--first-frame-report"]
             elif case == "floor_title":
                 if not title_pictures:
+                    shutil.rmtree(data, ignore_errors=True)
                     title_pictures = run_once([latchkey, "play", demo, "--data-dir", data, "--seed", "1",
                                                "--first-frame-report"], env, 0.1)["names"]
                 cmd = [floor] + [os.path.join(demo, n) for n in title_pictures]
@@ -223,11 +224,18 @@ def main():
                 cmd = [floor] + room60
             else:
                 sys.exit("unknown case " + case)
-            rounds = []
-            for _ in range(args.rounds):
+            commands[case] = (cmd, data)
+        # Round by round across the cases, so that a program and its floor
+        # meet the same load on a shared machine and their ratio holds.
+        rounds = {case: [] for case in cases}
+        for _ in range(args.rounds):
+            for case in cases:
+                cmd, data = commands[case]
                 shutil.rmtree(data, ignore_errors=True)
-                rounds.append(run_once(cmd, env, args.idle))
-            results[case] = median_of(rounds)
+                rounds[case].append(run_once(cmd, env, args.idle))
+        results = {}
+        for case in cases:
+            results[case] = median_of(rounds[case])
             r = results[case]
             print("%-15s first frame %7.1f ms  peak RSS %6.1f MiB  idle %6.2f %%  exit %6.1f ms  (%d pictures)"
                   % (case, r["first_ms"], r["rss_mib"], r["idle_pct"], r["exit_ms"], r["pictures"]), flush=True)
