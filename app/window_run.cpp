@@ -10,6 +10,7 @@
 #include "platform/backend/sdl/sdl_services.h"
 #include "platform/backend/sdl/sdl_runner.h"
 #include "platform/base/log.h"
+#include "platform/base/stop_signal.h"
 #include "platform/scene/scene_loader.h"
 
 int run_windowed(const PlayOptions& o) {
@@ -60,6 +61,8 @@ int run_windowed(const PlayOptions& o) {
     // The saves are on disk; closing the audio device, the window and the
     // scene one by one would only delay the end that frees them all.
     runner->finish();
+    const int sig = lk::stop_signal();
+    if (sig) std::fprintf(stderr, "latchkey: stopped by signal %d\n", sig);
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(sig ? 128 + sig : 0);
 }

@@ -9,5 +9,8 @@ namespace lk {
 void install_stop_signals();
 // The signal received (SIGINT or SIGTERM), 0 while none has come.
 int stop_signal();
+// Blocks until a stop signal arrives (for a thread that wakes a loop waiting
+// on something else); false at once when the handlers are not installed.
+bool wait_for_stop_signal();
 
 }  // namespace lk

@@ -7,13 +7,16 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "platform/draw/draw_model.h"
 #include "platform/engine/engine.h"
 #include "platform/draw/image_write.h"
 #include "platform/input/input.h"
 #include "platform/base/log.h"
+#include "platform/base/stop_signal.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/services/services.h"
 #include "platform/tween/tween.h"
@@ -24,6 +27,20 @@ namespace {
 
 double seconds_since(std::uint64_t ticks) {
     return static_cast<double>(SDL_GetPerformanceCounter() - ticks) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// A window's event wait is not cut short by a signal: a thread turns a stop
+// signal into a quit event, once per process.
+void wake_event_wait_on_stop_signal() {
+    static std::once_flag started;
+    std::call_once(started, [] {
+        std::thread([] {
+            if (!wait_for_stop_signal()) return;
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }).detach();
+    });
 }
 
 }  // namespace
@@ -40,6 +57,7 @@ std::unique_ptr<SdlRunner> SdlRunner::create(const SdlRunOptions& options, Platf
     std::unique_ptr<SdlRunner> r(new SdlRunner(options, platform, seed));
     r->window_ = SdlWindow::open(options.window, error, no_display);
     if (!r->window_) return nullptr;
+    wake_event_wait_on_stop_signal();
     std::string why;
     if (!r->renderer_.init(&why)) {
         if (error) *error = "the GL ES 2 renderer cannot run here: " + why;

@@ -2,14 +2,18 @@
 // so and exits 2; on the offscreen driver it runs, stops after --frames and
 // writes the last frame to --shots.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/base/assets.h"
 
@@ -86,6 +90,80 @@ TEST_F(SdlPlayTest, ABadSceneIsReportedWithExitCode3) {
     const PlayRun r = run("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy", common() + " --frames 2");
     EXPECT_EQ(r.code, 3) << r.err;
     EXPECT_NE(r.err.find("unknown component type 'Nope'"), std::string::npos) << r.err;
+}
+
+// A child process that is killed with its test if the test fails.
+struct Child {
+    pid_t pid = -1;
+    ~Child() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    // The exit status within `seconds`, or -1.
+    int wait_for(double seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return status;
+            }
+            ::usleep(20000);
+        }
+        return -1;
+    }
+};
+
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    for (const auto& kv : env) ::putenv(const_cast<char*>(kv.c_str()));
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const int null_fd = ::open("/dev/null", O_WRONLY);
+    ::dup2(null_fd, 1);
+    ::dup2(null_fd, 2);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+}
+
+// An idle window waits for events without a timeout; a stop signal must still
+// end the run at once (a real X server: the offscreen driver polls instead).
+TEST_F(SdlPlayTest, AnIdleWindowEndsOnSigterm) {
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    Child xvfb;
+    xvfb.pid = ::fork();
+    if (xvfb.pid == 0) {
+        ::close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        const int null_fd = ::open("/dev/null", O_WRONLY);
+        ::dup2(null_fd, 2);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
+                 static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string display;
+    char c = 0;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') display += c;
+    ::close(fds[0]);
+    ASSERT_FALSE(display.empty()) << "Xvfb gave no display";
+
+    Child game;
+    game.pid = spawn({LATCHKEY_BINARY, "play", (dir_ / "scene").string(), "--data-dir", (dir_ / "data").string()},
+                     {"DISPLAY=:" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
+    // Long enough for the window to open, draw and fall idle.
+    EXPECT_EQ(game.wait_for(2.0), -1) << "the game ended by itself";
+    ASSERT_EQ(::kill(game.pid, SIGTERM), 0);
+    const int status = game.wait_for(5.0);
+    ASSERT_NE(status, -1) << "still running 5 s after SIGTERM";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
 }
 
 }  // namespace
