@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "core/class_state.h"
 #include "core/global.h"
@@ -89,9 +90,12 @@ void MyScreenShot::OnSaveCallback() {
     for (int n = 1;; ++n) {
         base = "room" + std::to_string(n);
         bool taken = false;
+        // A folder that cannot be looked into counts as free: the write then reports why.
+        std::error_code ec;
         for (const auto& r : res)
             if (std::filesystem::exists(std::filesystem::path(facility_->folder()) /
-                                        (base + "_" + std::to_string(r.width) + "x" + std::to_string(r.height) + ".png")))
+                                            (base + "_" + std::to_string(r.width) + "x" + std::to_string(r.height) + ".png"),
+                                        ec))
                 taken = true;
         if (!taken) break;
     }
