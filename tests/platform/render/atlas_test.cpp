@@ -18,6 +18,7 @@
 #include "platform/draw/image_write.h"
 #include "platform/render/gles2_renderer.h"
 #include "tests/platform/render/gl_test_window.h"
+#include "tests/platform/render/test_quad.h"
 
 namespace {
 
@@ -43,17 +44,6 @@ void expect_colour(const Rgba& got, const Rgba& want, const std::string& where) 
     for (int c = 0; c < 4; ++c)
         EXPECT_NEAR(got[c], want[c], 2) << where << " channel " << c << " is " << got[0] << "," << got[1] << ","
                                         << got[2] << "," << got[3];
-}
-
-lk::DrawItem quad(float x0, float y0, float x1, float y1, lk::Picture pic = nullptr, lk::Color c = {}) {
-    lk::DrawItem d;
-    d.picture = std::move(pic);
-    d.corners[0] = {x0, y0};
-    d.corners[1] = {x1, y0};
-    d.corners[2] = {x1, y1};
-    d.corners[3] = {x0, y1};
-    d.color = c;
-    return d;
 }
 
 // 160 x 90 pixels showing x in [-8, 8], y in [-4.5, 4.5]: 10 px per unit.

@@ -12,6 +12,7 @@
 #include "platform/draw/draw_list.h"
 #include "platform/render/gles2_renderer.h"
 #include "tests/platform/render/gl_test_window.h"
+#include "tests/platform/render/test_quad.h"
 
 namespace {
 
@@ -47,18 +48,6 @@ std::shared_ptr<lk::PictureAsset> picture(lk::Image img) {
     p->name = "test";
     p->image = std::make_shared<const lk::Image>(std::move(img));
     return p;
-}
-
-// An axis-aligned quad in world units.
-lk::DrawItem quad(float x0, float y0, float x1, float y1, lk::Picture pic = nullptr, lk::Color c = {}) {
-    lk::DrawItem d;
-    d.picture = std::move(pic);
-    d.corners[0] = {x0, y0};
-    d.corners[1] = {x1, y0};
-    d.corners[2] = {x1, y1};
-    d.corners[3] = {x0, y1};
-    d.color = c;
-    return d;
 }
 
 // 160 x 90 pixels showing world x in [-8, 8], y in [-4.5, 4.5]: 10 px per unit.
