@@ -9,6 +9,8 @@
 #include "app/game_registry.h"
 #include "platform/backend/sdl/sdl_services.h"
 #include "platform/backend/sdl/sdl_runner.h"
+#include "platform/backend/sdl/sdl_window.h"
+#include "platform/draw/draw_model.h"
 #include "platform/base/log.h"
 #include "platform/base/stop_signal.h"
 #include "platform/scene/scene_loader.h"
@@ -53,6 +55,8 @@ int run_windowed(const PlayOptions& o) {
     }
     lk::log_info("playing " + o.scene_dir + " (" + o.platform + ", window, " + runner->window().gl_renderer() + ")");
     runner->run();
+    if (o.first_frame_report)
+        if (const lk::DrawModel* dm = lk::draw_model(runner->world())) lk::log_last_frame(dm->draw_list());
     const lk::SdlRunStats& s = runner->stats();
     lk::log_info("stopped after " + std::to_string(s.frame_slots) + " frames of time (" + std::to_string(s.frames) +
                  " steps, " + std::to_string(s.frames_drawn) + " drawn; first drawn " +

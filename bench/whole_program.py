@@ -8,20 +8,24 @@ sit still, and measures:
                 first swap, on the monotonic clock
   peak RSS      VmHWM once the program has sat still
   idle CPU      per thread, from /proc/PID/task/*/schedstat over the still span
-  exit          from SIGTERM (a quit) to the process's end
+  exit          from SIGTERM (a quit) to the process's end, seen through a pidfd
 Figures are medians over the rounds and are meant to be read as ratios;
 each round runs every case once, so a program and its floor share the load.
 
   bench/whole_program.py [--build build] [--rounds 5] [--idle 5] [--cases demo,room60,...]
 
-Cases: demo (the title), demo_room (a scripted run in a window: the first
-room with its music), room60 (a generated still room of 60 distinct
-pictures), and floor programs with the same pictures (floor_title,
-floor_demo_all, floor_room60).
+Cases: demo (the title), demo_play_room (a played run clicked into the
+first room through the X test extension, its music playing, then still),
+demo_room (a scripted run in a window reaching that room: it steps its
+virtual clock at 60 frames a second, so it is never still), room60 (a
+generated still room of 60 distinct pictures), and floor programs with the
+same pictures (floor_title, floor_play_room: the pictures on the played
+room's last frame, floor_demo_all, floor_room60).
 """
 import argparse
 import os
 import re
+import select
 import shutil
 import signal
 import statistics
@@ -35,6 +39,7 @@ import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FIRST = re.compile(r"first frame: ([0-9.]+) ms after start \(monotonic ([0-9.]+) ms\), (\d+) pictures(.*)")
+LAST = re.compile(r"last frame: (\d+) pictures(.*)")
 
 
 def png(path, w, h, seed):
@@ -102,10 +107,64 @@ def vm_hwm_kib(pid):
     return 0
 
 
-def run_once(cmd, env, idle_seconds, settle_seconds=1.0, timeout=30.0):
+def quit_and_wait(p, timeout_s=10.0):
+    """Milliseconds from SIGTERM (a quit) to the process's end.
+
+    Waits on a pidfd: Popen.wait(timeout) polls with growing sleeps (0.5,
+    1, 2 ... ms), which would round every exit up to the next step."""
+    fd = os.pidfd_open(p.pid)
+    try:
+        poller = select.poll()
+        poller.register(fd, select.POLLIN)
+        q0 = monotonic_ms()
+        p.send_signal(signal.SIGTERM)
+        ended = poller.poll(timeout_s * 1000)
+        exit_ms = monotonic_ms() - q0
+    finally:
+        os.close(fd)
+    if not ended:
+        p.kill()
+    p.wait()
+    return exit_ms
+
+
+class Pointer:
+    """Clicks in the bench's own display through the X test extension, as a
+    player's mouse would (the window sits at the screen's top left there)."""
+
+    def __init__(self, display):
+        import ctypes
+        self.ct = ctypes
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xt = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.xt.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                                 ctypes.c_ulong]
+        self.xt.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.d = self.x11.XOpenDisplay(display.encode())
+        if not self.d:
+            raise RuntimeError("cannot open display " + display + " for clicks")
+
+    def click(self, x, y):
+        self.xt.XTestFakeMotionEvent(self.d, -1, x, y, 0)
+        self.x11.XFlush(self.d)
+        time.sleep(0.05)
+        self.xt.XTestFakeButtonEvent(self.d, 1, 1, 0)
+        self.x11.XFlush(self.d)
+        time.sleep(0.05)
+        self.xt.XTestFakeButtonEvent(self.d, 1, 0, 0)
+        self.x11.XFlush(self.d)
+
+
+def run_once(cmd, env, idle_seconds, settle_seconds=1.0, timeout=30.0, actions=None):
+    """`actions`, when given, runs once the first frame is on screen (clicks
+    and the waits between them), before the settle span."""
     t0 = monotonic_ms()
     p = subprocess.Popen(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     found = {}
+    last = {}
     lines = []
     ready = threading.Event()
 
@@ -116,13 +175,19 @@ def run_once(cmd, env, idle_seconds, settle_seconds=1.0, timeout=30.0):
             if m and not found:
                 found.update(mono=float(m.group(2)), pictures=int(m.group(3)), names=m.group(4).split())
                 ready.set()
+            m = LAST.search(line)
+            if m:
+                last.update(count=int(m.group(1)), names=m.group(2).split())
         ready.set()
 
-    threading.Thread(target=reader, daemon=True).start()
+    read = threading.Thread(target=reader, daemon=True)
+    read.start()
     if not ready.wait(timeout) or not found:
         p.kill()
         p.wait()
         raise RuntimeError("no first-frame line from %s:\n%s" % (" ".join(cmd), "".join(lines[-20:])))
+    if actions:
+        actions()
     time.sleep(settle_seconds)
     before = thread_times(p.pid)
     b0 = monotonic_ms()
@@ -133,18 +198,14 @@ def run_once(cmd, env, idle_seconds, settle_seconds=1.0, timeout=30.0):
     per_thread = {}
     for k, v in after.items():
         per_thread[k.split("/")[0]] = per_thread.get(k.split("/")[0], 0.0) + (v - before.get(k, v)) / span_ns * 100
-    q0 = monotonic_ms()
-    p.send_signal(signal.SIGTERM)
-    try:
-        p.wait(10)
-    except subprocess.TimeoutExpired:
-        p.kill()
-        p.wait()
-    exit_ms = monotonic_ms() - q0
+    exit_ms = quit_and_wait(p)
+    read.join(5)
     return {
         "first_ms": found["mono"] - t0,
         "pictures": found["pictures"],
         "names": found["names"],
+        "last_names": last.get("names", []),
+        "last_count": last.get("count", 0),
         "rss_mib": rss / 1024.0,
         "idle_pct": sum(per_thread.values()),
         "threads": per_thread,
@@ -159,7 +220,7 @@ def median_of(rounds):
     for r in rounds:
         names.update(r["threads"])
     out["threads"] = {n: statistics.median(r["threads"].get(n, 0.0) for r in rounds) for n in sorted(names)}
-    out["pictures"] = rounds[0]["pictures"]
+    out["pictures"] = rounds[0]["last_count"] or rounds[0]["pictures"]
     out["names"] = rounds[0]["names"]
     return out
 
@@ -184,7 +245,8 @@ def main():
     ap.add_argument("--build", default=os.path.join(ROOT, "build"))
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--idle", type=float, default=5.0, help="seconds of stillness measured per round")
-    ap.add_argument("--cases", default="demo,floor_title,floor_demo_all,room60,floor_room60,demo_room")
+    ap.add_argument("--cases", default="demo,floor_title,floor_demo_all,room60,floor_room60,demo_play_room,"
+                                       "floor_play_room,demo_room")
     args = ap.parse_args()
 
     latchkey = os.path.join(args.build, "latchkey")
@@ -200,7 +262,24 @@ def main():
         with open(script, "w") as f:
             f.write("tap Title/Play_Page/Instructions\ntap Title/inst/Play\nwait 600\n")
         title_pictures = []
+        room_pictures = []
+        pointer = None
+
+        def into_room():
+            # The title's Instructions, then the instructions' Play: the
+            # first room, its music playing.
+            pointer.click(640, 625)
+            time.sleep(0.8)
+            pointer.click(640, 545)
+            time.sleep(1.5)
+
+        play_room = [latchkey, "play", demo, "--seed", "1", "--first-frame-report"]
         cases = args.cases.split(",")
+        if any(c.endswith("play_room") for c in cases):
+            if not xvfb:
+                print("note: the play_room cases click at the screen's top left; with DISPLAY given the window "
+                      "must sit there", file=sys.stderr)
+            pointer = Pointer(display)
         commands = {}
         for case in cases:
             data = os.path.join(work, "data-" + case)
@@ -209,6 +288,8 @@ def main():
             elif case == "demo_room":
                 cmd = [latchkey, "play", demo, "--script", script, "--data-dir", data, "--seed", "1",
                        "--first-frame-report"]
+            elif case == "demo_play_room":
+                cmd = play_room + ["--data-dir", data]
             elif case == "room60":
                 cmd = [latchkey, "play", os.path.join(work, "room60"), "--data-dir", data, "--first-frame-report"]
             elif case == "floor_title":
@@ -217,6 +298,14 @@ def main():
                     title_pictures = run_once([latchkey, "play", demo, "--data-dir", data, "--seed", "1",
                                                "--first-frame-report"], env, 0.1)["names"]
                 cmd = [floor] + [os.path.join(demo, n) for n in title_pictures]
+            elif case == "floor_play_room":
+                if not room_pictures:
+                    shutil.rmtree(data, ignore_errors=True)
+                    room_pictures = run_once(play_room + ["--data-dir", data], env, 0.1,
+                                             actions=into_room)["last_names"]
+                    if not room_pictures:
+                        sys.exit("no last-frame line from the played room")
+                cmd = [floor] + [os.path.join(demo, n) for n in room_pictures]
             elif case == "floor_demo_all":
                 art = os.path.join(demo, "art")
                 cmd = [floor] + sorted(os.path.join(art, n) for n in os.listdir(art) if n.endswith(".png"))
@@ -225,6 +314,7 @@ def main():
             else:
                 sys.exit("unknown case " + case)
             commands[case] = (cmd, data)
+        print("load average at the start: %.2f %.2f %.2f" % os.getloadavg(), flush=True)
         # Round by round across the cases, so that a program and its floor
         # meet the same load on a shared machine and their ratio holds.
         rounds = {case: [] for case in cases}
@@ -232,7 +322,8 @@ def main():
             for case in cases:
                 cmd, data = commands[case]
                 shutil.rmtree(data, ignore_errors=True)
-                rounds[case].append(run_once(cmd, env, args.idle))
+                rounds[case].append(run_once(cmd, env, args.idle,
+                                             actions=into_room if case == "demo_play_room" else None))
         results = {}
         for case in cases:
             results[case] = median_of(rounds[case])
@@ -243,9 +334,13 @@ def main():
             if busy:
                 print("%-15s   per thread: %s" % ("", ", ".join("%s %.2f %%" % kv for kv in busy.items())),
                       flush=True)
-        for a, b in (("demo", "floor_title"), ("room60", "floor_room60")):
+        for a, b in (("demo", "floor_title"), ("room60", "floor_room60"), ("demo_play_room", "floor_play_room")):
             if a in results and b in results:
-                print("%s / %s first frame: %.2f x" % (a, b, results[a]["first_ms"] / results[b]["first_ms"]))
+                ra, rb = results[a], results[b]
+                print("%s / %s: first frame %.2f x, peak RSS %+.1f MiB, exit %+.1f ms"
+                      % (a, b, ra["first_ms"] / rb["first_ms"], ra["rss_mib"] - rb["rss_mib"],
+                         ra["exit_ms"] - rb["exit_ms"]))
+        print("load average at the end: %.2f %.2f %.2f" % os.getloadavg())
     finally:
         if xvfb:
             xvfb.kill()

@@ -23,22 +23,34 @@ double monotonic_ms() {
 // Set while the program's statics are made, as close to its start as code can see.
 const double kProgramStartMs = monotonic_ms();
 
-}  // namespace
-
-void log_first_frame(const DrawList& list) {
-    const double now = monotonic_ms();
+std::vector<std::string> picture_names(const DrawList& list) {
     std::vector<std::string> names;
     for (const DrawItem& item : list.items)
         if (item.picture && std::find(names.begin(), names.end(), item.picture->name) == names.end())
             names.push_back(item.picture->name);
+    return names;
+}
+
+std::string with_names(std::string line, const std::vector<std::string>& names) {
+    for (const std::string& n : names) line += " " + n;
+    return line;
+}
+
+}  // namespace
+
+void log_first_frame(const DrawList& list) {
+    const double now = monotonic_ms();
+    const std::vector<std::string> names = picture_names(list);
     char head[160];
     std::snprintf(head, sizeof head, "first frame: %.1f ms after start (monotonic %.1f ms), %zu pictures",
                   now - kProgramStartMs, now, names.size());
-    std::string line = head;
-    for (const std::string& n : names) line += " " + n;
-    log_info(line);
+    log_info(with_names(head, names));
 }
 
+void log_last_frame(const DrawList& list) {
+    const std::vector<std::string> names = picture_names(list);
+    log_info(with_names("last frame: " + std::to_string(names.size()) + " pictures", names));
+}
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const SdlWindowOptions& options, std::string* error, bool* no_display) {
     if (no_display) *no_display = false;

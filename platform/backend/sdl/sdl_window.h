@@ -26,6 +26,9 @@ struct SdlWindowOptions {
 // Logs that the first frame is on screen: milliseconds from the program's
 // start, the monotonic clock (for timing from outside) and its pictures.
 void log_first_frame(const DrawList& list);
+// Logs the pictures on screen as the run ends, for a floor program to load
+// the same ones.
+void log_last_frame(const DrawList& list);
 
 class SdlWindow {
 public:
