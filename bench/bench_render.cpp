@@ -172,11 +172,13 @@ double process_cpu_ms() {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
+// Pictures of noise, opaque to their edges; `cut_out`: each a disc on a
+// transparent ground, as a prop or an item is drawn.
 struct PictureFolder {
     std::filesystem::path dir;
     std::unique_ptr<lk::AssetStore> store;
     std::vector<lk::Picture> pictures;
-    explicit PictureFolder(int count) {
+    explicit PictureFolder(int count, bool cut_out = false) {
         dir = std::filesystem::temp_directory_path() / ("lk_bench_atlas_" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
         store = std::make_unique<lk::AssetStore>(dir.string());
@@ -184,21 +186,26 @@ struct PictureFolder {
         for (int i = 0; i < count; ++i) {
             const std::string name = "p" + std::to_string(i) + ".png";
             lk::Picture made = make_pic(name, 24, 24, static_cast<std::uint8_t>(i));
-            lk::write_png((dir / name).string(), *made->image, &why);
+            lk::Image img = *made->image;
+            for (int y = 0; cut_out && y < 24; ++y)
+                for (int x = 0; x < 24; ++x)
+                    if ((x - 11.5f) * (x - 11.5f) + (y - 11.5f) * (y - 11.5f) > 11.5f * 11.5f)
+                        img.rgba[(static_cast<std::size_t>(y) * 24 + x) * 4 + 3] = 0;
+            lk::write_png((dir / name).string(), img, &why);
             pictures.push_back(store->picture(name, &why));
         }
     }
     ~PictureFolder() { std::filesystem::remove_all(dir); }
 };
 
-void BM_RenderDistinctPictures(benchmark::State& state) {
+void render_distinct(benchmark::State& state, bool cut_out) {
     Gl& g = gl();
     if (!g.window) {
         state.SkipWithError(("no GL ES 2 context: " + g.error).c_str());
         return;
     }
     const int sprites = static_cast<int>(state.range(0)), count = static_cast<int>(state.range(1));
-    PictureFolder folder(count);
+    PictureFolder folder(count, cut_out);
     lk::DrawList list;
     list.view.half_height = 3.6f;
     list.view.aspect = 16.0f / 9.0f;
@@ -232,7 +239,10 @@ void BM_RenderDistinctPictures(benchmark::State& state) {
     state.counters["all_threads_cpu_ms"] = (process_cpu_ms() - cpu0) / static_cast<double>(state.iterations());
     state.counters["draw_calls"] = renderer.stats().draw_calls;
     state.counters["pages"] = renderer.atlas_page_count();
+    state.counters["opaque_quads"] = renderer.stats().opaque_quads;
 }
+
+void BM_RenderDistinctPictures(benchmark::State& state) { render_distinct(state, false); }
 BENCHMARK(BM_RenderDistinctPictures)
     ->ArgNames({"sprites", "pictures", "atlas"})
     ->Args({1000, 1000, 1})
@@ -241,6 +251,16 @@ BENCHMARK(BM_RenderDistinctPictures)
     ->Args({10000, 1000, 0})
     ->Args({10000, 10000, 1})
     ->Args({10000, 10000, 0})
+    ->Unit(benchmark::kMillisecond);
+
+// The same rooms of cut-out pictures: every sprite needs blending, none
+// hides what lies under it.
+void BM_RenderDistinctCutOuts(benchmark::State& state) { render_distinct(state, true); }
+BENCHMARK(BM_RenderDistinctCutOuts)
+    ->ArgNames({"sprites", "pictures", "atlas"})
+    ->Args({1000, 1000, 1})
+    ->Args({10000, 1000, 1})
+    ->Args({10000, 10000, 1})
     ->Unit(benchmark::kMillisecond);
 
 // The room's frame (the draw list made and drawn) while the room asks for a

@@ -14,10 +14,11 @@ namespace lk {
 namespace {
 
 // Positions arrive in world units (or pixels for the cursor) and one
-// scale-and-offset takes them to clip space, so the shader does no matrix work.
+// scale-and-offset takes them to clip space, so the shader does no matrix
+// work; z is the quad's depth, already in clip space.
 // a_sweep: the corner in quad space (-1..1) and the share of a turn drawn.
 const char* kVertexShader = R"(
-attribute vec2 a_pos;
+attribute vec3 a_pos;
 attribute vec2 a_uv;
 attribute vec4 a_color;
 attribute vec3 a_sweep;
@@ -29,7 +30,7 @@ void main() {
     v_uv = a_uv;
     v_color = a_color;
     v_sweep = a_sweep;
-    gl_Position = vec4(a_pos * u_xform.xy + u_xform.zw, 0.0, 1.0);
+    gl_Position = vec4(a_pos.xy * u_xform.xy + u_xform.zw, a_pos.z, 1.0);
 }
 )";
 
@@ -328,11 +329,15 @@ Gles2Renderer::TextureRef Gles2Renderer::texture_for(const Picture& picture) {
     const bool stale = t.id == 0 || reused || t.image != held || t.revision != picture->revision;
     t.last_used = frame_;
     const auto ref = [&]() -> TextureRef {
-        if (t.page < 0) return {t.id};
+        if (t.page < 0) return {t.id, 0, 0, 1, 1, t.opaque};
         pages_[static_cast<std::size_t>(t.page)].last_used = frame_;
         const float size = static_cast<float>(pages_[static_cast<std::size_t>(t.page)].size);
-        return {t.id, static_cast<float>(t.x) / size, static_cast<float>(t.y) / size,
-                static_cast<float>(t.width) / size, static_cast<float>(t.height) / size};
+        return {t.id,
+                static_cast<float>(t.x) / size,
+                static_cast<float>(t.y) / size,
+                static_cast<float>(t.width) / size,
+                static_cast<float>(t.height) / size,
+                t.opaque};
     };
     if (!stale) return ref();
     // A picture file is decoded here at the latest (or waited for).
@@ -356,6 +361,11 @@ Gles2Renderer::TextureRef Gles2Renderer::texture_for(const Picture& picture) {
     t.owner = picture;
     t.image = held;
     t.revision = picture->revision;
+    // Clamped edges (and a page's repeated ones) sample only the picture's
+    // own texels, so without a transparent one it draws opaque everywhere.
+    t.opaque = true;
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
+    for (std::size_t i = 3; i < bytes && t.opaque; i += 4) t.opaque = image->rgba[i] == 255;
     if (t.page >= 0) {
         upload_to_page(t, *image);
     } else {
@@ -392,10 +402,11 @@ void Gles2Renderer::sweep_textures() {
     }
 }
 
-void Gles2Renderer::push_quad(const Vec2 corners[4], float u0, float v0, float u1, float v1, Color c,
+void Gles2Renderer::push_quad(const Vec2 corners[4], float z, float u0, float v0, float u1, float v1, Color c,
                               TextureRef tex, int clip, float sweep) {
     const std::uint8_t r = unit_byte(c.r), g = unit_byte(c.g), b = unit_byte(c.b), a = unit_byte(c.a);
-    if (tex.id == white_ && !batches_.empty() && batches_.back().clip == clip) {
+    const bool joins = batches_.size() > pass_start_;
+    if (tex.id == white_ && joins && batches_.back().clip == clip) {
         // A solid quad after a page's pictures takes that page's white
         // texels and stays in their draw call.
         const unsigned last = batches_.back().texture;
@@ -413,10 +424,10 @@ void Gles2Renderer::push_quad(const Vec2 corners[4], float u0, float v0, float u
     const float qy[4] = {-1, -1, 1, 1};
     const float share = std::isfinite(sweep) ? sweep : 1.0f;
     for (int i = 0; i < 4; ++i)
-        vertices_.push_back({corners[i].x, corners[i].y, us[i], vs[i], r, g, b, a, qx[i], qy[i], share});
+        vertices_.push_back({corners[i].x, corners[i].y, z, us[i], vs[i], r, g, b, a, qx[i], qy[i], share});
     const int quad = static_cast<int>(vertices_.size() / 4) - 1;
     const bool radial = share < 1;
-    if (!batches_.empty()) {
+    if (joins) {
         Batch& last = batches_.back();
         if (last.texture == texture && last.clip == clip && last.count < kMaxBatchQuads) {
             ++last.count;
@@ -438,7 +449,7 @@ void Gles2Renderer::add_cursor(const DrawList& list, Vec2 pointer) {
     const float x1 = x0 + static_cast<float>(cur.picture->width());
     const float y1 = y0 + static_cast<float>(cur.picture->height());
     const Vec2 corners[4] = {{x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
-    push_quad(corners, 0, 0, 1, 1, Color{}, tex, kCursorClip);
+    push_quad(corners, 0, 0, 0, 1, 1, Color{}, tex, kCursorClip);
 }
 
 void Gles2Renderer::add_mask_shapes(const DrawList& list) {
@@ -462,7 +473,7 @@ void Gles2Renderer::add_mask_shapes(const DrawList& list) {
                 for (int k = 0; k < 4; ++k) {
                     const float us[4] = {shape.u0, shape.u1, shape.u1, shape.u0};
                     const float vs[4] = {shape.v1, shape.v1, shape.v0, shape.v0};
-                    vertices_.push_back({shape.corners[k].x, shape.corners[k].y, tex.u0 + us[k] * tex.su,
+                    vertices_.push_back({shape.corners[k].x, shape.corners[k].y, 0, tex.u0 + us[k] * tex.su,
                                          tex.v0 + vs[k] * tex.sv, white, white, white, white, 0, 0, 1});
                 }
                 mask_textures_.push_back(tex.id);
@@ -484,7 +495,21 @@ void Gles2Renderer::draw_view(const DrawList& list, const CameraView& view, int 
     ++frame_;
     vertices_.clear();
     batches_.clear();
-    for (const DrawItem& item : list.items) {
+    pass_start_ = opaque_batches_ = 0;
+    // Item k lies at depth z(k), later items nearer; the opaque pass needs
+    // every item's depth apart in the target's depth buffer.
+    const std::size_t n = list.items.size();
+    GLint depth_bits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depth_bits);
+    const bool depth_pass = depth_bits >= 16 && n < (std::size_t{1} << (std::min(depth_bits, 24) - 2));
+    const auto z = [&](std::size_t k) {
+        return depth_pass ? 1.0f - 2.0f * static_cast<float>(k + 1) / static_cast<float>(n + 1) : 0.0f;
+    };
+    // Textures in list order, so that pictures first drawn together share
+    // a page.
+    item_textures_.assign(n, {});
+    for (std::size_t k = 0; k < n; ++k) {
+        const DrawItem& item = list.items[k];
         if (!finite(item.corners[0]) || !finite(item.corners[1]) || !finite(item.corners[2]) ||
             !finite(item.corners[3]) || (item.clip >= static_cast<int>(list.clips.size()))) {
             ++stats_.skipped_items;
@@ -500,15 +525,32 @@ void Gles2Renderer::draw_view(const DrawList& list, const CameraView& view, int 
             }
         }
         if (!(item.sweep > 0)) continue;  // a radial fill at 0: nothing drawn
-        push_quad(item.corners, item.u0, item.v0, item.u1, item.v1, item.color, tex, item.clip < 0 ? -1 : item.clip,
-                  item.sweep);
+        item_textures_[k] = {tex, depth_pass && tex.opaque && unit_byte(item.color.a) == 255 && item.clip < 0 &&
+                                      !(item.sweep < 1)};
+    }
+    if (depth_pass) {
+        for (std::size_t k = n; k-- > 0;) {
+            const ItemTexture& it = item_textures_[k];
+            if (!it.opaque) continue;
+            const DrawItem& item = list.items[k];
+            push_quad(item.corners, z(k), item.u0, item.v0, item.u1, item.v1, item.color, it.texture, -1);
+            ++stats_.opaque_quads;
+        }
+        pass_start_ = opaque_batches_ = batches_.size();
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        const ItemTexture& it = item_textures_[k];
+        if (!it.texture || it.opaque) continue;
+        const DrawItem& item = list.items[k];
+        push_quad(item.corners, z(k), item.u0, item.v0, item.u1, item.v1, item.color, it.texture,
+                  item.clip < 0 ? -1 : item.clip, item.sweep);
     }
     for (const DrawItem& item : list.overlay) {
         if (!finite(item.corners[0]) || !finite(item.corners[1]) || !finite(item.corners[2]) ||
             !finite(item.corners[3]) || !(item.color.a > 0))
             continue;
         const TextureRef tex = item.picture ? texture_for(item.picture) : white();
-        if (tex) push_quad(item.corners, item.u0, item.v0, item.u1, item.v1, item.color, tex, kCursorClip);
+        if (tex) push_quad(item.corners, 0, item.u0, item.v0, item.u1, item.v1, item.color, tex, kCursorClip);
     }
     if (pointer) add_cursor(list, *pointer);
     add_mask_shapes(list);
@@ -524,11 +566,29 @@ void Gles2Renderer::submit(const DrawList& list, const CameraView& v, int width,
     glDisable(GL_STENCIL_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(list.clear_color.r, list.clear_color.g, list.clear_color.b, list.clear_color.a);
-    glClear(GL_COLOR_BUFFER_BIT);
+    const bool depth = opaque_batches_ > 0;
+    if (depth) {
+        // Stencil too, though each clip clears it again before use: depth
+        // and stencil usually share one buffer, which a whole clear fills at
+        // once where depth alone is a masked write.
+        glDepthMask(GL_TRUE);
+        glClearDepthf(1.0f);
+        glStencilMask(0xFF);
+        glClearStencil(0);
+    }
+    glClear(GL_COLOR_BUFFER_BIT | (depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
     stats_.quads = static_cast<int>(vertices_.size() / 4 - mask_textures_.size());
     if (batches_.empty()) return;
 
-    glEnable(GL_BLEND);
+    // The opaque pass writes depth without blending; the rest is tested
+    // against it; the overlay and the cursor lie over everything.
+    if (depth) {
+        glDisable(GL_BLEND);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+    } else {
+        glEnable(GL_BLEND);
+    }
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(plain_);
     glUniform1i(plain_tex_, 0);
@@ -564,7 +624,7 @@ void Gles2Renderer::submit(const DrawList& list, const CameraView& v, int width,
 
     const auto draw_quads = [&](int first, int count) {
         const auto base = static_cast<std::uintptr_t>(first) * 4 * sizeof(Vertex);
-        glVertexAttribPointer(loc_pos_, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+        glVertexAttribPointer(loc_pos_, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                               reinterpret_cast<const void*>(base + offsetof(Vertex, x)));
         glVertexAttribPointer(loc_uv_, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                               reinterpret_cast<const void*>(base + offsetof(Vertex, u)));
@@ -580,8 +640,18 @@ void Gles2Renderer::submit(const DrawList& list, const CameraView& v, int width,
     const float px_per_x = static_cast<float>(width) / (2 * hw), px_per_y = static_cast<float>(height) / (2 * hh);
     int current_clip = -1;
     unsigned current_tex = 0;
-    for (const Batch& b : batches_) {
+    bool depth_test = depth;
+    for (std::size_t i = 0; i < batches_.size(); ++i) {
+        const Batch& b = batches_[i];
+        if (depth && i == opaque_batches_) {
+            glEnable(GL_BLEND);
+            glDepthMask(GL_FALSE);
+        }
         const bool want_pixels = b.clip == kCursorClip;
+        if (want_pixels && depth_test) {
+            glDisable(GL_DEPTH_TEST);
+            depth_test = false;
+        }
         const int clip = want_pixels ? -1 : b.clip;
         if (clip != current_clip) {
             if (clip < 0) {
@@ -600,8 +670,10 @@ void Gles2Renderer::submit(const DrawList& list, const CameraView& v, int width,
                                          ? &mask_quads_[static_cast<std::size_t>(clip)]
                                          : nullptr;
                 if (stencil_bits > 0 && m && m->count > 0) {
-                    // The clip's shapes mark the stencil inside its box; its
-                    // items then draw only where they marked it.
+                    // The clip's shapes mark the stencil inside its box
+                    // (wherever they lie, whatever opaque quad is over
+                    // them); its items then draw only where they marked it.
+                    if (depth_test) glDisable(GL_DEPTH_TEST);
                     glEnable(GL_STENCIL_TEST);
                     glStencilMask(0xFF);
                     glClearStencil(0);
@@ -620,6 +692,7 @@ void Gles2Renderer::submit(const DrawList& list, const CameraView& v, int width,
                     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
                     glStencilFunc(GL_EQUAL, 1, 0xFF);
                     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+                    if (depth_test) glEnable(GL_DEPTH_TEST);
                 } else {
                     glDisable(GL_STENCIL_TEST);
                 }
@@ -635,6 +708,11 @@ void Gles2Renderer::submit(const DrawList& list, const CameraView& v, int width,
     }
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
+    if (depth) {
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_BLEND);
+    }
     glDisableVertexAttribArray(loc_pos_);
     glDisableVertexAttribArray(loc_uv_);
     glDisableVertexAttribArray(loc_color_);

@@ -17,6 +17,14 @@
 // shader. Blending is straight (non-premultiplied) alpha, colour tint times
 // texel.
 //
+// Where the target has a depth buffer, opaque quads (a picture without a
+// transparent texel, or a solid colour, at full opacity, unclipped, no
+// radial fill) are drawn first, nearest first and without blending, each at
+// the depth of its place in the list; the rest follow in list order, tested
+// against that depth. A pixel covered by opaque quads is then shaded once,
+// not once per quad over it, and the picture is the same as drawing
+// everything in order.
+//
 // The cursor is drawn last, at the pointer, when the list asks for a
 // software cursor or when the backend has no system cursor to show it.
 //
@@ -43,6 +51,7 @@ struct RenderStats {
     int quads = 0;
     int texture_uploads = 0;  // this frame
     int skipped_items = 0;    // unusable items left out this frame
+    int opaque_quads = 0;     // of `quads`, drawn in the opaque pass
 };
 
 class Gles2Renderer {
@@ -101,7 +110,7 @@ public:
 
 private:
     struct Vertex {
-        float x, y, u, v;
+        float x, y, z, u, v;
         std::uint8_t r, g, b, a;
         float qx, qy, sweep;  // corner in quad space, share of a turn drawn (radial fills)
     };
@@ -113,6 +122,7 @@ private:
         std::uint64_t last_used = 0;
         int page = -1;  // on an atlas page: which, and where
         int x = 0, y = 0, width = 0, height = 0;
+        bool opaque = false;  // no texel below full alpha
     };
     struct Page {
         unsigned id = 0;  // 0: not made (or freed)
@@ -124,6 +134,7 @@ private:
     struct TextureRef {
         unsigned id = 0;
         float u0 = 0, v0 = 0, su = 1, sv = 1;
+        bool opaque = false;
         explicit operator bool() const { return id != 0; }
     };
     struct Batch {
@@ -135,15 +146,17 @@ private:
     };
 
     TextureRef texture_for(const Picture& picture);
-    TextureRef white() const { return {white_}; }
+    TextureRef white() const { return {white_, 0, 0, 1, 1, true}; }
     // Gives a picture a place on a page (made when new); false when none.
     bool place_on_page(Texture& t, int width, int height);
     void leave_page(Texture& t);
     // Forgets every page and place (their textures already freed or lost).
     void reset_atlas();
     void upload_to_page(const Texture& t, const Image& image);
-    void push_quad(const Vec2 corners[4], float u0, float v0, float u1, float v1, Color c, TextureRef texture,
-                   int clip, float sweep = 1);
+    // `z`: clip-space depth (nearer is lower). Quads join the last batch
+    // only within the current pass.
+    void push_quad(const Vec2 corners[4], float z, float u0, float v0, float u1, float v1, Color c,
+                   TextureRef texture, int clip, float sweep = 1);
     void draw_view(const DrawList& list, const CameraView& view, int width, int height, std::optional<Vec2> pointer);
     void add_cursor(const DrawList& list, Vec2 pointer);
     void submit(const DrawList& list, const CameraView& view, int width, int height);
@@ -171,6 +184,15 @@ private:
     std::uint64_t frame_ = 0;
     std::vector<Vertex> vertices_;
     std::vector<Batch> batches_;
+    std::size_t pass_start_ = 0;      // first batch of the pass being built
+    std::size_t opaque_batches_ = 0;  // batches_[0, this) are the opaque pass
+    // Per item of the list: its texture, or none when it is not drawn, and
+    // whether the opaque pass took it.
+    struct ItemTexture {
+        TextureRef texture;
+        bool opaque = false;
+    };
+    std::vector<ItemTexture> item_textures_;
     struct MaskQuads {
         int first_quad;
         int count;

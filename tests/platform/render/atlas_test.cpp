@@ -3,9 +3,12 @@
 // were a texture of its own (no neighbour bleeding at its edges under
 // linear filtering), solid quads kept in the batch, large and run-time
 // pictures on textures of their own, masks cut by pictures on a page,
-// pages freed with their pictures and refilled after a lost context.
+// pages freed with their pictures and refilled after a lost context, and
+// opaque quads drawn first through the depth buffer giving the same
+// picture as everything drawn in list order.
 #include <gtest/gtest.h>
 
+#include <GLES2/gl2.h>
 #include <unistd.h>
 
 #include <array>
@@ -184,6 +187,69 @@ TEST_F(AtlasTest, PagesGoWithTheirPicturesAndAreFilledAgainAfterALostContext) {
     for (int i = 0; i < 720; ++i) renderer_.draw(nothing, 160, 90);
     EXPECT_EQ(renderer_.atlas_page_count(), 0) << "a page none of whose pictures is drawn any more is freed";
     EXPECT_EQ(renderer_.texture_count(), 0u);
+}
+
+// The window's framebuffer has a depth buffer, so opaque quads go first,
+// nearest first; an offscreen capture has none and draws in list order.
+// Both must show the same pixels whatever mix of opaque and see-through
+// quads, clips, fills, overlay and cursor the list holds.
+TEST_F(AtlasTest, OpaqueQuadsDrawnFirstShowTheSameAsListOrder) {
+    GLint depth_bits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depth_bits);
+    if (depth_bits < 16) GTEST_SKIP() << "the window has no depth buffer";
+    lk::Image pattern = solid(8, 8, {0, 0, 0, 255}), fading = solid(8, 8, {0, 0, 0, 0});
+    for (int i = 0; i < 64; ++i) {
+        const auto b = static_cast<std::size_t>(i) * 4;
+        pattern.rgba[b] = static_cast<std::uint8_t>(i * 37);
+        pattern.rgba[b + 1] = static_cast<std::uint8_t>(i * 11 + 90);
+        pattern.rgba[b + 2] = static_cast<std::uint8_t>(255 - i * 3);
+        fading.rgba[b] = 255;
+        fading.rgba[b + 1] = static_cast<std::uint8_t>(i * 4);
+        fading.rgba[b + 3] = static_cast<std::uint8_t>((i % 8) * 36);
+    }
+    const lk::Picture back = file("back.png", pattern), fade = file("fade.png", fading);
+    const lk::Picture made = lk::make_picture("made", pattern);
+    const lk::Picture big = file("big.png", solid(300, 4, {20, 200, 90, 255}));
+    std::vector<lk::DrawItem> items = {
+        quad(-8, -4.5f, 8, 4.5f, back),                         // opaque, at the bottom
+        quad(-7, -4, -1, 2, fade),                              // see-through over it
+        quad(-3, -3, 3, 1, made),                               // opaque run-time picture over that
+        quad(-6, -1, -4, 4, fade, {1, 1, 1, 1}),                // see-through again, on top
+        quad(0, 0, 5, 4, nullptr, {0.9f, 0.1f, 0.2f, 1}),       // solid opaque
+        quad(2, -2, 7, 3, nullptr, {0, 0.4f, 1, 0.5f}),         // solid half see-through
+        quad(4, -4, 7.5f, -1, back, {1, 1, 1, 0.6f}),           // an opaque picture faded
+        quad(-2, 2, 2, 4.4f, back, {0.5f, 1, 0.25f, 1}),        // tinted, still opaque
+        quad(5, 1, 7, 3, big),                                  // texture of its own
+        quad(-8, -4.5f, -5, -1.5f, back),                       // radial fill of an opaque picture
+        quad(-1, -4.4f, 3, -0.5f, back),                        // clipped to a mask
+        quad(1, -3, 2.5f, -1, back),                            // opaque over the clipped one
+    };
+    items[9].sweep = 0.6f;
+    items[10].clip = 0;
+    items[11].u0 = 1;  // mirrored
+    items[11].u1 = 0;
+    lk::DrawList l = list_of(items);
+    l.clips.push_back({-1, -4.4f, 3, -0.5f});
+    l.clip_shapes.push_back({0, 1});
+    l.mask_shapes.push_back(quad(-1, -4.4f, 1.5f, -0.5f, fade));
+    lk::DrawItem band = quad(10, 80, 150, 88, nullptr, {1, 1, 0, 0.5f});  // overlay, in pixels
+    l.overlay.push_back(band);
+    l.cursor.picture = made;
+    l.cursor.mode = lk::CursorMode::force_software;
+    const lk::Vec2 pointer{70, 40};
+
+    renderer_.draw(l, 160, 90, pointer);
+    EXPECT_EQ(renderer_.stats().opaque_quads, 6) << "back, made, solid, tinted, big, mirrored";
+    const lk::Image window = renderer_.read_pixels(160, 90);
+    const lk::Image offscreen = renderer_.render_to_image(l, 160, 90, pointer);
+    EXPECT_EQ(renderer_.stats().opaque_quads, 0);
+    ASSERT_EQ(window.rgba.size(), offscreen.rgba.size());
+    int differing = 0;
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 160; ++x)
+            if (pixel(window, x, y) != pixel(offscreen, x, y) && ++differing <= 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << " differs";
+    EXPECT_EQ(differing, 0);
 }
 
 }  // namespace
