@@ -16,11 +16,23 @@ add_library(latchkey_web_backend STATIC ${RENDER_SOURCES} ${WEB_BACKEND_SOURCES}
 target_link_libraries(latchkey_web_backend PUBLIC latchkey_platform PRIVATE latchkey_header_libs)
 
 set(WEB_EXPORTS _main,_lk_web_storage_ready,_lk_web_page_message,_lk_web_portal_call,_lk_web_node_info,_lk_web_flag,_malloc,_free)
+# The page is the only place the game runs (no worker, no Node.js), and the
+# smaller allocator is enough for a game that allocates little per frame.
 set(WEB_LINK_OPTIONS -sMAX_WEBGL_VERSION=1 -lGL -lidbfs.js -sFETCH=1 -sFETCH_SUPPORT_INDEXEDDB=0
     -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1 -sEXPORTED_FUNCTIONS=${WEB_EXPORTS}
-    -sEXPORTED_RUNTIME_METHODS=FS,ccall,UTF8ToString,stringToUTF8,lengthBytesUTF8)
+    -sEXPORTED_RUNTIME_METHODS=FS,ccall,UTF8ToString,stringToUTF8,lengthBytesUTF8
+    -sENVIRONMENT=web -sMALLOC=emmalloc)
 if(CMAKE_BUILD_TYPE STREQUAL "Debug")
   list(APPEND WEB_LINK_OPTIONS -sASSERTIONS=2)
+endif()
+# The linker's last step drops the code the page never calls but optimises
+# no more after it; one more size pass over the result takes what that left.
+# The module uses WebAssembly 1.0 and its exceptions, nothing else.
+set(WEB_WASM_OPT_COMMAND)
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  find_program(LATCHKEY_WASM_OPT wasm-opt REQUIRED)
+  set(WEB_WASM_OPT_COMMAND ${LATCHKEY_WASM_OPT} --mvp-features --enable-exception-handling -Oz
+      --low-memory-unused --zero-filled-memory)
 endif()
 
 # One browser program: its main source, the folder it is written to, the scene it preloads.
@@ -60,7 +72,12 @@ function(latchkey_web_program target main_source out_dir scene_dir)
   endif()
   target_link_options(${target} PRIVATE ${WEB_LINK_OPTIONS} ${preload})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${depends})
+  set(optimize_wasm)
+  if(WEB_WASM_OPT_COMMAND)
+    set(optimize_wasm COMMAND ${WEB_WASM_OPT_COMMAND} "${out_dir}/latchkey.wasm" -o "${out_dir}/latchkey.wasm")
+  endif()
   add_custom_command(TARGET ${target} POST_BUILD
+                     ${optimize_wasm}
                      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/web/index.html
                              ${CMAKE_SOURCE_DIR}/web/host.js ${CMAKE_SOURCE_DIR}/web/favicon.svg "${out_dir}/"
                      COMMAND ${LATCHKEY_PYTHON3} ${CMAKE_SOURCE_DIR}/tools/web_manifest.py "${out_dir}"
