@@ -35,16 +35,16 @@ float read_float(LoadContext& ctx, const JsonValue& j) {
     return static_cast<float>(d);
 }
 
-void read_component_path(const JsonValue& j, LoadContext& ctx, const char* type_name,
-                         std::function<bool(Node*)> assign) {
+void read_component_path(const JsonValue& j, LoadContext& ctx, const char* type_name, void* target,
+                         bool (*assign)(void* target, Node* n)) {
     if (j.is_null()) return;
     if (!j.is_string()) wrong_type(ctx, "node path", j);
     const std::string path = j.as_string();
     Node* from = ctx.current_node();
-    ctx.defer([&ctx, path, from, type_name, assign] {
+    ctx.defer([&ctx, path, from, type_name, target, assign] {
         Node* n = ctx.resolve_node(path, from);
         if (!n) ctx.fail("no node at path '" + path + "'");
-        if (!assign(n)) ctx.fail("node '" + path + "' has no " + type_name + " component");
+        if (!assign(target, n)) ctx.fail("node '" + path + "' has no " + type_name + " component");
     });
 }
 

@@ -35,6 +35,7 @@
 #include "platform/base/json.h"
 #include "platform/base/math.h"
 #include "platform/scene/node.h"
+#include "platform/scene/plain_function.h"
 
 namespace lk {
 
@@ -89,17 +90,20 @@ struct CloneMap {
 struct FieldInfo {
     std::string name;
     std::string type_text;  // "int", "list of text", ... for messages and the schema
-    std::function<void(void* object, const JsonValue&, LoadContext&)> read;
-    std::function<void(const void* from, void* to, const CloneMap&)> copy;
+    PlainFunction<void(void* object, const JsonValue&, LoadContext&)> read;
+    PlainFunction<void(const void* from, void* to, const CloneMap&)> copy;
     // What the field table says beside the field (FieldNote).
     std::string meaning;
     bool required = false;
     // The value as a scene would write it ("" when it has no short form).
-    std::function<std::string(const void* object)> show;
+    PlainFunction<std::string(const void* object)> show;
     // False while nothing is authored: a null reference, an empty text or list.
-    std::function<bool(const void* object)> is_set;
+    PlainFunction<bool(const void* object)> is_set;
     // "" or what is wrong with the authored value (a text field's rule).
-    std::function<std::string(const void* object)> check;
+    PlainFunction<std::string(const void* object)> check;
+    // What the functions above point into, when they need more than their
+    // captures (an enumeration's names).
+    std::shared_ptr<const void> state;
 };
 
 // Whether a component can work with the field left unset; a scene check
@@ -133,14 +137,14 @@ struct MethodInfo {
     std::string meaning;  // what it does, one line
     // Exactly one is set: a method without an argument, or one that takes a
     // node (the tapped item, the pressed tab button).
-    std::function<void(Component&)> call;
-    std::function<void(Component&, Node&)> call_with_node;
+    PlainFunction<void(Component&)> call;
+    PlainFunction<void(Component&, Node&)> call_with_node;
 };
 
 struct ComponentClass : RecordInfo {
     std::string name;
-    std::function<std::shared_ptr<Component>()> create;
-    std::function<void*(Component&)> object_of;
+    PlainFunction<std::shared_ptr<Component>()> create;
+    PlainFunction<void*(Component&)> object_of;
     std::vector<MethodInfo> methods;
     const MethodInfo* method(std::string_view method_name) const {
         for (const auto& m : methods)
@@ -306,19 +310,19 @@ struct FieldCodec<SoundClip> {
 };
 
 namespace detail {
-// Resolves a component path after the tree exists; `finder` picks the component.
-void read_component_path(const JsonValue& j, LoadContext& ctx, const char* type_name,
-                         std::function<bool(Node*)> assign);
+// Resolves a component path after the tree exists; `assign` sets `target` to
+// the named node's component and tells whether it had one.
+void read_component_path(const JsonValue& j, LoadContext& ctx, const char* type_name, void* target,
+                         bool (*assign)(void* target, Node* n));
 }  // namespace detail
 
 template <class T>
 struct FieldCodec<ComponentRef<T>> {
     static std::string type_text() { return std::string("reference to ") + T::component_type_name; }
     static void read(const JsonValue& j, ComponentRef<T>& v, LoadContext& ctx) {
-        ComponentRef<T>* target = &v;
-        detail::read_component_path(j, ctx, T::component_type_name, [target](Node* n) {
+        detail::read_component_path(j, ctx, T::component_type_name, &v, [](void* target, Node* n) {
             T* c = n->get<T>();
-            target->set(c);
+            static_cast<ComponentRef<T>*>(target)->set(c);
             return c != nullptr;
         });
     }
@@ -472,32 +476,38 @@ public:
     template <class E, class B>
     void enum_field(const char* name, E B::*member, std::initializer_list<std::pair<const char*, E>> names,
                     FieldNote note = {}) {
-        std::vector<std::pair<std::string, E>> table(names.begin(), names.end());
-        std::string text = "one of";
-        for (const auto& [n, e] : table) text += " '" + n + "'";
+        struct Names {
+            std::vector<std::pair<std::string, E>> table;
+            std::string text = "one of";
+        };
+        auto state = std::make_shared<Names>();
+        state->table.assign(names.begin(), names.end());
+        for (const auto& [n, e] : state->table) state->text += " '" + n + "'";
+        const Names* known = state.get();
         FieldInfo f;
         f.name = name;
-        f.type_text = text;
-        f.read = [member, table, text](void* o, const JsonValue& j, LoadContext& ctx) {
+        f.type_text = state->text;
+        f.read = [member, known](void* o, const JsonValue& j, LoadContext& ctx) {
             if (!j.is_string()) detail::wrong_type(ctx, "text", j);
             const std::string s = j.as_string();
-            for (const auto& [n, e] : table)
+            for (const auto& [n, e] : known->table)
                 if (n == s) {
                     static_cast<T*>(o)->*member = e;
                     return;
                 }
-            ctx.fail("'" + s + "' is not " + text);
+            ctx.fail("'" + s + "' is not " + known->text);
         };
         f.copy = [member](const void* a, void* b, const CloneMap&) {
             static_cast<T*>(b)->*member = static_cast<const T*>(a)->*member;
         };
         f.meaning = note.meaning;
         f.required = note.need == Need::required;
-        f.show = [member, table](const void* o) -> std::string {
-            for (const auto& [n, e] : table)
+        f.show = [member, known](const void* o) -> std::string {
+            for (const auto& [n, e] : known->table)
                 if (e == static_cast<const T*>(o)->*member) return "\"" + n + "\"";
             return "";
         };
+        f.state = std::move(state);
         f.is_set = [](const void*) { return true; };
         info_.fields.push_back(std::move(f));
     }
