@@ -27,6 +27,10 @@ cmake --preset web -DLATCHKEY_WEB_SCENE="$scene" -DLATCHKEY_WEB_SETTINGS="$setti
 cmake --build --preset web --parallel "${LATCHKEY_JOBS:-$(nproc)}"
 out="$root/build-web/site"
 printf 'build_web: %s (scene %s)\n' "$out" "${scene#"$root"/}"
+code=0
 for f in latchkey.wasm latchkey.js latchkey.data; do
-  printf '  %-14s %9d bytes, gzip -9 %9d\n' "$f" "$(stat -c %s "$out/$f")" "$(gzip -9 -c "$out/$f" | wc -c)"
+  gz=$(gzip -9 -c "$out/$f" | wc -c)
+  printf '  %-14s %9d bytes, gzip -9 %9d\n' "$f" "$(stat -c %s "$out/$f")" "$gz"
+  [ "$f" = latchkey.data ] || code=$((code + gz))
 done
+printf '  engine and game code (wasm + js), gzip -9: %d bytes (budget 507000)\n' "$code"

@@ -1340,6 +1340,19 @@ testCase("portal_ads", async (t) => {
   }
 });
 
+// ---- the engine's download -------------------------------------------------------
+
+// The engine and the game's code (the .wasm and the .js glue, gzip -9) stay
+// within the 507,000 bytes they were given; the scene's data is not counted.
+const codeBudget = 507000;
+testCase("code_size", async (t) => {
+  const sizes = Object.fromEntries(["latchkey.wasm", "latchkey.js"].map(
+    (f) => [f, zlib.gzipSync(fs.readFileSync(path.join(site, f)), { level: 9 }).length]));
+  const total = sizes["latchkey.wasm"] + sizes["latchkey.js"];
+  t.report("engine and game code, gzip -9", { ...sizes, total, budget: codeBudget });
+  assert.ok(total <= codeBudget, `wasm + js are ${total} bytes gzip -9, over the ${codeBudget} they may take`);
+});
+
 // ---- the run -------------------------------------------------------------------
 
 async function main() {
