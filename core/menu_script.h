@@ -14,7 +14,12 @@ class Global;
 class Menu_Script : public lk::Component, public lk::PointerHandler {
     LK_COMPONENT(Menu_Script)
 public:
-    static constexpr float kOpenX = 256;
+    // Open, the panel (400 wide, centred 205 right of "Menu") would end 21
+    // past the right edge of the 1280-wide reference rectangle, where a band
+    // cuts its frame on windows wider than the game: the open position is
+    // pulled in by the frame's width, so the whole frame shows.
+    static constexpr float kPanelFrameWidth = 22;
+    static constexpr float kOpenX = 256 - kPanelFrameWidth;
     static constexpr float kClosedX = 639;
 
     static inline ::Global* Global = nullptr;

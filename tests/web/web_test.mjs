@@ -537,6 +537,35 @@ testCase("text_drawn", async (t) => {
 // side the menu button and both arrows are drawn inside the window and take
 // a real tap; the open menu's panel is not cut at the right edge. A phone
 // held upright gets the "turn your device" hint over the game.
+// The open menu panel's frame is drawn whole, not cut by a band: down its
+// right side (between the corner rivets) the frame's brown shows, and the
+// right corners' rivets their gold. The demo's panel (art/menu_panel.png) is
+// 400 x 600 around its node, its frame 4 to 22 pixels in from the picture's
+// edge, its rivets centred 22 in; the walkthrough button is 200 wide, which
+// gives the canvas pixels per scene pixel.
+function expectWholeMenuFrame(img, panel, walkthroughRect, label) {
+  const unit = (walkthroughRect[2] - walkthroughRect[0]) / 200;
+  const right = panel.screen_x + 200 * unit, top = panel.screen_y - 300 * unit;
+  const frame = ([r, g, b]) => r > g && g > b && r - b > 30 && r < 200;
+  const gold = ([r, g, b]) => r > 140 && r - b > 60;
+  const x = Math.round(right - 12 * unit);
+  const misses = [];
+  for (let y = top + 60 * unit; y < top + 540 * unit; y += 20 * unit) {
+    const px = img.at(x, Math.round(y));
+    if (!frame(px)) misses.push(`(${x}, ${Math.round(y)}) [${px.slice(0, 3)}]`);
+  }
+  assert.deepEqual(misses, [], `${label}: the open menu's right frame edge is drawn, not cut (x ${x}, window ${img.width} wide)`);
+  for (const ry of [22, 574]) {
+    const cx = right - 22 * unit, cy = top + ry * unit;
+    let all = 0, golden = 0;
+    for (let y = Math.round(cy - 4 * unit); y <= cy + 4 * unit; y++)
+      for (let x = Math.round(cx - 4 * unit); x <= cx + 4 * unit; x++, all++)
+        if (gold(img.at(x, y))) golden++;
+    assert.ok(golden >= 0.6 * all,
+      `${label}: the menu panel's right rivet at ${ry} is drawn whole around (${cx.toFixed(0)}, ${cy.toFixed(0)}): ${golden} of ${all} pixels gold`);
+  }
+}
+
 testCase("window_shapes", async (t) => {
   for (const shape of [{ width: 1366, height: 657, scale: 1, how: "mouse" },
     { width: 844, height: 390, scale: 3, how: "touch" }]) {
@@ -571,6 +600,7 @@ testCase("window_shapes", async (t) => {
       const [x0, , x1] = n.collider_rect;
       assert.ok(x0 >= 0 && x1 <= menu.width, `the open menu's ${p} [${x0.toFixed(0)}..${x1.toFixed(0)}] is not cut at the window's edge (${menu.width})`);
     }
+    expectWholeMenuFrame(menu, await g.node("Menu/panel"), (await g.node("Menu/Walkthrough")).collider_rect, label);
     await g.tap("Menu/bg_sound", shape.how);
     t.step(`${label}: menu button, arrows and the menu's buttons drawn and tapped inside the window`);
     g.noErrors();
