@@ -6,6 +6,10 @@
 #include <filesystem>
 #include <thread>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "platform/base/log.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -68,6 +72,14 @@ struct DecodeQueue {
 };
 
 void set_picture_decode_threads(int count) {
+#ifdef __GLIBC__
+    // Pixel buffers are large and short-lived. Each one mapped on its own goes
+    // back to the system once freed; with glibc's sliding threshold the later
+    // ones would come from the decode threads' arenas and stay there, freed but
+    // resident, after the pictures have gone to the GPU.
+    static std::once_flag fixed_threshold;
+    std::call_once(fixed_threshold, [] { mallopt(M_MMAP_THRESHOLD, 256 * 1024); });
+#endif
     DecodeQueue& q = DecodeQueue::get();
     std::lock_guard<std::mutex> lock(q.mutex);
     for (; q.threads < count; ++q.threads) std::thread([&q] { q.work(); }).detach();

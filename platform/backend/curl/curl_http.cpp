@@ -1,8 +1,7 @@
 #include "platform/backend/curl/curl_http.h"
 
-#include <curl/curl.h>
+#include "platform/backend/curl/curl_library.h"
 
-#include <mutex>
 #include <utility>
 
 namespace lk {
@@ -42,26 +41,17 @@ HttpResponse network_error(const std::string& url, std::string message) {
     return r;
 }
 
-void init_curl_once() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 }  // namespace
 
-CurlHttpClient::CurlHttpClient(HttpOptions options) {
-    options_ = std::move(options);
-    init_curl_once();
-    multi_ = curl_multi_init();
-}
+CurlHttpClient::CurlHttpClient(HttpOptions options) { options_ = std::move(options); }
 
 CurlHttpClient::~CurlHttpClient() {
     for (auto& [easy, req] : requests_) {
-        curl_multi_remove_handle(as_multi(multi_), req->easy);
-        curl_easy_cleanup(req->easy);
+        api_->multi_remove_handle(as_multi(multi_), req->easy);
+        api_->easy_cleanup(req->easy);
     }
     requests_.clear();
-    if (multi_) curl_multi_cleanup(as_multi(multi_));
+    if (multi_) api_->multi_cleanup(as_multi(multi_));
 }
 
 Async<HttpResponse> CurlHttpClient::get_text(const std::string& url) {
@@ -70,65 +60,91 @@ Async<HttpResponse> CurlHttpClient::get_text(const std::string& url) {
         settled_.emplace_back(async, network_error(url, "refused address '" + url + "': only http and https are fetched"));
         return async;
     }
-    CURL* easy = multi_ ? curl_easy_init() : nullptr;
-    if (!easy) {
-        settled_.emplace_back(async, network_error(url, "cannot start a request for " + url));
-        return async;
-    }
     auto req = std::make_unique<Request>();
-    req->easy = easy;
     req->async = async;
     req->url = url;
     req->cap = options_.max_body_bytes;
+    if (api_ && waiting_.empty()) {
+        start(std::move(req), settled_);
+    } else {
+        waiting_.push_back(std::move(req));
+        load_curl(nullptr, nullptr);
+    }
+    return async;
+}
 
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+void CurlHttpClient::start_waiting(std::vector<std::pair<Async<HttpResponse>, HttpResponse>>& done) {
+    if (waiting_.empty()) return;
+    std::string why;
+    const CurlLoad state = load_curl(&api_, &why);
+    if (state == CurlLoad::loading || state == CurlLoad::not_started) return;
+    std::vector<std::unique_ptr<Request>> waiting = std::move(waiting_);
+    waiting_.clear();
+    for (auto& req : waiting) {
+        if (state == CurlLoad::failed) done.emplace_back(req->async, network_error(req->url, why + " (" + req->url + ")"));
+        else start(std::move(req), done);
+    }
+}
+
+void CurlHttpClient::start(std::unique_ptr<Request> req,
+                           std::vector<std::pair<Async<HttpResponse>, HttpResponse>>& done) {
+    if (!multi_) multi_ = api_->multi_init();
+    const std::string& url = req->url;
+    CURL* easy = multi_ ? api_->easy_init() : nullptr;
+    if (!easy) {
+        done.emplace_back(req->async, network_error(url, "cannot start a request for " + url));
+        return;
+    }
+    req->easy = easy;
+    const auto set = api_->easy_setopt;
+    set(easy, CURLOPT_URL, url.c_str());
+    set(easy, CURLOPT_HTTPGET, 1L);
 #if LIBCURL_VERSION_NUM >= 0x075500
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    set(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    set(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
 #else
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    set(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    set(easy, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(options_.max_redirects));
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, options_.user_agent.c_str());
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, millis(options_.connect_timeout_seconds));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, millis(options_.total_timeout_seconds));
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.max_body_bytes));
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");  // whatever this libcurl can decode
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, req.get());
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, req->error_buffer);
+    set(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    set(easy, CURLOPT_MAXREDIRS, static_cast<long>(options_.max_redirects));
+    set(easy, CURLOPT_USERAGENT, options_.user_agent.c_str());
+    set(easy, CURLOPT_CONNECTTIMEOUT_MS, millis(options_.connect_timeout_seconds));
+    set(easy, CURLOPT_TIMEOUT_MS, millis(options_.total_timeout_seconds));
+    set(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.max_body_bytes));
+    set(easy, CURLOPT_ACCEPT_ENCODING, "");  // whatever this libcurl can decode
+    set(easy, CURLOPT_NOSIGNAL, 1L);
+    set(easy, CURLOPT_WRITEFUNCTION, on_body);
+    set(easy, CURLOPT_WRITEDATA, req.get());
+    set(easy, CURLOPT_ERRORBUFFER, req->error_buffer);
 
-    if (curl_multi_add_handle(as_multi(multi_), easy) != CURLM_OK) {
-        curl_easy_cleanup(easy);
-        settled_.emplace_back(async, network_error(url, "cannot queue a request for " + url));
-        return async;
+    if (api_->multi_add_handle(as_multi(multi_), easy) != CURLM_OK) {
+        api_->easy_cleanup(easy);
+        done.emplace_back(req->async, network_error(url, "cannot queue a request for " + url));
+        return;
     }
     requests_.emplace(easy, std::move(req));
-    return async;
 }
 
 void CurlHttpClient::poll() {
     std::vector<std::pair<Async<HttpResponse>, HttpResponse>> done = std::move(settled_);
     settled_.clear();
+    start_waiting(done);
 
     if (!requests_.empty()) {
         int running = 0;
-        curl_multi_perform(as_multi(multi_), &running);
+        api_->multi_perform(as_multi(multi_), &running);
         int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(as_multi(multi_), &left)) {
+        while (CURLMsg* msg = api_->multi_info_read(as_multi(multi_), &left)) {
             if (msg->msg != CURLMSG_DONE) continue;
             auto it = requests_.find(msg->easy_handle);
             if (it == requests_.end()) continue;
             std::unique_ptr<Request> req = std::move(it->second);
             requests_.erase(it);
             const CURLcode code = msg->data.result;  // read before the handle goes
-            curl_multi_remove_handle(as_multi(multi_), req->easy);
+            api_->multi_remove_handle(as_multi(multi_), req->easy);
             done.emplace_back(req->async, finish(*req, code));
-            curl_easy_cleanup(req->easy);
+            api_->easy_cleanup(req->easy);
         }
     }
     // Resolved last: a listener may start new requests.
@@ -139,7 +155,7 @@ HttpResponse CurlHttpClient::finish(Request& req, int curl_code) {
     HttpResponse r;
     r.url = req.url;
     long status = 0;
-    curl_easy_getinfo(req.easy, CURLINFO_RESPONSE_CODE, &status);
+    api_->easy_getinfo(req.easy, CURLINFO_RESPONSE_CODE, &status);
     r.status = static_cast<int>(status);
     const auto code = static_cast<CURLcode>(curl_code);
     if (code == CURLE_OK) {
@@ -150,22 +166,24 @@ HttpResponse CurlHttpClient::finish(Request& req, int curl_code) {
     if (req.over_cap || code == CURLE_FILESIZE_EXCEEDED) {
         r.message = "response from " + req.url + " is larger than " + std::to_string(req.cap) + " bytes";
     } else {
-        r.message = std::string(curl_easy_strerror(code));
+        r.message = std::string(api_->easy_strerror(code));
         if (req.error_buffer[0]) r.message += std::string(": ") + req.error_buffer;
         r.message += " (" + req.url + ")";
     }
     return r;
 }
 
-std::size_t CurlHttpClient::pending() const { return requests_.size() + settled_.size(); }
+std::size_t CurlHttpClient::pending() const { return requests_.size() + settled_.size() + waiting_.size(); }
 
 void CurlHttpClient::cancel_all() {
     for (auto& [easy, req] : requests_) {
-        curl_multi_remove_handle(as_multi(multi_), req->easy);
-        curl_easy_cleanup(req->easy);
+        api_->multi_remove_handle(as_multi(multi_), req->easy);
+        api_->easy_cleanup(req->easy);
         settled_.emplace_back(req->async, network_error(req->url, "cancelled (" + req->url + ")"));
     }
     requests_.clear();
+    for (auto& req : waiting_) settled_.emplace_back(req->async, network_error(req->url, "cancelled (" + req->url + ")"));
+    waiting_.clear();
 }
 
 }  // namespace lk
