@@ -16,12 +16,14 @@ namespace {
 // Positions arrive in world units (or pixels for the cursor) and one
 // scale-and-offset takes them to clip space, so the shader does no matrix
 // work; z is the quad's depth, already in clip space.
-// a_sweep: the corner in quad space (-1..1) and the share of a turn drawn.
+// a_corner: the corner in quad space (-1..1); a_share: the share of a turn
+// drawn. Both arrive as normalised integers, which keeps a vertex small.
 const char* kVertexShader = R"(
 attribute vec3 a_pos;
 attribute vec2 a_uv;
 attribute vec4 a_color;
-attribute vec3 a_sweep;
+attribute vec2 a_corner;
+attribute float a_share;
 uniform vec4 u_xform;
 varying vec2 v_uv;
 varying vec4 v_color;
@@ -29,7 +31,7 @@ varying vec3 v_sweep;
 void main() {
     v_uv = a_uv;
     v_color = a_color;
-    v_sweep = a_sweep;
+    v_sweep = vec3(a_corner, a_share);
     gl_Position = vec4(a_pos.xy * u_xform.xy + u_xform.zw, a_pos.z, 1.0);
 }
 )";
@@ -123,7 +125,8 @@ GLuint link_program(const char* fragment, std::string* error) {
     glBindAttribLocation(p, 0, "a_pos");
     glBindAttribLocation(p, 1, "a_uv");
     glBindAttribLocation(p, 2, "a_color");
-    glBindAttribLocation(p, 3, "a_sweep");
+    glBindAttribLocation(p, 3, "a_corner");
+    glBindAttribLocation(p, 4, "a_share");
     glLinkProgram(p);
     glDeleteShader(vs);
     glDeleteShader(fs);
@@ -159,7 +162,8 @@ bool Gles2Renderer::init(std::string* error) {
     loc_pos_ = 0;
     loc_uv_ = 1;
     loc_color_ = 2;
-    loc_sweep_ = 3;
+    loc_corner_ = 3;
+    loc_share_ = 4;
     loc_xform_ = glGetUniformLocation(p, "u_xform");
     loc_tex_ = glGetUniformLocation(p, "u_tex");
     loc_cut_ = glGetUniformLocation(p, "u_cut");
@@ -420,11 +424,14 @@ void Gles2Renderer::push_quad(const Vec2 corners[4], float z, float u0, float v0
     const unsigned texture = tex.id;
     const float us[4] = {tex.u0 + u0 * tex.su, tex.u0 + u1 * tex.su, tex.u0 + u1 * tex.su, tex.u0 + u0 * tex.su};
     const float vs[4] = {tex.v0 + v1 * tex.sv, tex.v0 + v1 * tex.sv, tex.v0 + v0 * tex.sv, tex.v0 + v0 * tex.sv};
-    const float qx[4] = {-1, 1, 1, -1};
-    const float qy[4] = {-1, -1, 1, 1};
+    // -128 and 127 read as -1 and 1 under either rule GL has had for
+    // normalised signed bytes.
+    const std::int8_t qx[4] = {-128, 127, 127, -128};
+    const std::int8_t qy[4] = {-128, -128, 127, 127};
     const float share = std::isfinite(sweep) ? sweep : 1.0f;
+    const auto turn = static_cast<std::uint16_t>(std::lround(std::clamp(share, 0.0f, 1.0f) * 65535.0f));
     for (int i = 0; i < 4; ++i)
-        vertices_.push_back({corners[i].x, corners[i].y, z, us[i], vs[i], r, g, b, a, qx[i], qy[i], share});
+        vertices_.push_back({corners[i].x, corners[i].y, z, us[i], vs[i], r, g, b, a, qx[i], qy[i], turn});
     const int quad = static_cast<int>(vertices_.size() / 4) - 1;
     const bool radial = share < 1;
     if (joins) {
@@ -474,7 +481,7 @@ void Gles2Renderer::add_mask_shapes(const DrawList& list) {
                     const float us[4] = {shape.u0, shape.u1, shape.u1, shape.u0};
                     const float vs[4] = {shape.v1, shape.v1, shape.v0, shape.v0};
                     vertices_.push_back({shape.corners[k].x, shape.corners[k].y, 0, tex.u0 + us[k] * tex.su,
-                                         tex.v0 + vs[k] * tex.sv, white, white, white, white, 0, 0, 1});
+                                         tex.v0 + vs[k] * tex.sv, white, white, white, white, 0, 0, 65535});
                 }
                 mask_textures_.push_back(tex.id);
                 ++m.count;
@@ -603,7 +610,8 @@ void Gles2Renderer::submit(const DrawList& list, const CameraView& v, int width,
     glEnableVertexAttribArray(loc_pos_);
     glEnableVertexAttribArray(loc_uv_);
     glEnableVertexAttribArray(loc_color_);
-    glEnableVertexAttribArray(loc_sweep_);
+    glEnableVertexAttribArray(loc_corner_);
+    glEnableVertexAttribArray(loc_share_);
 
     const float hh = v.half_height > 0 ? v.half_height : 1.0f;
     const float hw = hh * (v.aspect > 0 ? v.aspect : static_cast<float>(width) / static_cast<float>(height));
@@ -630,8 +638,10 @@ void Gles2Renderer::submit(const DrawList& list, const CameraView& v, int width,
                               reinterpret_cast<const void*>(base + offsetof(Vertex, u)));
         glVertexAttribPointer(loc_color_, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
                               reinterpret_cast<const void*>(base + offsetof(Vertex, r)));
-        glVertexAttribPointer(loc_sweep_, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+        glVertexAttribPointer(loc_corner_, 2, GL_BYTE, GL_TRUE, sizeof(Vertex),
                               reinterpret_cast<const void*>(base + offsetof(Vertex, qx)));
+        glVertexAttribPointer(loc_share_, 1, GL_UNSIGNED_SHORT, GL_TRUE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(base + offsetof(Vertex, share)));
         glDrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_SHORT, nullptr);
         ++stats_.draw_calls;
     };
@@ -716,7 +726,8 @@ void Gles2Renderer::submit(const DrawList& list, const CameraView& v, int width,
     glDisableVertexAttribArray(loc_pos_);
     glDisableVertexAttribArray(loc_uv_);
     glDisableVertexAttribArray(loc_color_);
-    glDisableVertexAttribArray(loc_sweep_);
+    glDisableVertexAttribArray(loc_corner_);
+    glDisableVertexAttribArray(loc_share_);
 }
 
 Image Gles2Renderer::read_pixels(int width, int height) const {

@@ -112,8 +112,11 @@ private:
     struct Vertex {
         float x, y, z, u, v;
         std::uint8_t r, g, b, a;
-        float qx, qy, sweep;  // corner in quad space, share of a turn drawn (radial fills)
+        std::int8_t qx, qy;   // corner in quad space, -128 and 127 for -1 and 1 (radial fills)
+        std::uint16_t share;  // of a turn drawn, in 65535ths
     };
+    // WebGL wants every attribute's stride a multiple of its type's size.
+    static_assert(sizeof(Vertex) % 4 == 0);
     struct Texture {
         std::weak_ptr<const PictureAsset> owner;
         const Image* image = nullptr;
@@ -172,7 +175,7 @@ private:
     unsigned vbo_ = 0;
     unsigned ibo_ = 0;
     unsigned white_ = 0;  // 1x1 white: solid quads
-    int loc_pos_ = -1, loc_uv_ = -1, loc_color_ = -1, loc_sweep_ = -1, loc_xform_ = -1, loc_tex_ = -1, loc_cut_ = -1;
+    int loc_pos_ = -1, loc_uv_ = -1, loc_color_ = -1, loc_corner_ = -1, loc_share_ = -1, loc_xform_ = -1, loc_tex_ = -1, loc_cut_ = -1;
     int max_texture_size_ = 0;
     bool system_cursor_ = true;
 
