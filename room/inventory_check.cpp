@@ -2,13 +2,13 @@
 
 #include <cmath>
 #include <set>
-#include <sstream>
 #include <vector>
 
 #include "core/global.h"
 #include "platform/tween/tween.h"
 #include "room/box_add.h"
 #include "room/inventory_script.h"
+#include "room/room_nodes.h"
 
 namespace {
 
@@ -61,18 +61,15 @@ std::string inventory_fault(const Global& g, const InventoryCheck& how) {
         const lk::Vec3 at = box.local_position();
         const float want = box_add::slot_y(inv.size(), i);
         if (!lk::is_tweening(box) && !(near(at.x, 0) && near(at.y, want))) {
-            std::ostringstream s;
-            s << "box " << i << " (item " << inv[i] << ") rests at (" << at.x << ", " << at.y << ") instead of (0, "
-              << want << ")";
-            return s.str();
+            return "box " + std::to_string(i) + " (item " + std::to_string(inv[i]) + ") rests at (" +
+                   room::num_text(at.x) + ", " + room::num_text(at.y) + ") instead of (0, " + room::num_text(want) + ")";
         }
         if (how.pointer_held) continue;
         const lk::Node* item = box.child(static_cast<std::size_t>(inv[i]));
         const lk::Vec3 p = item->local_position();
         if (!near(p, {0, 0, 0}) && !near(p, Inventory_Script::kParked)) {
-            std::ostringstream s;
-            s << "item " << inv[i] << " of box " << i << " is away from its slot at (" << p.x << ", " << p.y << ")";
-            return s.str();
+            return "item " + std::to_string(inv[i]) + " of box " + std::to_string(i) + " is away from its slot at (" +
+                   room::num_text(p.x) + ", " + room::num_text(p.y) + ")";
         }
     }
     return "";

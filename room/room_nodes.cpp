@@ -2,7 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <sstream>
+#include <cstdio>
 
 #include "core/flags.h"
 #include "core/global.h"
@@ -75,9 +75,10 @@ void call_if_built(lk::Component& target, const char* method, const std::string&
 }
 
 std::string num_text(float v) {
-    std::ostringstream s;
-    s << v;
-    return s.str();
+    // As a stream writes a float: six significant digits.
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+    return buf;
 }
 
 }  // namespace room

@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #if __has_include(<unistd.h>) && __has_include(<fcntl.h>) && !defined(__EMSCRIPTEN__)
@@ -127,6 +125,29 @@ bool DataFolder::exists(std::string_view name) const {
     return !p.empty() && fs::is_regular_file(p, ec);
 }
 
+std::optional<Bytes> read_whole_file(const std::string& path, bool* opened) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (opened) *opened = f != nullptr;
+    if (!f) return std::nullopt;
+    Bytes out;
+    std::size_t used = 0;
+    for (;;) {
+        if (out.size() - used < 4096) out.resize(std::max<std::size_t>(2 * out.size(), 64 * 1024));
+        const std::size_t n = std::fread(out.data() + used, 1, out.size() - used, f);
+        used += n;
+        if (n == 0 || std::feof(f) || std::ferror(f)) break;
+    }
+    const bool failed = std::ferror(f) != 0;
+    const int err = errno;
+    std::fclose(f);
+    if (failed) {
+        errno = err;
+        return std::nullopt;
+    }
+    out.resize(used);
+    return out;
+}
+
 FileResult<Bytes> DataFolder::read(std::string_view name) const {
     FileResult<Bytes> r;
     if (std::string why = check_name(name); !why.empty()) {
@@ -141,14 +162,10 @@ FileResult<Bytes> DataFolder::read(std::string_view name) const {
                             : quoted(name) + " in '" + root_ + "' is not a regular file";
         return r;
     }
-    std::ifstream in(p, std::ios::binary);
-    if (!in) {
-        r.error = "cannot open " + quoted(name) + ": " + errno_text(errno);
-        return r;
-    }
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        r.error = "cannot read " + quoted(name) + ": " + errno_text(errno);
+    bool opened = false;
+    std::optional<Bytes> bytes = read_whole_file(p, &opened);
+    if (!bytes) {
+        r.error = (opened ? "cannot read " : "cannot open ") + quoted(name) + ": " + errno_text(errno);
         return r;
     }
     r.value = std::move(bytes);

@@ -37,6 +37,12 @@ struct FileResult : FileStatus {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// The whole file at `path` (any path, not only a data folder's), read with
+// the C library: the stream library would bring its locale machinery into
+// the browser build for this alone. Nullopt on failure, errno telling why and
+// `opened` (when given) whether the file could be opened at all.
+std::optional<Bytes> read_whole_file(const std::string& path, bool* opened = nullptr);
+
 // Receives the content of a streamed atomic write.
 class FileSink {
 public:

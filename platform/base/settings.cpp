@@ -1,22 +1,18 @@
 #include "platform/base/settings.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "platform/base/files.h"
 #include "platform/base/json.h"
 
 namespace lk {
 
 bool Settings::load_file(const std::string& file, std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    const std::optional<Bytes> bytes = read_whole_file(file);
+    if (!bytes) {
         if (error) *error = "cannot open settings file '" + file + "'";
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
     std::string why;
-    if (!load_text(ss.str(), &why)) {
+    if (!load_text(std::string(bytes->begin(), bytes->end()), &why)) {
         if (error) *error = file + ": " + why;
         return false;
     }

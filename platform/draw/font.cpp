@@ -1,9 +1,9 @@
 #include "platform/draw/font.h"
 
+#include "platform/base/files.h"
 #include "platform/draw/truetype_check.h"
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <unordered_map>
@@ -48,13 +48,12 @@ bool path_stays_inside(const std::string& relative) {
 }
 
 std::shared_ptr<const Font> Font::load_file(const std::string& file, std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::optional<Bytes> data = read_whole_file(file);
+    if (!data) {
         if (error) *error = "font file '" + file + "' cannot be opened";
         return nullptr;
     }
-    std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return load_memory(file, std::move(data), error);
+    return load_memory(file, std::move(*data), error);
 }
 
 std::shared_ptr<const Font> Font::load_memory(std::string name, std::vector<std::uint8_t> data, std::string* error) {

@@ -1,9 +1,8 @@
 #include "platform/scene/scene_loader.h"
 
-#include <fstream>
 #include <set>
-#include <sstream>
 
+#include "platform/base/files.h"
 #include "platform/base/log.h"
 #include "platform/scene/component.h"
 #include "platform/scene/world.h"
@@ -318,11 +317,9 @@ void load_scene_text(World& world, const std::string& json_text, const Component
 
 void load_scene_folder(World& world, const std::string& folder, const ComponentRegistry& registry) {
     const std::string file = folder + "/scene.json";
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw SceneError(file, "cannot open the scene file");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    load_scene_text(world, ss.str(), registry, folder);
+    const std::optional<Bytes> bytes = read_whole_file(file);
+    if (!bytes) throw SceneError(file, "cannot open the scene file");
+    load_scene_text(world, std::string(bytes->begin(), bytes->end()), registry, folder);
 }
 
 }  // namespace lk

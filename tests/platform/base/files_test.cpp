@@ -196,3 +196,26 @@ TEST_F(Files, PrepareCreatesFolderAndSweepsInterruptedWrites) {
 }
 
 }  // namespace
+
+// Whole files by path: sizes about the reader's growth steps come back byte
+// for byte; a missing file is not opened, a folder opens but cannot be read.
+TEST_F(Files, ReadWholeFileByPath) {
+    for (std::size_t size : {0u, 1u, 61439u, 61440u, 65536u, 65537u, 200001u}) {
+        lk::Bytes bytes(size);
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+        ASSERT_TRUE(folder().atomic_write("f", bytes).ok());
+        bool opened = false;
+        const auto back = lk::read_whole_file((root_ / "f").string(), &opened);
+        EXPECT_TRUE(opened) << size;
+        ASSERT_TRUE(back) << size;
+        EXPECT_TRUE(*back == bytes) << size;
+    }
+    bool opened = true;
+    EXPECT_FALSE(lk::read_whole_file((root_ / "nothing").string(), &opened));
+    EXPECT_FALSE(opened);
+    fs::create_directories(root_ / "dir");
+    EXPECT_FALSE(lk::read_whole_file((root_ / "dir").string()));
+    const auto dir = folder().read("dir");
+    EXPECT_FALSE(dir.ok());
+    EXPECT_FALSE(dir.value);
+}
