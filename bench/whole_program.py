@@ -13,6 +13,7 @@ Figures are medians over the rounds and are meant to be read as ratios;
 each round runs every case once, so a program and its floor share the load.
 
   bench/whole_program.py [--build build] [--rounds 5] [--idle 5] [--cases demo,room60,...]
+                         [--baseline OTHER_BUILD]
 
 Cases: demo (the title), demo_play_room (a played run clicked into the
 first room through the X test extension, its music playing, then still),
@@ -163,54 +164,61 @@ def run_once(cmd, env, idle_seconds, settle_seconds=1.0, timeout=30.0, actions=N
     and the waits between them), before the settle span."""
     t0 = monotonic_ms()
     p = subprocess.Popen(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    found = {}
-    last = {}
-    lines = []
-    ready = threading.Event()
+    try:
+        found = {}
+        last = {}
+        lines = []
+        ready = threading.Event()
 
-    def reader():
-        for line in p.stdout:
-            lines.append(line)
-            m = FIRST.search(line)
-            if m and not found:
-                found.update(mono=float(m.group(2)), pictures=int(m.group(3)), names=m.group(4).split())
-                ready.set()
-            m = LAST.search(line)
-            if m:
-                last.update(count=int(m.group(1)), names=m.group(2).split())
-        ready.set()
+        def reader():
+            for line in p.stdout:
+                lines.append(line)
+                m = FIRST.search(line)
+                if m and not found:
+                    found.update(mono=float(m.group(2)), pictures=int(m.group(3)), names=m.group(4).split())
+                    ready.set()
+                m = LAST.search(line)
+                if m:
+                    last.update(count=int(m.group(1)), names=m.group(2).split())
+            ready.set()
 
-    read = threading.Thread(target=reader, daemon=True)
-    read.start()
-    if not ready.wait(timeout) or not found:
-        p.kill()
-        p.wait()
-        raise RuntimeError("no first-frame line from %s:\n%s" % (" ".join(cmd), "".join(lines[-20:])))
-    if actions:
-        actions()
-    time.sleep(settle_seconds)
-    before = thread_times(p.pid)
-    b0 = monotonic_ms()
-    time.sleep(idle_seconds)
-    after = thread_times(p.pid)
-    span_ns = (monotonic_ms() - b0) * 1e6
-    rss = vm_hwm_kib(p.pid)
-    per_thread = {}
-    for k, v in after.items():
-        per_thread[k.split("/")[0]] = per_thread.get(k.split("/")[0], 0.0) + (v - before.get(k, v)) / span_ns * 100
-    exit_ms = quit_and_wait(p)
-    read.join(5)
-    return {
-        "first_ms": found["mono"] - t0,
-        "pictures": found["pictures"],
-        "names": found["names"],
-        "last_names": last.get("names", []),
-        "last_count": last.get("count", 0),
-        "rss_mib": rss / 1024.0,
-        "idle_pct": sum(per_thread.values()),
-        "threads": per_thread,
-        "exit_ms": exit_ms,
-    }
+        read = threading.Thread(target=reader, daemon=True)
+        read.start()
+        if not ready.wait(timeout) or not found:
+            p.kill()
+            p.wait()
+            raise RuntimeError("no first-frame line from %s:\n%s" % (" ".join(cmd), "".join(lines[-20:])))
+        if actions:
+            actions()
+        time.sleep(settle_seconds)
+        before = thread_times(p.pid)
+        b0 = monotonic_ms()
+        time.sleep(idle_seconds)
+        after = thread_times(p.pid)
+        span_ns = (monotonic_ms() - b0) * 1e6
+        rss = vm_hwm_kib(p.pid)
+        per_thread = {}
+        for k, v in after.items():
+            per_thread[k.split("/")[0]] = per_thread.get(k.split("/")[0], 0.0) + (v - before.get(k, v)) / span_ns * 100
+        exit_ms = quit_and_wait(p)
+        read.join(5)
+        return {
+            "first_ms": found["mono"] - t0,
+            "pictures": found["pictures"],
+            "names": found["names"],
+            "last_names": last.get("names", []),
+            "last_count": last.get("count", 0),
+            "rss_mib": rss / 1024.0,
+            "idle_pct": sum(per_thread.values()),
+            "threads": per_thread,
+            "exit_ms": exit_ms,
+        }
+    except BaseException:
+        # A failed or stopped round leaves no program behind.
+        if p.poll() is None:
+            p.kill()
+            p.wait()
+        raise
 
 
 def median_of(rounds):
@@ -245,9 +253,13 @@ def main():
     ap.add_argument("--build", default=os.path.join(ROOT, "build"))
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--idle", type=float, default=5.0, help="seconds of stillness measured per round")
+    ap.add_argument("--baseline", help="a build folder whose latchkey runs every latchkey case too (as CASE@base), "
+                                       "in the same rounds, for before/after figures")
     ap.add_argument("--cases", default="demo,floor_title,floor_demo_all,room60,floor_room60,demo_play_room,"
                                        "floor_play_room,demo_room")
     args = ap.parse_args()
+    # A stopped benchmark still takes its display and programs down.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
 
     latchkey = os.path.join(args.build, "latchkey")
     floor = os.path.join(args.build, "latchkey_floor")
@@ -314,6 +326,17 @@ def main():
             else:
                 sys.exit("unknown case " + case)
             commands[case] = (cmd, data)
+        if args.baseline:
+            # The same latchkey cases with the other program, each run next to its own.
+            with_base = []
+            for case in cases:
+                with_base.append(case)
+                cmd, data = commands[case]
+                if cmd[0] == latchkey:
+                    commands[case + "@base"] = ([os.path.join(args.baseline, "latchkey")] + cmd[1:],
+                                                data + "-base")
+                    with_base.append(case + "@base")
+            cases = with_base
         print("load average at the start: %.2f %.2f %.2f" % os.getloadavg(), flush=True)
         # Round by round across the cases, so that a program and its floor
         # meet the same load on a shared machine and their ratio holds.
@@ -323,18 +346,19 @@ def main():
                 cmd, data = commands[case]
                 shutil.rmtree(data, ignore_errors=True)
                 rounds[case].append(run_once(cmd, env, args.idle,
-                                             actions=into_room if case == "demo_play_room" else None))
+                                             actions=into_room if case.startswith("demo_play_room") else None))
         results = {}
         for case in cases:
             results[case] = median_of(rounds[case])
             r = results[case]
-            print("%-15s first frame %7.1f ms  peak RSS %6.1f MiB  idle %6.2f %%  exit %6.1f ms  (%d pictures)"
+            print("%-19s first frame %7.1f ms  peak RSS %6.1f MiB  idle %6.2f %%  exit %6.1f ms  (%d pictures)"
                   % (case, r["first_ms"], r["rss_mib"], r["idle_pct"], r["exit_ms"], r["pictures"]), flush=True)
             busy = {n: v for n, v in r["threads"].items() if v >= 0.005}
             if busy:
-                print("%-15s   per thread: %s" % ("", ", ".join("%s %.2f %%" % kv for kv in busy.items())),
+                print("%-19s   per thread: %s" % ("", ", ".join("%s %.2f %%" % kv for kv in busy.items())),
                       flush=True)
-        for a, b in (("demo", "floor_title"), ("room60", "floor_room60"), ("demo_play_room", "floor_play_room")):
+        pairs = (("demo", "floor_title"), ("room60", "floor_room60"), ("demo_play_room", "floor_play_room"))
+        for a, b in [p for pair in pairs for p in (pair, (pair[0] + "@base", pair[1]))]:
             if a in results and b in results:
                 ra, rb = results[a], results[b]
                 print("%s / %s: first frame %.2f x, peak RSS %+.1f MiB, exit %+.1f ms"

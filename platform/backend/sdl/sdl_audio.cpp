@@ -14,7 +14,10 @@ namespace lk {
 namespace {
 
 constexpr int kFrequency = 44100;
-constexpr int kBufferFrames = 1024;
+// 46 ms a buffer: the device's thread wakes 21 times a second while music
+// plays (half the cost of 1024 frames, most of which is the wake-up itself),
+// and a tap's sound still starts well within what a player notices.
+constexpr int kBufferFrames = 2048;
 constexpr float kMinPitch = 0.05f;
 constexpr float kMaxPitch = 8.0f;
 
