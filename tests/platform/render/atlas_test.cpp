@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -244,11 +245,16 @@ TEST_F(AtlasTest, OpaqueQuadsDrawnFirstShowTheSameAsListOrder) {
     const lk::Image offscreen = renderer_.render_to_image(l, 160, 90, pointer);
     EXPECT_EQ(renderer_.stats().opaque_quads, 0);
     ASSERT_EQ(window.rgba.size(), offscreen.rgba.size());
+    // Shader variants with and without blending may round a sample a step
+    // apart; a quad in the wrong order is far more than that.
     int differing = 0;
     for (int y = 0; y < 90; ++y)
-        for (int x = 0; x < 160; ++x)
-            if (pixel(window, x, y) != pixel(offscreen, x, y) && ++differing <= 5)
-                ADD_FAILURE() << "pixel " << x << "," << y << " differs";
+        for (int x = 0; x < 160; ++x) {
+            const Rgba a = pixel(window, x, y), b = pixel(offscreen, x, y);
+            bool near = true;
+            for (int c = 0; c < 4; ++c) near = near && std::abs(a[c] - b[c]) <= 2;
+            if (!near && ++differing <= 5) ADD_FAILURE() << "pixel " << x << "," << y << " differs";
+        }
     EXPECT_EQ(differing, 0);
 }
 
