@@ -85,8 +85,14 @@ void set_picture_decode_threads(int count) {
     for (; q.threads < count; ++q.threads) std::thread([&q] { q.work(); }).detach();
 }
 
-PictureFile::PictureFile(std::string file, std::string label, std::string where, int width, int height)
-    : file_(std::move(file)), label_(std::move(label)), where_(std::move(where)), width_(width), height_(height) {}
+PictureFile::PictureFile(std::string file, std::string label, std::string where, int width, int height,
+                         bool arriving)
+    : file_(std::move(file)),
+      label_(std::move(label)),
+      where_(std::move(where)),
+      width_(width),
+      height_(height),
+      state_(arriving ? State::arriving : State::idle) {}
 
 void PictureFile::decode_now(std::unique_lock<std::mutex>& lock) {
     state_ = State::decoding;
@@ -132,6 +138,8 @@ std::shared_ptr<const Image> PictureFile::pixels() {
             case State::failed:
                 report_failure();
                 return nullptr;
+            case State::arriving:
+                return nullptr;
             case State::decoding:
                 done_.wait(lock);
                 break;
@@ -147,6 +155,10 @@ bool PictureFile::check(std::string* error) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (state_ == State::ready) return true;
+        if (state_ == State::arriving) {
+            if (error) *error = "picture file '" + label_ + "' has not arrived yet";
+            return false;
+        }
         if (state_ == State::failed) {
             if (error) *error = error_;
             return false;
@@ -161,7 +173,8 @@ bool PictureFile::check(std::string* error) {
 
 void PictureFile::provide(Image image) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (state_ == State::decoding) return;  // the decode under way answers
+    // The decode under way answers; a file still to come is not there to match.
+    if (state_ == State::decoding || state_ == State::arriving) return;
     image_ = std::make_shared<const Image>(std::move(image));
     state_ = State::ready;
     done_.notify_all();
@@ -191,6 +204,76 @@ void PictureFile::report_failure() const {
 bool PictureFile::resident() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return image_ != nullptr;
+}
+
+bool PictureFile::arriving() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return state_ == State::arriving;
+}
+
+void PictureFile::arrived() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (state_ != State::arriving && !arrival_failed_) return;
+    state_ = State::idle;
+    error_.clear();
+    reported_ = false;
+    arrival_failed_ = false;
+}
+
+void PictureFile::not_arriving(const std::string& why) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (state_ != State::arriving) return;
+    error_ = "picture file '" + label_ + "': " + why;
+    state_ = State::failed;
+    arrival_failed_ = true;
+    report_failure();
+}
+
+void ArrivingFiles::expect(const std::string& full_path, int width, int height) {
+    Expected& e = files_[full_path];
+    e.width = width;
+    e.height = height;
+}
+
+bool ArrivingFiles::waiting_for(const std::string& full_path, int* width, int* height) const {
+    const auto it = files_.find(full_path);
+    if (it == files_.end()) return false;
+    if (width) *width = it->second.width;
+    if (height) *height = it->second.height;
+    return true;
+}
+
+void ArrivingFiles::watch(const std::string& full_path, const std::shared_ptr<PictureFile>& picture) {
+    if (auto it = files_.find(full_path); it != files_.end()) it->second.pictures.push_back(picture);
+}
+
+bool ArrivingFiles::arrived(const std::string& full_path) {
+    const auto it = files_.find(full_path);
+    if (it == files_.end()) return false;
+    for (const auto& weak : it->second.pictures)
+        if (auto p = weak.lock()) p->arrived();
+    files_.erase(it);
+    return true;
+}
+
+void ArrivingFiles::not_arriving(const std::string& full_path, const std::string& why) {
+    if (auto it = files_.find(full_path); it != files_.end())
+        for (const auto& weak : it->second.pictures)
+            if (auto p = weak.lock()) p->not_arriving(why);
+}
+
+int ArrivingFiles::pictures_waiting() const {
+    int n = 0;
+    for (const auto& [path, e] : files_)
+        if (e.width > 0 && e.height > 0) ++n;
+    return n;
+}
+
+void ArrivingFiles::clear() { files_.clear(); }
+
+ArrivingFiles& arriving_files() {
+    static ArrivingFiles files;
+    return files;
 }
 
 bool regular_file_at(const std::string& path, std::string* error) {
@@ -270,6 +353,19 @@ Picture AssetStore::picture(const std::string& relative_path, std::string* error
         return nullptr;
     }
     const std::string file = full_path(relative_path);
+    if (int w = 0, h = 0; arriving_files().waiting_for(file, &w, &h) && w > 0 && h > 0) {
+        if (std::string why = picture_size_refusal(w, h); !why.empty()) {
+            if (error) *error = "picture file '" + relative_path + "': " + why;
+            return nullptr;
+        }
+        auto p = std::make_shared<PictureAsset>();
+        p->name = relative_path;
+        p->file = std::make_shared<PictureFile>(file, relative_path, where, w, h, true);
+        p->revision = 1;
+        arriving_files().watch(file, p->file);
+        pictures_[relative_path] = p;
+        return p;
+    }
     if (std::string why; !regular_file_at(file, &why)) {
         if (error) *error = "picture file '" + relative_path + "' " + why;
         return nullptr;
@@ -299,7 +395,8 @@ SoundClip AssetStore::sound(const std::string& relative_path, std::string* error
         return nullptr;
     }
     const std::string file = full_path(relative_path);
-    if (std::string why; !regular_file_at(file, &why)) {
+    std::string why;
+    if (!arriving_files().waiting_for(file) && !regular_file_at(file, &why)) {
         if (error) *error = "sound file '" + relative_path + "' " + why;
         return nullptr;
     }

@@ -3,6 +3,12 @@
 // A picture file's size is read at load; its pixels are decoded when a drawn
 // node first needs them (in the background where decode threads run, else
 // where they are asked for) and dropped again once the renderer has them.
+//
+// A file may still be on its way when the scene loads (the browser build
+// downloads most pictures and sounds after the first frame): the files
+// expected are named, with a picture's size, in the arriving-files list
+// below. Such a picture waits (its node draws nothing, nothing is reported)
+// until the file is in, and draws from the next frame on.
 #pragma once
 
 #include <condition_variable>
@@ -30,7 +36,8 @@ class PictureFile : public std::enable_shared_from_this<PictureFile> {
 public:
     // `file`: full path; `label`: the path inside the scene folder; `where`:
     // the scene place that first named it, for the error report.
-    PictureFile(std::string file, std::string label, std::string where, int width, int height);
+    PictureFile(std::string file, std::string label, std::string where, int width, int height,
+                bool arriving = false);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -51,9 +58,15 @@ public:
     void release();
     bool failed() const;
     bool resident() const;
+    // The file is not there yet: no pixels, and no failure either.
+    bool arriving() const;
+    // The file is written in full (again, after a failed download).
+    void arrived();
+    // The file will not come: a failure, logged now as a broken file would be.
+    void not_arriving(const std::string& why);
 
 private:
-    enum class State { idle, queued, decoding, ready, failed };
+    enum class State { arriving, idle, queued, decoding, ready, failed };
     friend struct DecodeQueue;
     void decode_now(std::unique_lock<std::mutex>& lock);
     // Logs the failure once; the caller holds the lock.
@@ -67,6 +80,7 @@ private:
     std::shared_ptr<const Image> image_;
     std::string error_;
     mutable bool reported_ = false;
+    bool arrival_failed_ = false;  // failed for want of the file: a later arrival mends it
 };
 
 // Threads that decode prefetched pictures; 0 (the default) decodes every
@@ -108,6 +122,37 @@ struct SoundAsset {
     double length_seconds = 0;
 };
 using SoundClip = std::shared_ptr<const SoundAsset>;
+
+// Files of scene folders still on their way, by full path, and the
+// pictures waiting for them. Used on the game's thread only.
+class ArrivingFiles {
+public:
+    // A file that will be written later; a picture's size is known before
+    // its bytes (0 x 0 for other files).
+    void expect(const std::string& full_path, int width = 0, int height = 0);
+    // Whether the file is expected and not in yet; `width`/`height` get a
+    // picture's size.
+    bool waiting_for(const std::string& full_path, int* width = nullptr, int* height = nullptr) const;
+    // A picture loaded from an expected file hears when it comes.
+    void watch(const std::string& full_path, const std::shared_ptr<PictureFile>& picture);
+    // The file is in: its pictures decode when next drawn. False when it
+    // was not expected.
+    bool arrived(const std::string& full_path);
+    // The file will not come (for now: a later arrived() still counts).
+    void not_arriving(const std::string& full_path, const std::string& why);
+    // Expected pictures not in yet (failed downloads included).
+    int pictures_waiting() const;
+    int files_waiting() const { return static_cast<int>(files_.size()); }
+    void clear();
+
+private:
+    struct Expected {
+        int width = 0, height = 0;
+        std::vector<std::weak_ptr<PictureFile>> pictures;
+    };
+    std::map<std::string, Expected> files_;
+};
+ArrivingFiles& arriving_files();
 
 // Whether `path` names a regular file, never throwing: a name too long for
 // the file system or a loop of symbolic links is a reason in `error`
