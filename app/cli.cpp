@@ -9,6 +9,7 @@
 #include <limits>
 #include <random>
 
+#include "app/assets_command.h"
 #include "app/check_command.h"
 #include "app/game_data_dir.h"
 #include "app/game_registry.h"
@@ -114,6 +115,9 @@ std::string usage_text() {
            "                                    every warning, each with its path (exit 3 on errors only)\n"
            "       latchkey solve [SCENE_DIR] [--view N] [--json] [--script FILE] [--max-states N]\n"
            "                                    prove every puzzle solvable: fewest moves and a shortest solution\n"
+           "       latchkey assets [SCENE_DIR] [--settings FILE] [--platform P] [--seconds S]\n"
+           "                                    the scene's pictures with their sizes and those its first S seconds\n"
+           "                                    draw (JSON; the browser build's packaging reads it)\n"
            "       latchkey components          the component types a scene can use, their fields and methods\n"
            "       latchkey --help\n"
            "\n"
@@ -148,6 +152,7 @@ int run_cli(const std::vector<std::string>& args) {
         return kExitOk;
     }
     if (args[0] == "check") return run_check_command(args, default_scene_dir());
+    if (args[0] == "assets") return run_assets_command(args, default_scene_dir());
     if (args[0] == "solve") return run_solve(args, default_scene_dir());
     if (args[0] == "components") {
         register_all_components(lk::component_registry());

@@ -1,0 +1,119 @@
+#include "app/assets_command.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "app/game_registry.h"
+#include "platform/backend/headless/headless.h"
+#include "platform/base/log.h"
+#include "platform/base/settings.h"
+#include "platform/draw/draw_model.h"
+#include "platform/scene/scene_loader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Scene pictures a frame's draw list uses (pictures made at run time, such
+// as text atlases and dialogs, have no file and need no download).
+void add_drawn(const lk::DrawList& list, std::set<std::string>& out) {
+    const auto add = [&out](const lk::Picture& p) {
+        if (p && p->file && !p->image) out.insert(p->name);
+    };
+    for (const auto* items : {&list.items, &list.mask_shapes, &list.overlay})
+        for (const lk::DrawItem& item : *items) add(item.picture);
+    add(list.cursor.picture);
+}
+
+int usage(const std::string& message) {
+    std::fprintf(stderr,
+                 "latchkey assets: %s\nusage: latchkey assets [SCENE_DIR] [--settings FILE] [--platform P] "
+                 "[--seconds S]\n",
+                 message.c_str());
+    return 2;
+}
+
+}  // namespace
+
+int run_assets_command(const std::vector<std::string>& args, const std::string& default_scene_dir) {
+    std::string scene_dir, settings_file, platform = "browser";
+    double seconds = 1.0;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
+        if (a == "--settings" || a == "--platform" || a == "--seconds") {
+            const std::string* v = value();
+            if (!v || v->empty()) return usage(a + " takes a value");
+            if (a == "--settings") settings_file = *v;
+            else if (a == "--platform") platform = *v;
+            else {
+                try {
+                    seconds = std::stod(*v);
+                } catch (...) {
+                    return usage("--seconds takes a number");
+                }
+                if (!(seconds >= 0 && seconds <= 60)) return usage("--seconds takes a number from 0 to 60");
+            }
+        } else if (!a.empty() && a[0] == '-') {
+            return usage("unknown option '" + a + "'");
+        } else if (scene_dir.empty()) {
+            scene_dir = a;
+        } else {
+            return usage("more than one scene folder given");
+        }
+    }
+    if (scene_dir.empty()) scene_dir = default_scene_dir;
+    const auto kind = lk::parse_platform(platform);
+    if (!kind) return usage("--platform takes desktop, phone or browser");
+
+    // A first visit: no saves, a data folder of its own.
+    std::error_code ec;
+    const fs::path data = fs::temp_directory_path(ec) / ("latchkey-assets-" + std::to_string(std::random_device{}()));
+    lk::log().set_echo(false);
+    register_all_components(lk::component_registry());
+    lk::HeadlessOptions ho;
+    ho.platform = *kind;
+    ho.seed = 1;
+    ho.data_dir = data.string();
+    ho.http = false;
+    nlohmann::json out;
+    int rc = 0;
+    {
+        lk::HeadlessRunner runner(ho);
+        if (!settings_file.empty()) {
+            std::string why;
+            if (!runner.world().settings().load_file(settings_file, &why)) {
+                std::fprintf(stderr, "latchkey assets: %s\n", why.c_str());
+                fs::remove_all(data, ec);
+                return 2;
+            }
+        }
+        try {
+            runner.load_folder(scene_dir);
+        } catch (const lk::SceneError& e) {
+            std::fprintf(stderr, "latchkey assets: bad scene in %s\n  %s\n", scene_dir.c_str(), e.what());
+            rc = 3;
+        }
+        if (rc == 0) {
+            std::set<std::string> drawn;
+            const int frames = std::max(1, static_cast<int>(seconds * 60));
+            for (int f = 0; f < frames; ++f) {
+                runner.frames(1);
+                if (lk::DrawModel* dm = lk::draw_model(runner.world())) add_drawn(dm->draw_list(), drawn);
+            }
+            out["first_frames"] = drawn;
+            out["pictures"] = nlohmann::json::object();
+            if (const auto* store = runner.world().service<lk::AssetStore>())
+                for (const auto& [name, p] : store->pictures())
+                    if (p && p->file) out["pictures"][name] = {p->width(), p->height()};
+        }
+    }
+    fs::remove_all(data, ec);
+    if (rc) return rc;
+    std::printf("%s\n", out.dump(1).c_str());
+    return 0;
+}

@@ -1,0 +1,82 @@
+// latchkey assets, which the browser build's packaging reads: the pictures
+// the first frames draw (only those come with the engine) and every
+// picture's size (the engine needs it before a streamed file arrives).
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "platform/base/assets.h"
+#include "platform/draw/image_write.h"
+#include "tests/support/temp_path.h"
+
+namespace {
+
+struct Outcome {
+    int code = -1;
+    std::string out;
+};
+
+Outcome run(const std::string& args) {
+    Outcome r;
+    FILE* p = ::popen((std::string(LATCHKEY_BINARY) + " " + args + " 2>/dev/null").c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    while (std::fgets(buf.data(), buf.size(), p)) r.out += buf.data();
+    const int status = ::pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+lk::Image blank(int w, int h) {
+    lk::Image img;
+    img.width = w;
+    img.height = h;
+    img.rgba.assign(static_cast<std::size_t>(w) * h * 4, 200);
+    return img;
+}
+
+TEST(AssetsCommand, NamesThePicturesTheFirstFramesDrawAndTheSizeOfEvery) {
+    const auto dir = test_temp_path("lk_assets_command");
+    std::filesystem::create_directories(dir / "art");
+    std::string why;
+    struct File {
+        const char* name;
+        int w, h;
+    };
+    for (const File& f : {File{"art/shown.png", 4, 6}, File{"art/hidden.png", 10, 2}, File{"art/child.png", 3, 3}})
+        ASSERT_TRUE(lk::write_png((dir / f.name).string(), blank(f.w, f.h), &why)) << why;
+    // The inactive node and the child of an inactive node are not drawn at start.
+    std::ofstream(dir / "scene.json") << R"({"nodes": {"name": "Canvas", "children": [
+        {"name": "a", "components": [{"type": "Sprite", "picture": "art/shown.png"}]},
+        {"name": "b", "active": false, "components": [{"type": "Sprite", "picture": "art/hidden.png"}],
+         "children": [{"name": "c", "components": [{"type": "Sprite", "picture": "art/child.png"}]}]}]}})";
+    const Outcome r = run("assets " + dir.string());
+    ASSERT_EQ(r.code, 0) << r.out;
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["first_frames"], nlohmann::json::array({"art/shown.png"}));
+    EXPECT_EQ(j["pictures"], nlohmann::json({{"art/shown.png", {4, 6}}, {"art/hidden.png", {10, 2}}, {"art/child.png", {3, 3}}}));
+
+    std::ofstream(dir / "scene.json") << R"({"nodes": {"name": "Canvas", "components": [{"type": "Sprite", "picture": "art/none.png"}]}})";
+    EXPECT_EQ(run("assets " + dir.string()).code, 3) << "a bad scene";
+    EXPECT_EQ(run("assets " + dir.string() + " --seconds x").code, 2);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(AssetsCommand, TheDemosTitleComesWithTheEngine) {
+    const Outcome r = run(std::string("assets ") + LATCHKEY_SOURCE_DIR + "/scenes/demo");
+    ASSERT_EQ(r.code, 0) << r.out;
+    const auto j = nlohmann::json::parse(r.out);
+    const auto& first = j["first_frames"];
+    EXPECT_NE(std::find(first.begin(), first.end(), "art/btn_play.png"), first.end()) << first;
+    EXPECT_LT(first.size(), j["pictures"].size() / 4) << "the rooms' pictures follow later";
+}
+
+}  // namespace
