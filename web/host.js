@@ -1,5 +1,6 @@
 // The hosting page's side of the browser build: the game's download with its
-// progress bar and failures, the functions the game calls by name (SyncFiles
+// progress bar and failures, the scene's pictures and sounds fetched while
+// the title shows, the functions the game calls by name (SyncFiles
 // and the advertisement functions), which tab owns the save, and the
 // page-to-game call that reports the site (portal_call, also reachable from
 // a portal that frames the page, by postMessage).
@@ -25,6 +26,10 @@
     persisted: null,   // the browser's answer to the persistent-storage request
     portalCalls: [],   // domains handed to the game, in order
     portalRefused: [], // postMessage calls that were not taken, and why
+    // The scene's files fetched after the first frame (stream.json in the
+    // package): how many, how many are in, those that failed for now, and
+    // when the last picture and the last file came in (ms since navigation).
+    stream: { files: 0, arrived: 0, pictures: 0, picturesIn: 0, failed: [], picturesMs: null, doneMs: null },
     failure: null,     // the sentence shown to the player when the game cannot run
     errors: [],        // what went wrong, in the engine's words
   });
@@ -432,6 +437,122 @@
     window.latchkeyPortalCall(m.domain);
   });
 
+  // ---- the scene's other files ----------------------------------------------------
+  // The package holds what the title's first frames draw; the rest of the
+  // scene's pictures, then its sounds, are fetched here once the title
+  // shows, a few at a time in the package's order, and written into the
+  // game's file system where the engine looks for them. A file that fails
+  // is tried again twice, then reported to the engine (its pictures fail)
+  // and to the player, whose "Try again" fetches it once more. The game
+  // holds the player's input until every picture is in; a hint over the
+  // title says how far that is.
+
+  var hint = document.getElementById("streaming");
+  var stream = { list: null, waiting: {}, queue: [], running: 0, failed: [], bytes: 0, bytesIn: 0 };
+  var kParallel = 4;
+
+  function streamList() {
+    if (stream.list) return stream.list;
+    var m = {};
+    try { m = JSON.parse(Module.FS.readFile("/stream.json", { encoding: "utf8" })); } catch (e) { m = {}; }
+    var folder = typeof m.folder === "string" ? m.folder : "scene";
+    stream.list = (Array.isArray(m.files) ? m.files : []).filter(function (f) {
+      return f && typeof f.path === "string" && f.path && f.path.split("/").indexOf("..") < 0;
+    }).map(function (f) {
+      return {
+        path: f.path,
+        file: "/scene/" + f.path,
+        url: folder + "/" + f.path.split("/").map(encodeURIComponent).join("/"),
+        bytes: Number(f.bytes) || 0,
+        picture: f.width > 0 && f.height > 0,
+        tries: 0,
+      };
+    });
+    stream.list.forEach(function (f) {
+      stream.waiting[f.file] = [];
+      if (f.picture) {
+        page.stream.pictures++;
+        stream.bytes += f.bytes;
+      }
+    });
+    page.stream.files = stream.list.length;
+    return stream.list;
+  }
+
+  function showHint() {
+    var left = page.stream.pictures - page.stream.picturesIn;
+    if (left <= 0 || page.failure) {
+      hint.hidden = true;
+      return;
+    }
+    var share = stream.bytes > 0 ? Math.min(0.99, stream.bytesIn / stream.bytes) : 0;
+    hint.querySelector(".label").textContent = "Getting the rooms ready… " + Math.floor(100 * share) + " %";
+    hint.hidden = false;
+  }
+
+  function arrived(f, bytes) {
+    var FS = Module.FS;
+    var dir = f.file.slice(0, f.file.lastIndexOf("/"));
+    try { FS.mkdirTree(dir); } catch (e) { /* there already */ }
+    FS.writeFile(f.file, bytes);
+    Module.ccall("lk_web_file_arrived", null, ["string"], [f.file]);
+    var waiters = stream.waiting[f.file] || [];
+    delete stream.waiting[f.file];
+    page.stream.arrived++;
+    page.stream.failed = page.stream.failed.filter(function (p) { return p !== f.path; });
+    if (f.picture) {
+      page.stream.picturesIn++;
+      stream.bytesIn += f.bytes;
+      if (page.stream.picturesIn === page.stream.pictures) page.stream.picturesMs = performance.now();
+    }
+    if (page.stream.arrived === page.stream.files) page.stream.doneMs = performance.now();
+    waiters.forEach(function (w) { w(); });
+  }
+
+  function fetchLater(f) {
+    f.tries++;
+    return fetch(f.url).then(function (res) {
+      if (!res.ok) throw new Error("HTTP " + res.status);
+      return res.arrayBuffer();
+    }).then(function (b) {
+      arrived(f, new Uint8Array(b));
+    }, function (e) {
+      var why = e && e.message ? e.message : String(e);
+      if (f.tries < 3) {
+        return new Promise(function (resolve) { setTimeout(resolve, 400 * f.tries); }).then(function () {
+          return fetchLater(f);
+        });
+      }
+      // Given up for now: the engine reports its pictures, the player gets a retry.
+      f.tries = 0;
+      stream.failed.push(f);
+      page.stream.failed.push(f.path);
+      Module.ccall("lk_web_file_failed", null, ["string", "string"], [f.file, why]);
+      showFailure("download", "latchkey: " + f.url + ": " + why, function () {
+        loading.hidden = true;
+        stream.queue = stream.queue.concat(stream.failed.splice(0));
+        pump();
+      });
+    });
+  }
+
+  function pump() {
+    showHint();
+    while (stream.running < kParallel && stream.queue.length) {
+      var f = stream.queue.shift();
+      stream.running++;
+      fetchLater(f).then(function () {
+        stream.running--;
+        pump();
+      });
+    }
+  }
+
+  function startStream() {
+    stream.queue = streamList().slice();
+    pump();
+  }
+
   // ---- the game's module --------------------------------------------------------
 
   window.addEventListener("latchkey:first-frame", function (e) {
@@ -441,6 +562,7 @@
     loading.hidden = true;
     deliver(siteDomain());
     portalQueue.splice(0).forEach(deliver);
+    startStream();
   });
   window.addEventListener("latchkey:error", function (e) {
     showFailure(e.detail.kind === "webgl" ? "webgl" : "game", e.detail.message);
@@ -461,6 +583,16 @@
         return d;
       },
       setStatus: function () {},
+      // Whether a file of the scene is still being fetched, and when it is in.
+      lkStream: {
+        waiting: function (file) { streamList(); return !!stream.waiting[file]; },
+        arrival: function (file) {
+          return new Promise(function (resolve) {
+            if (stream.waiting[file]) stream.waiting[file].push(resolve);
+            else resolve();
+          });
+        },
+      },
       onAbort: function (what) { showFailure("stopped", "latchkey: the game stopped: " + what); },
     };
     var script = document.createElement("script");

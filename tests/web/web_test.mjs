@@ -949,11 +949,13 @@ testCase("page_manners", async (t) => {
   g.noErrors();
 });
 
-// ---- the first title frame -------------------------------------------------------
+// ---- the first title frame and the files that follow it -------------------------
 
 // What a player on a 4 Mbit/s link with 100 ms latency downloads before the
-// title's first frame, and how long that takes (a figure for the summary;
-// the site is served compressed, as a web server would).
+// title's first frame, and how long that takes (the site is served
+// compressed, as a web server would): at most 1 MB, the title drawn (its
+// play button's colour where the button is), the rest of the scene fetched
+// afterwards.
 testCase("first_title_frame", async (t) => {
   const g = await t.open();
   const cdp = await g.context.newCDPSession(g.page);
@@ -971,11 +973,171 @@ testCase("first_title_frame", async (t) => {
     const at = window.lkTest.titleMs;
     const entries = [...performance.getEntriesByType("navigation"), ...performance.getEntriesByType("resource")];
     const before = entries.filter((e) => e.responseEnd <= at);
-    return { transfer_bytes: before.reduce((n, e) => n + e.transferSize, 0), files: before.length, title_ms: Math.round(at) };
+    return { transfer_bytes: before.reduce((n, e) => n + e.transferSize, 0), files: before.length, title_ms: Math.round(at),
+      names: before.map((e) => e.name.replace(/^.*\//, "")) };
   });
-  t.report("first title frame", { ...figure, wall_ms: wall, link: "4 Mbit/s, 100 ms latency" });
-  t.step(`title after ${figure.title_ms} ms and ${figure.transfer_bytes} bytes`);
+  await g.settle(0.3);
+  const play = await g.node("Title/Play_Page/Play");
+  assert.ok(play.active_in_hierarchy, "the title offers Play");
+  assert.ok(findColour(await g.shot("title"), colours.play, { cx: play.screen_x, cy: play.screen_y, rx: 200, ry: 70 }),
+    "the title's play button is drawn in the first frames");
+  assert.equal(play.pictures_arriving, 0, "the title's pictures came with the engine");
+  // The rest follows while the title shows.
+  await g.page.waitForFunction(() => window.latchkeyPage.stream.doneMs !== null, null, { timeout: 120000, polling: 200 });
+  const r = await g.record();
+  t.report("first title frame", { ...figure, wall_ms: wall, link: "4 Mbit/s, 100 ms latency",
+    streamed_files: r.stream.files, all_pictures_ms: Math.round(r.stream.picturesMs), all_files_ms: Math.round(r.stream.doneMs) });
+  t.step(`title after ${figure.title_ms} ms and ${figure.transfer_bytes} bytes (${figure.names.join(", ")}); ` +
+    `every picture in at ${Math.round(r.stream.picturesMs)} ms, every file at ${Math.round(r.stream.doneMs)} ms`);
+  assert.ok(figure.transfer_bytes <= 1000000, `the first title frame needs ${figure.transfer_bytes} bytes, at most 1 MB`);
+  assert.ok(r.stream.files > 0 && r.stream.arrived === r.stream.files, "the scene's other files were fetched after the title");
+  assert.ok(!figure.names.some((n) => /\.(png|jpe?g|ogg|wav)$/i.test(n)), "no streamed file came before the title");
   g.noErrors();
+});
+
+// Holds the scene's streamed files (site/scene/...) until `open()` (unless
+// `hold` is false); `fail` answers a path with a 404 instead while it
+// returns true for it.
+async function gateStream(context, { fail = () => false, hold = true } = {}) {
+  let open, held = 0;
+  const opened = new Promise((resolve) => { open = resolve; });
+  await context.route(/\/scene\//, async (route) => {
+    const p = new URL(route.request().url()).pathname.replace(/^\/scene\//, "");
+    if (fail(decodeURIComponent(p))) return route.fulfill({ status: 404, body: "gone" });
+    held++;
+    if (hold) await opened;
+    return route.continue();
+  });
+  return { open: () => open(), held: () => held };
+}
+
+// Records, on the frame a node first shows, how many of the scene's shown
+// sprites still wait for their picture file.
+function watchShown(g, p) {
+  return g.on.evaluate((q) => {
+    window.lkShown = window.lkShown || {};
+    const poll = () => {
+      const n = window.lkTest.node(q);
+      if (n.active_in_hierarchy) {
+        window.lkShown[q] = { ms: performance.now(), arriving: window.lkTest.node("/").pictures_arriving };
+        return;
+      }
+      requestAnimationFrame(poll);
+    };
+    poll();
+  }, p);
+}
+
+// The share of pixels in the middle of a screenshot that are not black.
+function litShare(img) {
+  let lit = 0, all = 0;
+  for (let y = Math.round(img.height * 0.2); y < img.height * 0.8; y += 4)
+    for (let x = Math.round(img.width * 0.2); x < img.width * 0.8; x += 4) {
+      const [r, gg, b] = img.at(x, y);
+      all++;
+      if (r + gg + b > 45) lit++;
+    }
+  return lit / all;
+}
+
+// A tap on Play right after the title shows, while the rest of the scene is
+// still on its way: the title says it is getting ready, the tap waits (no
+// room shows with pictures missing), and once the pictures are in the tap
+// takes the player into the room, drawn whole.
+testCase("tap_while_streaming", async (t) => {
+  const g = await t.open({ touch: true });
+  const gate = await gateStream(g.context);
+  await g.goto(`${t.origin}/`);
+  await g.until("the fetch of the scene's other files", () => window.latchkeyPage.stream.files > 0, null);
+  await watchShown(g, "Bg1");
+  await g.tap("Title/Play_Page/Play", "touch");
+  await g.settle(1.0);
+  let r = await g.record();
+  assert.ok(gate.held() > 0 && r.stream.picturesIn < r.stream.pictures, "the pictures were still on their way");
+  assert.equal(await g.shown("Bg1"), false, "no room shows before its pictures are in");
+  const hint = g.page.locator("#streaming");
+  assert.ok(await hint.isVisible(), "the title says the game is getting ready");
+  assert.match(await hint.innerText(), /ready… \d+ %/);
+  await g.shot("held-tap");
+  gate.open();
+  await g.untilShown("Bg1");
+  const shown = await g.on.evaluate(() => window.lkShown.Bg1);
+  assert.equal(shown.arriving, 0, "on the frame the room first shows, every shown picture is in");
+  await g.settle(0.4);
+  const room = await g.shot("room-after-held-tap");
+  assert.ok(litShare(room) > 0.9, `the room is drawn (${(100 * litShare(room)).toFixed(0)} % of the middle lit)`);
+  assert.equal(await hint.isVisible(), false, "the hint is gone once the pictures are in");
+  r = await g.record();
+  t.step(`the tap waited ${Math.round(shown.ms - (await g.on.evaluate(() => window.lkTest.titleMs)))} ms after the title; ` +
+    `${r.stream.picturesIn}/${r.stream.pictures} pictures`);
+  g.noErrors();
+});
+
+// Framed by a portal on another site with no lasting storage, the engine's
+// dialog over the title answers its OK tap while the scene's pictures are
+// still on their way; the next tap waits for them.
+testCase("dialog_while_streaming", async (t) => {
+  const g = await openFramed(t, ["indexedDB", "localStorage"]);
+  const gate = await gateStream(g.context);
+  await loadFramed(g, "framed, no storage, streaming", () => g.page.goto(g.portalUrl));
+  await g.untilShown("lk_dialog");
+  await g.settle(0.4);
+  await expectText(g, await g.shot("dialog-while-streaming"), "lk_dialog/message", /progress will be lost/);
+  await g.tap("lk_dialog/button0");
+  await g.until("the dialog closed", () => !window.lkTest.node("lk_dialog").active_in_hierarchy, null);
+  const r = await g.record();
+  assert.ok(gate.held() > 0 && r.stream.picturesIn < r.stream.pictures, "the dialog was answered while pictures streamed");
+  await g.settle(0.3);
+  await watchShown(g, "Bg1");
+  await g.tap("Title/Play_Page/Play");
+  await g.settle(0.6);
+  assert.equal(await g.shown("Bg1"), false, "the tap waits for the pictures");
+  gate.open();
+  await g.untilShown("Bg1");
+  assert.equal((await g.on.evaluate(() => window.lkShown.Bg1)).arriving, 0);
+  g.noErrors();
+});
+
+// A picture of the first room that cannot be downloaded: tried again, then
+// the player is told in one sentence with a retry, and the engine reports
+// the file as a broken one; the retry brings it and the game goes on.
+testCase("missing_streamed_picture", async (t) => {
+  const g = await t.open();
+  let missing = null, refused = 0;
+  await gateStream(g.context, {
+    hold: false,
+    fail: (p) => {
+      if (p !== missing) return false;
+      refused++;
+      return true;
+    },
+  });
+  await g.goto(`${t.origin}/`);
+  // Reloaded with the first room's background refused (read from the running game).
+  missing = (await g.node("Bg1/room")).picture;
+  assert.ok(missing, "the first room has a background picture");
+  const streamed = await g.page.evaluate(() => JSON.parse(window.Module.FS.readFile("/stream.json", { encoding: "utf8" })).files.map((f) => f.path));
+  assert.ok(streamed.includes(missing), `${missing} is fetched after the title`);
+  await g.page.reload();
+  await g.page.waitForFunction(() => window.latchkeyPage && window.latchkeyPage.failure, null, { timeout: 30000 });
+  const label = g.page.locator("#loading .label");
+  assert.match(await label.innerText(), /could not be downloaded/);
+  assert.ok(await g.page.locator("#loading .retry").isVisible(), "a retry is offered");
+  assert.equal(refused, 3, "the file was asked for three times");
+  await g.shot("missing-picture");
+  assert.ok(g.console.some((l) => l.startsWith("error:") && l.includes(`picture file '${missing}'`) && l.includes("HTTP 404")),
+    `the engine reports ${missing} as a failed picture file: ${g.console.filter((l) => /error/.test(l)).join(" | ")}`);
+  t.step(`${missing} refused: "${await label.innerText()}"`);
+  missing = null;
+  await g.page.click("#loading .retry");
+  await g.page.waitForFunction(() => window.latchkeyPage.stream.doneMs !== null && !window.latchkeyPage.failure, null, { timeout: 30000 });
+  assert.equal(await g.page.locator("#loading").isVisible(), false, "the failure is gone after the retry");
+  await g.tap("Title/Play_Page/Play");
+  await g.untilShown("Bg1");
+  await g.settle(0.4);
+  const room = await g.shot("room-after-retry");
+  assert.ok(litShare(room) > 0.9, "the room's background is drawn after the retry");
+  assert.equal((await g.node("Bg1")).pictures_arriving, 0);
 });
 
 // The backend probe on its own small scene: HTTP, page functions, links,

@@ -68,6 +68,18 @@ EM_JS(int, lk_audio_init, (), {
         }
         return A.buffers[file];
     };
+    // A file the page is still fetching (Module.lkStream, web/host.js): the
+    // sound plays once it is in, if it is still wanted then.
+    A.told = {};
+    A.arrival = function(file) {
+        var S = Module.lkStream;
+        if (!S || !S.waiting(file)) return Promise.resolve();
+        if (!A.told[file]) {
+            A.told[file] = true;
+            console.log("audio: " + file + " is still downloading; it plays once it is in");
+        }
+        return S.arrival(file);
+    };
     A.stop = function(name) {
         var p = A.players[name];
         if (!p) return;
@@ -94,8 +106,10 @@ EM_JS(void, lk_audio_play, (const char* name_c, const char* file_c, float volume
     var p = {id : ++A.seq, source : null, gain : null};
     A.players[name] = p;
     A.update(false);
-    A.buffer(file).then(function(buf) {
-        if (A.players[name] !== p) return;  // stopped or played again while decoding
+    A.arrival(file).then(function() {
+        return A.players[name] === p ? A.buffer(file) : null;
+    }).then(function(buf) {
+        if (A.players[name] !== p) return;  // stopped or played again while waiting or decoding
         if (!buf) {
             delete A.players[name];
             A.update(false);

@@ -3,7 +3,9 @@
 // Each file is read from the preloaded file system and decoded once; a sound
 // asked for while its file is still decoding starts when the decoding ends
 // (unless it was stopped or played again meanwhile) and counts as playing
-// from the moment it was asked for. Pitch is the source's playback rate.
+// from the moment it was asked for; a file the page is still downloading
+// (web_stream.h) is waited for the same way, with one console line. Pitch is
+// the source's playback rate.
 // Pausing suspends the audio context, which holds every source at once;
 // sources started while it is suspended start held.
 //

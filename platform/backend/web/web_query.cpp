@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "platform/draw/sprite.h"
 #include "platform/draw/text.h"
 #include "platform/input/collider.h"
 #include "platform/input/input.h"
@@ -36,6 +37,17 @@ Node* find_shown(Node& from, const std::string& path) {
     return nullptr;
 }
 
+// Shown sprites at or under `n` whose picture file has not arrived yet.
+int pictures_arriving(const Node& n) {
+    if (!n.active_in_hierarchy()) return 0;
+    int count = 0;
+    if (const Sprite* s = n.get<Sprite>(); s && s->picture() && s->picture()->file && s->picture()->file->arriving())
+        ++count;
+    for (const auto& c : n.children())
+        if (!c->destroyed()) count += pictures_arriving(*c);
+    return count;
+}
+
 Node* reachable(World& world, std::string path) {
     while (!path.empty() && path.front() == '/') path.erase(0, 1);
     if (path.empty()) return &world.root();
@@ -60,6 +72,8 @@ std::string web_node_info(World& world, const std::string& path, double pixel_ra
     const BoxCollider2D* c = n->get<BoxCollider2D>();
     out["has_collider"] = c != nullptr;
     out["collider_enabled"] = c && c->enabled();
+    out["pictures_arriving"] = pictures_arriving(*n);
+    if (const Sprite* s = n->get<Sprite>(); s && s->picture()) out["picture"] = s->picture()->name;
     const Input* in = input_service(world);
     if (!in) return out.dump();
     const Vec2 at = in->world_to_screen(c ? c->world_center() : n->position().xy());

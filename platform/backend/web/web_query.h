@@ -14,6 +14,10 @@
 //         path                 the node's own path
 //         active_in_hierarchy  whether it is shown
 //         has_collider, collider_enabled
+//         pictures_arriving    shown sprites at or under it whose picture
+//                              file has not arrived yet (web_stream.h)
+//         picture              its sprite's picture (the path inside the
+//                              scene folder), when it has one
 //         screen_x, screen_y   the centre of its box collider (the node's
 //                              position when it has none), in canvas pixels
 //         collider_rect        [x0, y0, x1, y1] around its box collider in

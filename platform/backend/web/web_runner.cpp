@@ -13,6 +13,7 @@
 #include "platform/backend/web/web_host_page.h"
 #include "platform/backend/web/web_http.h"
 #include "platform/backend/web/web_query.h"
+#include "platform/backend/web/web_stream.h"
 #include "platform/services/device.h"
 #include "platform/services/dialog_panel.h"
 #include "platform/draw/draw_model.h"
@@ -272,6 +273,7 @@ void WebRunner::use_shipped_font() {
 
 void WebRunner::load_folder(const std::string& folder) {
     use_shipped_font();
+    if (std::string why; !expect_streamed_files(options_.stream_list, folder, &why)) log_error(why);
     load_scene_folder(world_, folder, component_registry());
     redraw_ = true;
 }
@@ -293,6 +295,12 @@ void WebRunner::animation_frame(double now) {
 void WebRunner::step(float dt) {
     if (stopped_) return;
     follow_canvas_size();
+    // A file that came in since the last frame: its pictures draw now.
+    if (const int waiting = arriving_files().files_waiting(); waiting != files_waiting_) {
+        files_waiting_ = waiting;
+        redraw_ = true;
+    }
+    release_held_input();
     world_.step(std::min(dt, static_cast<float>(options_.max_step)));
     DrawModel* dm = draw_model(world_);
     // A cursor the renderer draws moves with the pointer even in a still scene.
@@ -337,10 +345,42 @@ Image WebRunner::capture(int width, int height) {
     return renderer_.render_to_image(dm->draw_list(), width, height, pointer);
 }
 
+bool WebRunner::input_held() const {
+    return arriving_files().pictures_waiting() > 0 && !(dialogs_ && dialogs_->open_count() > 0);
+}
+
+void WebRunner::take_event(EventKind kind, Vec2 at) {
+    // Behind held events a new one waits its turn, so that none overtakes.
+    if (!held_.empty() || input_held()) {
+        held_.push_back({kind, at});
+        return;
+    }
+    deliver({kind, at});
+}
+
+void WebRunner::release_held_input() {
+    if (held_.empty() || input_held()) return;
+    std::vector<HeldEvent> events;
+    events.swap(held_);
+    for (const HeldEvent& e : events) deliver(e);
+}
+
+void WebRunner::deliver(const HeldEvent& e) {
+    Input* in = input_service(world_);
+    if (!in) return;
+    switch (e.kind) {
+        case EventKind::down: in->push_pointer_down(e.at); break;
+        case EventKind::move: in->push_pointer_move(e.at); break;
+        case EventKind::up: in->push_pointer_up(e.at); break;
+        case EventKind::leave: in->push_pointer_leave(); break;
+        case EventKind::back: in->push_back_key(); break;
+    }
+}
+
 void WebRunner::pointer_down(Vec2 css) {
     pointer_ = to_pixels(css);
     pointer_inside_ = true;
-    if (Input* in = input_service(world_)) in->push_pointer_down(pointer_);
+    take_event(EventKind::down, pointer_);
 }
 
 void WebRunner::pointer_move(Vec2 css) {
@@ -350,21 +390,19 @@ void WebRunner::pointer_move(Vec2 css) {
     if (!inside && !mouse_held_) return;
     pointer_ = p;
     pointer_inside_ = inside;
-    if (Input* in = input_service(world_)) in->push_pointer_move(p);
+    take_event(EventKind::move, p);
 }
 
 void WebRunner::pointer_up(Vec2 css) {
     pointer_ = to_pixels(css);
-    if (Input* in = input_service(world_)) in->push_pointer_up(pointer_);
+    take_event(EventKind::up, pointer_);
 }
 
 void WebRunner::pointer_leave() {
     pointer_inside_ = false;
-    if (Input* in = input_service(world_)) in->push_pointer_leave();
+    take_event(EventKind::leave, {});
 }
 
-void WebRunner::back_key() {
-    if (Input* in = input_service(world_)) in->push_back_key();
-}
+void WebRunner::back_key() { take_event(EventKind::back, {}); }
 
 }  // namespace lk

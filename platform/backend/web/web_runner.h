@@ -4,7 +4,8 @@
 // requestAnimationFrame, real-time steps of at most max_step), a canvas that
 // follows its CSS size at the device's pixel ratio, mouse and touch as the
 // engine's one pointer (the first finger only), Escape as the back key,
-// WebAudio, HTTP through emscripten_fetch, the IndexedDB-backed data folder,
+// player input held (queued, in order) while pictures of the scene are still
+// downloading and no engine dialog is open (web_stream.h), WebAudio, HTTP through emscripten_fetch, the IndexedDB-backed data folder,
 // the hosting page's functions and messages, links in a new tab, engine-drawn
 // dialogs, screenshots rendered offscreen into the data folder.
 // Lacks: advertising SDKs and push notifications (stand-ins answer; the
@@ -25,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/base/math.h"
 #include "platform/base/platform_kind.h"
@@ -46,6 +48,8 @@ struct WebRunOptions {
     // The font the site ships (cmake/web.cmake), the default unless the
     // settings name another.
     std::string default_font = "/fonts/default.ttf";
+    // The scene's files still to come (web_stream.h).
+    std::string stream_list = "/stream.json";
     PlatformKind platform = PlatformKind::browser;
     std::uint64_t seed = 1;
     double max_step = 0.25;
@@ -95,6 +99,17 @@ private:
     void use_shipped_font();
     void draw();
     Image capture(int width, int height);
+    // Player input waits while pictures are still on their way, so that no
+    // tap leads to a view drawn in part; an engine dialog takes its taps.
+    enum class EventKind { down, move, up, leave, back };
+    struct HeldEvent {
+        EventKind kind;
+        Vec2 at;
+    };
+    bool input_held() const;
+    void take_event(EventKind kind, Vec2 at);
+    void deliver(const HeldEvent& e);
+    void release_held_input();
     Vec2 to_pixels(Vec2 css) const {
         const auto r = static_cast<float>(pixel_ratio_);
         return {css.x * r, css.y * r};
@@ -123,6 +138,8 @@ private:
     bool pointer_inside_ = false;
     bool mouse_held_ = false;
     Touch touch_;
+    std::vector<HeldEvent> held_;
+    int files_waiting_ = -1;
 };
 
 }  // namespace lk
