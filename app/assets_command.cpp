@@ -12,6 +12,7 @@
 #include "platform/base/log.h"
 #include "platform/base/settings.h"
 #include "platform/draw/draw_model.h"
+#include "platform/draw/sprite.h"
 #include "platform/scene/scene_loader.h"
 
 namespace {
@@ -27,6 +28,28 @@ void add_drawn(const lk::DrawList& list, std::set<std::string>& out) {
     for (const auto* items : {&list.items, &list.mask_shapes, &list.overlay})
         for (const lk::DrawItem& item : *items) add(item.picture);
     add(list.cursor.picture);
+}
+
+const lk::Picture* node_picture(const lk::Node& n) {
+    if (const auto* s = n.get<lk::Sprite>(); s && s->picture() && s->picture()->file) return &s->picture();
+    if (const auto* m = n.get<lk::SpriteMask>(); m && m->picture() && m->picture()->file) return &m->picture();
+    return nullptr;
+}
+
+void add_subtree(const lk::Node& n, std::set<std::string>& out) {
+    if (const lk::Picture* p = node_picture(n)) out.insert((*p)->name);
+    for (const auto& c : n.children()) add_subtree(*c, out);
+}
+
+// The screens the first frames show: the parents (below the root) of the
+// shown nodes that drew. What else they hold, shown or not, belongs with
+// them: a resume button that a save brings, an instructions panel.
+void add_beside(const lk::Node& n, const lk::Node& root, const std::set<std::string>& drawn,
+                std::set<const lk::Node*>& screens) {
+    if (!n.active_in_hierarchy()) return;
+    if (const lk::Picture* p = node_picture(n); p && drawn.count((*p)->name) && n.parent() && n.parent() != &root)
+        screens.insert(n.parent());
+    for (const auto& c : n.children()) add_beside(*c, root, drawn, screens);
 }
 
 int usage(const std::string& message) {
@@ -106,6 +129,12 @@ int run_assets_command(const std::vector<std::string>& args, const std::string& 
                 if (lk::DrawModel* dm = lk::draw_model(runner.world())) add_drawn(dm->draw_list(), drawn);
             }
             out["first_frames"] = drawn;
+            std::set<const lk::Node*> screens;
+            const lk::Node& root = runner.world().root();
+            add_beside(root, root, drawn, screens);
+            std::set<std::string> title = drawn;
+            for (const lk::Node* screen : screens) add_subtree(*screen, title);
+            out["title"] = title;
             out["pictures"] = nlohmann::json::object();
             if (const auto* store = runner.world().service<lk::AssetStore>())
                 for (const auto& [name, p] : store->pictures())

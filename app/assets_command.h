@@ -9,6 +9,10 @@
 // `latchkey assets [SCENE_DIR] [--settings FILE] [--platform P] [--seconds S]`;
 // args[0] is "assets". Plays the first S seconds (1 by default) headless on
 // platform P (browser by default) as a first visit, and prints JSON:
-//   {"first_frames": [paths drawn in them], "pictures": {path: [width, height]}}
+//   {"first_frames": [paths drawn in them],
+//    "title": [those, and the pictures of every node beside a drawn one under
+//              the same parent below the root: what the same screen may show
+//              on another visit],
+//    "pictures": {path: [width, height]}}
 // Exit 0, 2 on bad arguments, 3 on a bad scene.
 int run_assets_command(const std::vector<std::string>& args, const std::string& default_scene_dir);

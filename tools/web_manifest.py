@@ -12,7 +12,7 @@
 
     tools/web_manifest.py pack SCENE_DIR ASSETS_JSON PACK_DIR SITE_DIR
         Splits the scene folder. PACK_DIR/scene gets what the first frames
-        need (the pictures ASSETS_JSON names as drawn in them, the scene file,
+        need (the title's pictures ASSETS_JSON names, the scene file,
         fonts and every other file), which the build packages with the engine;
         SITE_DIR/scene gets the other pictures and the sounds, which the page
         fetches after the title shows. PACK_DIR/stream.json lists those in the
@@ -78,7 +78,7 @@ def pack(scene, assets_json, pack_dir, site):
         with open(assets_json, encoding="utf-8") as f:
             assets = json.load(f)
         pictures = {k: v for k, v in assets.get("pictures", {}).items() if k in files}
-        first = set(assets.get("first_frames", []))
+        first = set(assets.get("title", assets.get("first_frames", [])))
     later_pictures = [p for p in pictures if p not in first]
     later_sounds = [f for f in files if f.lower().endswith(SOUND_EXTENSIONS)] if assets_json != "-" else []
     rank = {}

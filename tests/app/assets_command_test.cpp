@@ -1,6 +1,6 @@
 // latchkey assets, which the browser build's packaging reads: the pictures
-// the first frames draw (only those come with the engine) and every
-// picture's size (the engine needs it before a streamed file arrives).
+// the first frames draw and those beside them on the same screen (only
+// those come with the engine), and every picture's size (the engine needs it before a streamed file arrives).
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -51,18 +51,26 @@ TEST(AssetsCommand, NamesThePicturesTheFirstFramesDrawAndTheSizeOfEvery) {
         const char* name;
         int w, h;
     };
-    for (const File& f : {File{"art/shown.png", 4, 6}, File{"art/hidden.png", 10, 2}, File{"art/child.png", 3, 3}})
+    for (const File& f : {File{"art/shown.png", 4, 6}, File{"art/resume.png", 10, 2}, File{"art/room.png", 3, 3},
+                          File{"art/top.png", 2, 2}})
         ASSERT_TRUE(lk::write_png((dir / f.name).string(), blank(f.w, f.h), &why)) << why;
-    // The inactive node and the child of an inactive node are not drawn at start.
+    // The title shows "shown"; "resume" beside it is hidden on a first visit
+    // but belongs to the same screen. The room is not shown at start; "top"
+    // draws straight under the root, whose other children are not pulled in.
     std::ofstream(dir / "scene.json") << R"({"nodes": {"name": "Canvas", "children": [
-        {"name": "a", "components": [{"type": "Sprite", "picture": "art/shown.png"}]},
-        {"name": "b", "active": false, "components": [{"type": "Sprite", "picture": "art/hidden.png"}],
-         "children": [{"name": "c", "components": [{"type": "Sprite", "picture": "art/child.png"}]}]}]}})";
+        {"name": "title", "children": [
+            {"name": "shown", "components": [{"type": "Sprite", "picture": "art/shown.png"}]},
+            {"name": "resume", "active": false, "components": [{"type": "Sprite", "picture": "art/resume.png"}]}]},
+        {"name": "top", "components": [{"type": "Sprite", "picture": "art/top.png"}]},
+        {"name": "room", "active": false, "children": [
+            {"name": "wall", "components": [{"type": "Sprite", "picture": "art/room.png"}]}]}]}})";
     const Outcome r = run("assets " + dir.string());
     ASSERT_EQ(r.code, 0) << r.out;
     const auto j = nlohmann::json::parse(r.out);
-    EXPECT_EQ(j["first_frames"], nlohmann::json::array({"art/shown.png"}));
-    EXPECT_EQ(j["pictures"], nlohmann::json({{"art/shown.png", {4, 6}}, {"art/hidden.png", {10, 2}}, {"art/child.png", {3, 3}}}));
+    EXPECT_EQ(j["first_frames"], nlohmann::json({"art/shown.png", "art/top.png"}));
+    EXPECT_EQ(j["title"], nlohmann::json({"art/resume.png", "art/shown.png", "art/top.png"}));
+    EXPECT_EQ(j["pictures"], nlohmann::json({{"art/shown.png", {4, 6}}, {"art/resume.png", {10, 2}},
+                                             {"art/room.png", {3, 3}}, {"art/top.png", {2, 2}}}));
 
     std::ofstream(dir / "scene.json") << R"({"nodes": {"name": "Canvas", "components": [{"type": "Sprite", "picture": "art/none.png"}]}})";
     EXPECT_EQ(run("assets " + dir.string()).code, 3) << "a bad scene";
@@ -74,9 +82,10 @@ TEST(AssetsCommand, TheDemosTitleComesWithTheEngine) {
     const Outcome r = run(std::string("assets ") + LATCHKEY_SOURCE_DIR + "/scenes/demo");
     ASSERT_EQ(r.code, 0) << r.out;
     const auto j = nlohmann::json::parse(r.out);
-    const auto& first = j["first_frames"];
-    EXPECT_NE(std::find(first.begin(), first.end(), "art/btn_play.png"), first.end()) << first;
-    EXPECT_LT(first.size(), j["pictures"].size() / 4) << "the rooms' pictures follow later";
+    const auto& title = j["title"];
+    for (const char* p : {"art/btn_play.png", "art/btn_resume.png"})
+        EXPECT_NE(std::find(title.begin(), title.end(), p), title.end()) << p << " in " << title;
+    EXPECT_LT(title.size(), j["pictures"].size() / 4) << "the rooms' pictures follow later";
 }
 
 }  // namespace
