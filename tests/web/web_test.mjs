@@ -664,7 +664,11 @@ async function openFramed(t, refuse = []) {
   const portal = await t.serve(site, {
     "/portal.html": (res) => res.writeHead(200, { "Content-Type": "text/html; charset=utf-8" }).end(portalPage(t.origin)),
   });
-  const g = await t.open({ prepare: (context) => refuseStorage(context, refuse, true) });
+  // One device pixel per CSS pixel: a frame from another site runs in a
+  // process of its own, which, when it starts quickly, Chromium may hand
+  // pointer positions scaled by the emulated pixel ratio that the frame
+  // itself never took on.
+  const g = await t.open({ scale: 1, prepare: (context) => refuseStorage(context, refuse, true) });
   g.portalUrl = `http://localhost:${portal.address().port}/portal.html`;
   return g;
 }
