@@ -8,7 +8,8 @@ sit still, and measures:
                 first swap, on the monotonic clock
   peak RSS      VmHWM once the program has sat still
   idle CPU      per thread, from /proc/PID/task/*/schedstat over the still span
-  exit          from SIGTERM (a quit) to the process's end, seen through a pidfd
+  exit          from the quit (SIGTERM, or with --quit close the window's
+                close button) to the process's end, seen through a pidfd
 Figures are medians over the rounds and are meant to be read as ratios;
 each round runs every case once, so a program and its floor share the load.
 
@@ -108,8 +109,9 @@ def vm_hwm_kib(pid):
     return 0
 
 
-def quit_and_wait(p, timeout_s=10.0):
-    """Milliseconds from SIGTERM (a quit) to the process's end.
+def quit_and_wait(p, quit, timeout_s=10.0):
+    """Milliseconds from the quit (`quit()`: SIGTERM, or the window's close
+    button) to the process's end.
 
     Waits on a pidfd: Popen.wait(timeout) polls with growing sleeps (0.5,
     1, 2 ... ms), which would round every exit up to the next step."""
@@ -118,7 +120,7 @@ def quit_and_wait(p, timeout_s=10.0):
         poller = select.poll()
         poller.register(fd, select.POLLIN)
         q0 = monotonic_ms()
-        p.send_signal(signal.SIGTERM)
+        quit()
         ended = poller.poll(timeout_s * 1000)
         exit_ms = monotonic_ms() - q0
     finally:
@@ -144,9 +146,56 @@ class Pointer:
         self.xt.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
                                                  ctypes.c_ulong]
         self.xt.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        self.x11.XInternAtom.restype = ctypes.c_ulong
+        self.x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 4
+        self.x11.XGetWindowProperty.argtypes = ([ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long,
+                                                 ctypes.c_long, ctypes.c_int, ctypes.c_ulong] + [ctypes.c_void_p] * 5)
+        self.x11.XFree.argtypes = [ctypes.c_void_p]
+        self.x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
         self.d = self.x11.XOpenDisplay(display.encode())
         if not self.d:
             raise RuntimeError("cannot open display " + display + " for clicks")
+
+    def close_window(self, pid):
+        """Asks the window of process `pid` to close, as its close button
+        would (WM_DELETE_WINDOW); false when no such window is found."""
+        ct, x11 = self.ct, self.x11
+        root = x11.XDefaultRootWindow(self.d)
+        pid_atom = x11.XInternAtom(self.d, b"_NET_WM_PID", False)
+        protocols = x11.XInternAtom(self.d, b"WM_PROTOCOLS", False)
+        delete = x11.XInternAtom(self.d, b"WM_DELETE_WINDOW", False)
+        r, parent, children, n = ct.c_ulong(), ct.c_ulong(), ct.POINTER(ct.c_ulong)(), ct.c_uint()
+        if not x11.XQueryTree(self.d, root, ct.byref(r), ct.byref(parent), ct.byref(children), ct.byref(n)):
+            return False
+        target = None
+        for i in range(n.value):
+            w = children[i]
+            kind, fmt, count, after = ct.c_ulong(), ct.c_int(), ct.c_ulong(), ct.c_ulong()
+            prop = ct.POINTER(ct.c_ulong)()
+            if x11.XGetWindowProperty(self.d, w, pid_atom, 0, 1, False, 6, ct.byref(kind), ct.byref(fmt),
+                                      ct.byref(count), ct.byref(after), ct.byref(prop)) == 0 and count.value:
+                if prop[0] == pid:
+                    target = w
+                x11.XFree(prop)
+            if target:
+                break
+        x11.XFree(children)
+        if not target:
+            return False
+
+        class ClientMessage(ct.Structure):
+            _fields_ = [("type", ct.c_int), ("serial", ct.c_ulong), ("send_event", ct.c_int),
+                        ("display", ct.c_void_p), ("window", ct.c_ulong), ("message_type", ct.c_ulong),
+                        ("format", ct.c_int), ("data", ct.c_long * 5), ("pad", ct.c_long * 12)]
+
+        e = ClientMessage(type=33, window=target, message_type=protocols, format=32)
+        e.data[0] = delete
+        x11.XSendEvent(self.d, target, False, 0, ct.byref(e))
+        x11.XFlush(self.d)
+        return True
 
     def click(self, x, y):
         self.xt.XTestFakeMotionEvent(self.d, -1, x, y, 0)
@@ -159,9 +208,10 @@ class Pointer:
         self.x11.XFlush(self.d)
 
 
-def run_once(cmd, env, idle_seconds, settle_seconds=1.0, timeout=30.0, actions=None):
+def run_once(cmd, env, idle_seconds, settle_seconds=1.0, timeout=30.0, actions=None, pointer=None):
     """`actions`, when given, runs once the first frame is on screen (clicks
-    and the waits between them), before the settle span."""
+    and the waits between them), before the settle span. With `pointer` the
+    quit is the window's close button, else SIGTERM."""
     t0 = monotonic_ms()
     p = subprocess.Popen(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     try:
@@ -200,7 +250,14 @@ def run_once(cmd, env, idle_seconds, settle_seconds=1.0, timeout=30.0, actions=N
         per_thread = {}
         for k, v in after.items():
             per_thread[k.split("/")[0]] = per_thread.get(k.split("/")[0], 0.0) + (v - before.get(k, v)) / span_ns * 100
-        exit_ms = quit_and_wait(p)
+        def quit():
+            if pointer and pointer.close_window(p.pid):
+                return
+            if pointer:
+                print("note: no window of %d to close; SIGTERM instead" % p.pid, file=sys.stderr)
+            p.send_signal(signal.SIGTERM)
+
+        exit_ms = quit_and_wait(p, quit)
         read.join(5)
         return {
             "first_ms": found["mono"] - t0,
@@ -253,6 +310,8 @@ def main():
     ap.add_argument("--build", default=os.path.join(ROOT, "build"))
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--idle", type=float, default=5.0, help="seconds of stillness measured per round")
+    ap.add_argument("--quit", choices=("term", "close"), default="term",
+                    help="how each run is ended: SIGTERM, or the window's close button (the bench's own display)")
     ap.add_argument("--baseline", help="a build folder whose latchkey runs every latchkey case too (as CASE@base), "
                                        "in the same rounds, for before/after figures")
     ap.add_argument("--cases", default="demo,floor_title,floor_demo_all,room60,floor_room60,demo_play_room,"
@@ -287,7 +346,7 @@ def main():
 
         play_room = [latchkey, "play", demo, "--seed", "1", "--first-frame-report"]
         cases = args.cases.split(",")
-        if any(c.endswith("play_room") for c in cases):
+        if any(c.endswith("play_room") for c in cases) or args.quit == "close":
             if not xvfb:
                 print("note: the play_room cases click at the screen's top left; with DISPLAY given the window "
                       "must sit there", file=sys.stderr)
@@ -346,7 +405,8 @@ def main():
                 cmd, data = commands[case]
                 shutil.rmtree(data, ignore_errors=True)
                 rounds[case].append(run_once(cmd, env, args.idle,
-                                             actions=into_room if case.startswith("demo_play_room") else None))
+                                             actions=into_room if case.startswith("demo_play_room") else None,
+                                             pointer=pointer if args.quit == "close" else None))
         results = {}
         for case in cases:
             results[case] = median_of(rounds[case])
