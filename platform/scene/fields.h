@@ -112,12 +112,22 @@ enum class Need { optional, required };
 // A text field's syntax, for scene checks: "" or what is wrong with `value`.
 using TextRule = std::string (*)(const std::string& value);
 
+// The one-line meanings of fields and methods are read only by the desktop
+// tools (the components listing, scene checks); the browser build keeps them
+// out of its download.
+#if defined(__EMSCRIPTEN__)
+constexpr bool kKeepMeanings = false;
+#else
+constexpr bool kKeepMeanings = true;
+#endif
+constexpr const char* kept_meaning(const char* text) { return kKeepMeanings ? text : ""; }
+
 // What a field table says beside a field: a one-line meaning, whether the
 // component needs it, and a text field's rule.
 struct FieldNote {
-    FieldNote(const char* meaning_text = "") : meaning(meaning_text) {}
+    FieldNote(const char* meaning_text = "") : meaning(kept_meaning(meaning_text)) {}
     FieldNote(const char* meaning_text, Need need_value, TextRule rule_fn = nullptr)
-        : meaning(meaning_text), need(need_value), rule(rule_fn) {}
+        : meaning(kept_meaning(meaning_text)), need(need_value), rule(rule_fn) {}
     const char* meaning;
     Need need = Need::optional;
     TextRule rule = nullptr;
@@ -518,7 +528,8 @@ public:
     void method(const char* name, void (B::*fn)(), const char* meaning = "") {
         static_assert(std::is_base_of_v<B, T> || std::is_same_v<B, T>);
         if (!class_) return;
-        class_->methods.push_back({name, meaning, [fn](Component& c) { (static_cast<T&>(c).*fn)(); }, nullptr});
+        class_->methods.push_back(
+            {name, kept_meaning(meaning), [fn](Component& c) { (static_cast<T&>(c).*fn)(); }, nullptr});
     }
     // A method that a scene-bound control calls with a node it names.
     template <class B>
@@ -526,7 +537,7 @@ public:
         static_assert(std::is_base_of_v<B, T> || std::is_same_v<B, T>);
         if (!class_) return;
         class_->methods.push_back(
-            {name, meaning, nullptr, [fn](Component& c, Node& arg) { (static_cast<T&>(c).*fn)(arg); }});
+            {name, kept_meaning(meaning), nullptr, [fn](Component& c, Node& arg) { (static_cast<T&>(c).*fn)(arg); }});
     }
 
 private:
