@@ -999,17 +999,19 @@ testCase("first_title_frame", async (t) => {
   g.noErrors();
 });
 
-// Holds the scene's streamed files (site/scene/...) until `open()` (unless
-// `hold` is false); `fail` answers a path with a 404 instead while it
-// returns true for it.
-async function gateStream(context, { fail = () => false, hold = true } = {}) {
+// Holds the scene's streamed files (site/scene/...) until `open()` (those
+// `hold` takes, every one by default); `fail` answers a path with a 404
+// instead while it returns true for it.
+async function gateStream(context, { fail = () => false, hold = () => true } = {}) {
   let open, held = 0;
   const opened = new Promise((resolve) => { open = resolve; });
   await context.route(/\/scene\//, async (route) => {
     const p = new URL(route.request().url()).pathname.replace(/^\/scene\//, "");
     if (fail(decodeURIComponent(p))) return route.fulfill({ status: 404, body: "gone" });
-    held++;
-    if (hold) await opened;
+    if (hold(decodeURIComponent(p))) {
+      held++;
+      await opened;
+    }
     return route.continue();
   });
   return { open: () => open(), held: () => held };
@@ -1102,6 +1104,30 @@ testCase("dialog_while_streaming", async (t) => {
   g.noErrors();
 });
 
+// The room's music asked for while its file is still on its way: one line
+// in the console, no error, and it plays once the file is in.
+testCase("sound_while_streaming", async (t) => {
+  const g = await t.open();
+  const gate = await gateStream(g.context, { hold: (p) => /\.(ogg|wav)$/i.test(p) });
+  await g.goto(`${t.origin}/`);
+  await g.until("every picture in", () => window.latchkeyPage.stream.picturesMs !== null, null, 20000);
+  await g.tap("Title/Play_Page/Play");
+  await g.untilShown("Bg1");
+  const sounding = () => g.page.evaluate(() => Object.values(window.Module.lkAudio.players).some((p) => p.source));
+  await g.settle(1.0);
+  assert.ok(gate.held() > 0, "the sounds were still on their way");
+  assert.equal(await sounding(), false, "nothing sounds before its file is in");
+  const waiting = g.console.filter((l) => /is still downloading; it plays once it is in/.test(l));
+  assert.ok(waiting.length >= 1, "the wait is told in the console");
+  const loud = g.console.filter((l) => /^(error|warning): .*(audio|sound|\.ogg)/i.test(l) || /cannot decode/.test(l));
+  assert.deepEqual(loud, [], "no sound error or warning");
+  gate.open();
+  await g.page.waitForFunction(() => Object.values(window.Module.lkAudio.players).some((p) => p.source), null, { timeout: 10000 })
+    .catch(() => { throw new Error("the music did not start once its file was in"); });
+  t.step(`${waiting.length} sound(s) waited: ${waiting.join(" | ")}`);
+  g.noErrors();
+});
+
 // A picture of the first room that cannot be downloaded: tried again, then
 // the player is told in one sentence with a retry, and the engine reports
 // the file as a broken one; the retry brings it and the game goes on.
@@ -1109,7 +1135,7 @@ testCase("missing_streamed_picture", async (t) => {
   const g = await t.open();
   let missing = null, refused = 0;
   await gateStream(g.context, {
-    hold: false,
+    hold: () => false,
     fail: (p) => {
       if (p !== missing) return false;
       refused++;
