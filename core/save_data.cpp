@@ -5,7 +5,7 @@
 
 namespace {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;  // one kind of JSON value in the whole program
 
 // RFC 8746 tag of a typed array of signed 32-bit little-endian integers.
 constexpr std::uint64_t kTagInt32LittleEndian = 78;

@@ -71,10 +71,10 @@ WebHostPage::~WebHostPage() {
 
 void WebHostPage::call(const std::string& function, const std::vector<std::string>& args,
                        std::function<void(const HostCallResult&)> on_result) {
-    nlohmann::json list = nlohmann::json::array();
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const std::string& a : args) list.push_back(a);
     // Texts that are not UTF-8 reach the page with U+FFFD in their place.
-    const std::string args_json = list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const std::string args_json = list.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     HostCallResult r = take_result(lk_page_call(function.c_str(), args_json.c_str()));
     if (!r.found) {
         log_warning("page function '" + function + "' is missing");

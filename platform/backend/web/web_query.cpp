@@ -63,7 +63,7 @@ World* queried_world() { return g_world; }
 void set_web_flag_reader(WebFlagReader reader) { g_flags = std::move(reader); }
 
 std::string web_node_info(World& world, const std::string& path, double pixel_ratio) {
-    nlohmann::json out;
+    nlohmann::ordered_json out;
     Node* n = reachable(world, path);
     out["found"] = n != nullptr;
     if (!n) return out.dump();
@@ -91,7 +91,7 @@ std::string web_node_info(World& world, const std::string& path, double pixel_ra
     const BoxCollider2D* hit = in->hit_test_screen(at);
     out["hit"] = hit ? hit->node().path() : "";
     if (const TextLabel* label = n->get<TextLabel>()) {
-        nlohmann::json text{{"text", label->text()}, {"drawn", false}};
+        nlohmann::ordered_json text{{"text", label->text()}, {"drawn", false}};
         const Color c = label->color();
         text["color"] = {std::lround(c.r * 255), std::lround(c.g * 255), std::lround(c.b * 255)};
         if (const std::optional<LocalRect> r = label->drawn_rect()) {
@@ -110,7 +110,7 @@ std::string web_node_info(World& world, const std::string& path, double pixel_ra
         }
         out["text"] = text;
     }
-    return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 }  // namespace lk
