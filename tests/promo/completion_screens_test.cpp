@@ -199,7 +199,7 @@ TEST_F(CompletionTest, FeedLinksOpenOnlyForHttpAndTravelEscapedIntoThePage) {
 
 TEST_F(CompletionTest, WithoutTheGamesFeedTheButtonsStayAsTheSceneHasThem) {
     feeds::RefusingPort refused;
-    for (const std::string& how : {"refused", "not a list"}) {
+    for (const std::string how : {"refused", "not a list"}) {
         SCOPED_TRACE(how);
         if (how == "refused") overrides["completion_games_url"] = refused.url(kGames);
         else {

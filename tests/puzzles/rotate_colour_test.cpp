@@ -48,7 +48,9 @@ TEST_F(RotateColour, TheSeriesLightsTheIndicatorsInOrderAndSolves) {
     for (const Stage& s : stages) {
         SCOPED_TRACE(s.lit);
         press("btn1", s.presses);
-        if (s.lit < 6) EXPECT_EQ(lit(), s.lit);
+        if (s.lit < 6) {
+            EXPECT_EQ(lit(), s.lit);
+        }
     }
     EXPECT_TRUE(lk::log().contains("6...cnt...0"));
     EXPECT_TRUE(Global::code_arr[3]);

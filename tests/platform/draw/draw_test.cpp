@@ -696,7 +696,9 @@ TEST_F(DrawTest, DrawTurnsAboutXAndYAreSeenStraightOnAndCollidersFollow) {
         EXPECT_NEAR(x1 - x0, c.width, 1e-4f);
         EXPECT_NEAR(y1 - y0, c.height, 1e-4f);
         // The collider takes a point just inside what is drawn and none just outside.
-        if (c.width > 0) EXPECT_TRUE(box->contains_world_point({c.width / 2 - 0.02f, 0}));
+        if (c.width > 0) {
+            EXPECT_TRUE(box->contains_world_point({c.width / 2 - 0.02f, 0}));
+        }
         EXPECT_FALSE(box->contains_world_point({c.width / 2 + 0.02f, 0}));
         EXPECT_EQ(box->contains_world_point({0, 0}), c.width > 0) << "an edge-on card takes no hits";
     }
