@@ -449,7 +449,9 @@
 
   var hint = document.getElementById("streaming");
   var stream = { list: null, waiting: {}, queue: [], running: 0, failed: [], bytes: 0, bytesIn: 0 };
-  var kParallel = 4;
+  // As many as a browser opens to one server at once: the files are small,
+  // so each round trip, not the link, is what they wait on.
+  var kParallel = 6;
 
   function streamList() {
     if (stream.list) return stream.list;
