@@ -74,6 +74,7 @@ bool SdlMixerAudio::try_open() {
     Mix_QuerySpec(&frequency_, &format_, &channels);
     channels_ = channels;
     if (const char* d = SDL_GetCurrentAudioDriver()) driver_ = d;
+    subsystem_ = true;
     Mix_AllocateChannels(16);
     // SDL_mixer marks a paused channel with the tick count, and a count of 0
     // (the first millisecond after SDL started) reads as "not paused".
@@ -83,14 +84,15 @@ bool SdlMixerAudio::try_open() {
 }
 
 SdlMixerAudio::~SdlMixerAudio() {
-    if (!open_) {
-        free_chunks();
-        return;
-    }
-    Mix_HaltChannel(-1);
+    stop_worker();
+    for (const Decode& d : done_)
+        if (d.chunk) Mix_FreeChunk(d.chunk);
+    done_.clear();
+    if (open_) Mix_HaltChannel(-1);
     free_chunks();
-    Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (open_) Mix_CloseAudio();
+    // Closed while silent or not reopened, the subsystem is still ours.
+    if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlMixerAudio::free_chunks() {
@@ -103,7 +105,8 @@ void SdlMixerAudio::free_chunks() {
 }
 
 void SdlMixerAudio::suspend_if_silent() {
-    if (!open_ || Mix_Playing(-1) != 0) return;
+    // A decode needs the device's format, and its sound is about to play.
+    if (!open_ || Mix_Playing(-1) != 0 || !decoding_.empty() || !waiting_.empty()) return;
     Mix_CloseAudio();
     open_ = false;
     suspended_ = true;
@@ -130,15 +133,7 @@ bool SdlMixerAudio::resume_output() {
     return true;
 }
 
-Mix_Chunk* SdlMixerAudio::chunk_for(const SoundClip& clip, float pitch) {
-    auto it = chunks_.find(clip->file);
-    if (it == chunks_.end()) {
-        Mix_Chunk* c = Mix_LoadWAV(clip->file.c_str());
-        if (!c) log_warning("audio: cannot play '" + clip->name + "': " + Mix_GetError());
-        it = chunks_.emplace(clip->file, c).first;
-    }
-    Mix_Chunk* base = it->second;
-    if (!base) return nullptr;
+Mix_Chunk* SdlMixerAudio::pitched(const std::string& file, Mix_Chunk* base, float pitch) {
     const int milli = static_cast<int>(std::lround(std::clamp(pitch, kMinPitch, kMaxPitch) * 1000.0f));
     if (milli == 1000) return base;
     if (format_ != AUDIO_S16SYS || channels_ <= 0) {
@@ -147,7 +142,7 @@ Mix_Chunk* SdlMixerAudio::chunk_for(const SoundClip& clip, float pitch) {
         told = true;
         return base;
     }
-    Resampled& r = resampled_[{clip->file, milli}];
+    Resampled& r = resampled_[{file, milli}];
     if (!r.chunk) {
         const std::size_t frames = base->alen / (sizeof(std::int16_t) * static_cast<std::size_t>(channels_));
         r.samples =
@@ -157,6 +152,101 @@ Mix_Chunk* SdlMixerAudio::chunk_for(const SoundClip& clip, float pitch) {
                                     static_cast<Uint32>(r.samples.size() * sizeof(std::int16_t)));
     }
     return r.chunk;
+}
+
+void SdlMixerAudio::start(const std::string& name, Mix_Chunk* base, const std::string& file, float volume,
+                          float pitch, bool loop) {
+    Mix_Chunk* chunk = pitched(file, base, pitch);
+    if (!chunk) return;
+    const int ch = channel_for(name);
+    Mix_Volume(ch, static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)));
+    if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) {
+        log_warning("audio: cannot play '" + name + "': " + Mix_GetError());
+        return;
+    }
+    if (paused_) Mix_Pause(ch);
+}
+
+void SdlMixerAudio::ask_decode(const std::string& file, const std::string& clip_name) {
+    if (!decoding_.insert(file).second) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        jobs_.push_back({file, clip_name, nullptr, {}});
+    }
+    if (!worker_.joinable()) {
+        const Uint32 type = SDL_RegisterEvents(1);
+        wake_event_ = type == static_cast<Uint32>(-1) ? static_cast<Uint32>(SDL_USEREVENT) : type;
+        worker_ = std::thread([this] { decode_loop(); });
+    }
+    changed_.notify_all();
+}
+
+// The worker: only SDL_mixer's decoders run here (into the output's format,
+// which cannot change while a decode is asked for); channels, the maps and
+// the log stay on the game's thread.
+void SdlMixerAudio::decode_loop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (stopping_) return;
+        Decode d = std::move(jobs_.front());
+        jobs_.pop_front();
+        busy_ = true;
+        lock.unlock();
+        d.chunk = Mix_LoadWAV(d.file.c_str());
+        if (!d.chunk) d.error = Mix_GetError();
+        SDL_Event wake{};
+        wake.type = wake_event_;
+        lock.lock();
+        done_.push_back(std::move(d));
+        busy_ = false;
+        changed_.notify_all();
+        lock.unlock();
+        SDL_PushEvent(&wake);
+        lock.lock();
+    }
+}
+
+void SdlMixerAudio::stop_worker() {
+    if (!worker_.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    worker_.join();
+}
+
+void SdlMixerAudio::poll() {
+    std::vector<Decode> done;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (done_.empty()) return;
+        done.swap(done_);
+    }
+    for (Decode& d : done) {
+        decoding_.erase(d.file);
+        chunks_[d.file] = d.chunk;
+        if (!d.chunk) log_warning("audio: cannot play '" + d.clip_name + "': " + d.error);
+        for (auto it = waiting_.begin(); it != waiting_.end();) {
+            if (it->second.file != d.file) {
+                ++it;
+                continue;
+            }
+            const std::string name = it->first;
+            const Waiting w = it->second;
+            it = waiting_.erase(it);
+            if (d.chunk) start(name, d.chunk, w.file, w.volume, w.pitch, w.loop);
+        }
+    }
+}
+
+void SdlMixerAudio::wait_for_decodes() {
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+    }
+    poll();
 }
 
 int SdlMixerAudio::channel_for(const std::string& name) {
@@ -182,19 +272,18 @@ void SdlMixerAudio::play(const std::string& name, const SoundClip& clip, float v
         tracked_[name] = {loop || len <= 0 ? 0 : seconds_now() + len};
         return;
     }
-    Mix_Chunk* chunk = chunk_for(clip, pitch);
-    if (!chunk) return;
-    const int ch = channel_for(name);
-    Mix_Volume(ch, static_cast<int>(std::lround(vol * MIX_MAX_VOLUME)));
-    if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) {
-        log_warning("audio: cannot play '" + name + "': " + Mix_GetError());
+    auto it = chunks_.find(clip->file);
+    if (it == chunks_.end()) {
+        waiting_[name] = {clip->file, vol, pitch, loop};
+        ask_decode(clip->file, clip->name);
         return;
     }
-    if (paused_) Mix_Pause(ch);
+    if (it->second) start(name, it->second, clip->file, vol, pitch, loop);
 }
 
 void SdlMixerAudio::stop(const std::string& name) {
     tracked_.erase(name);
+    waiting_.erase(name);
     if (!open_) return;
     auto it = channel_of_.find(name);
     if (it != channel_of_.end()) Mix_HaltChannel(it->second);
@@ -202,6 +291,7 @@ void SdlMixerAudio::stop(const std::string& name) {
 
 void SdlMixerAudio::stop_all() {
     tracked_.clear();
+    waiting_.clear();
     if (open_) Mix_HaltChannel(-1);
 }
 
@@ -210,6 +300,7 @@ bool SdlMixerAudio::is_playing(const std::string& name) const {
         auto it = tracked_.find(name);
         return it != tracked_.end() && (it->second.ends_at == 0 || seconds_now() < it->second.ends_at);
     }
+    if (waiting_.count(name)) return true;
     auto it = channel_of_.find(name);
     // A paused channel still counts as playing.
     return it != channel_of_.end() && Mix_Playing(it->second) != 0;

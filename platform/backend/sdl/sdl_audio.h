@@ -7,11 +7,23 @@
 // the output falls back to SDL's dummy driver (sound is mixed and dropped)
 // and says so once. Should even that fail, sounds are only tracked: they
 // count as playing for their length and nothing is heard.
+//
+// Decoding: a clip is decoded on a worker thread the first time it is
+// played (a long music track takes a tenth of a second or more, which would
+// otherwise stall that frame). Until its decode is in, the sound counts as
+// playing and keeps the device open; poll(), called by the loop after each
+// wait, starts it (held if output is paused) or reports why it cannot play.
+// The worker wakes a waiting loop with an SDL event when a decode is done.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -47,6 +59,12 @@ public:
     void suspend_if_silent();
     bool suspended() const { return suspended_; }
 
+    // Takes in the decodes the worker has finished: starts the sounds that
+    // were waiting for them and logs the clips that cannot be decoded.
+    void poll();
+    // Waits until every decode asked for is done, then polls (tests, tools).
+    void wait_for_decodes();
+
     // Whether a device (real or dummy) is mixing, and which driver it is.
     bool output_open() const { return open_; }
     const std::string& driver() const { return driver_; }
@@ -60,16 +78,34 @@ private:
     struct Tracked {  // no output at all: time-based stand-in
         double ends_at = 0;  // 0: until stopped
     };
+    struct Waiting {  // played before its clip was decoded
+        std::string file;
+        float volume = 1;
+        float pitch = 1;
+        bool loop = false;
+    };
+    struct Decode {
+        std::string file;
+        std::string clip_name;
+        Mix_Chunk* chunk = nullptr;  // null: failed, `error` says why
+        std::string error;
+    };
     bool try_open();
     bool resume_output();
     void free_chunks();
-    Mix_Chunk* chunk_for(const SoundClip& clip, float pitch);
+    Mix_Chunk* pitched(const std::string& file, Mix_Chunk* base, float pitch);
+    void start(const std::string& name, Mix_Chunk* base, const std::string& file, float volume, float pitch,
+               bool loop);
+    void ask_decode(const std::string& file, const std::string& clip_name);
+    void decode_loop();
+    void stop_worker();
     int channel_for(const std::string& name);
 
     bool open_ = false;
     bool fell_back_ = false;
     bool paused_ = false;
     bool suspended_ = false;
+    bool subsystem_ = false;  // SDL's audio subsystem initialised by this output
     std::string driver_;
     int frequency_ = 0;
     int channels_ = 0;
@@ -78,6 +114,18 @@ private:
     std::map<std::string, Mix_Chunk*> chunks_;  // by file; null: failed to load
     std::map<std::pair<std::string, int>, Resampled> resampled_;  // by file and pitch in thousandths
     std::map<std::string, Tracked> tracked_;
+    std::map<std::string, Waiting> waiting_;  // by sound name
+    std::set<std::string> decoding_;           // files asked of the worker and not yet polled in
+
+    // Shared with the worker.
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Decode> jobs_;
+    std::vector<Decode> done_;
+    bool busy_ = false;
+    bool stopping_ = false;
+    std::uint32_t wake_event_ = 0;
+    std::thread worker_;  // started by the first decode
 };
 
 }  // namespace lk

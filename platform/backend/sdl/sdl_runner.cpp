@@ -233,6 +233,8 @@ void SdlRunner::run() {
         }
         pump_events(first ? 0 : wait);
         if (world_.quit_requested()) break;
+        // Sounds whose decode came in meanwhile start now (their event ended the wait).
+        if (services_.audio) services_.audio->poll();
         const std::uint64_t now = SDL_GetPerformanceCounter();
         frame_start = now;
         const double elapsed = first ? interval : static_cast<double>(now - last) / static_cast<double>(SDL_GetPerformanceFrequency());

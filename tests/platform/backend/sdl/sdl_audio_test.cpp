@@ -1,6 +1,7 @@
 // SDL_mixer audio on SDL's dummy driver (mixed in real time, not heard):
 // one channel per name, ending, pause and resume, pitch by resampling, bad
-// input, and the fallback when the asked-for driver cannot open.
+// input, decoding on the worker, and the fallback when the asked-for driver
+// cannot open.
 #include <gtest/gtest.h>
 #include <SDL2/SDL.h>
 #include <unistd.h>
@@ -44,10 +45,12 @@ void write_wav(const std::string& file, double seconds) {
     out.write(reinterpret_cast<const char*>(data.data()), frames * 2);
 }
 
-// Waits in real time (the mixer runs on SDL's audio thread) for `name` to stop.
-bool ends_within(const lk::SdlMixerAudio& audio, const std::string& name, double seconds) {
+// Waits in real time (the mixer runs on SDL's audio thread) for `name` to
+// stop, polling for decodes as the loop does.
+bool ends_within(lk::SdlMixerAudio& audio, const std::string& name, double seconds) {
     const Uint64 until = SDL_GetTicks64() + static_cast<Uint64>(seconds * 1000);
     while (SDL_GetTicks64() < until) {
+        audio.poll();
         if (!audio.is_playing(name)) return true;
         SDL_Delay(5);
     }
@@ -119,6 +122,7 @@ TEST_F(SdlAudioTest, PausedSoundsAreHeldAndGoOnWhenResumed) {
     audio.pause_all();
     EXPECT_TRUE(audio.paused());
     audio.play("late", short_, 1, 1, false);  // starts held
+    audio.wait_for_decodes();                 // both started, held
     SDL_Delay(300);                           // three times the clip
     EXPECT_TRUE(audio.is_playing("click"));
     EXPECT_TRUE(audio.is_playing("late"));
@@ -146,9 +150,35 @@ TEST_F(SdlAudioTest, OggVorbisPlaysAndEnds) {
     ogg->file = std::string(LATCHKEY_SOURCE_DIR) + "/scenes/demo/sounds/Clk_snd.ogg";
     ogg->length_seconds = 0.1;
     audio.play("click", ogg, 1, 1, false);
+    audio.wait_for_decodes();
     EXPECT_FALSE(lk::log().mentions("cannot play")) << "SDL_mixer decodes Ogg Vorbis";
     EXPECT_TRUE(audio.is_playing("click"));
     EXPECT_TRUE(ends_within(audio, "click", 3.0));
+}
+
+// A sound played before its clip is decoded counts as playing and keeps the
+// device open; once its decode is polled in it plays, unless it was stopped
+// or played again meanwhile. A clip decoded once is not decoded again.
+TEST_F(SdlAudioTest, ASoundWaitingForItsDecodeStartsWhenItIsIn) {
+    lk::SdlMixerAudio audio;
+    audio.play("music", long_, 1, 1, true);
+    audio.play("stopped", short_, 1, 1, false);
+    audio.stop("stopped");
+    audio.play("again", short_, 1, 1, true);
+    audio.play("again", short_, 1, 0.5f, false);  // the last settings hold
+    EXPECT_TRUE(audio.is_playing("music"));
+    EXPECT_FALSE(audio.is_playing("stopped"));
+    audio.suspend_if_silent();
+    EXPECT_FALSE(audio.suspended()) << "the device stays open for the sounds on their way";
+    audio.wait_for_decodes();
+    EXPECT_TRUE(audio.is_playing("music"));
+    EXPECT_FALSE(audio.is_playing("stopped"));
+    EXPECT_TRUE(ends_within(audio, "again", 3.0)) << "played once at half speed, not looped";
+    audio.play("stopped", short_, 1, 1, false);  // decoded already
+    audio.stop_all();
+    audio.suspend_if_silent();
+    EXPECT_TRUE(audio.suspended());
+    EXPECT_FALSE(lk::log().mentions("cannot play"));
 }
 
 TEST_F(SdlAudioTest, BadInputIsLoggedAndPlaysNothing) {
@@ -159,6 +189,7 @@ TEST_F(SdlAudioTest, BadInputIsLoggedAndPlaysNothing) {
     EXPECT_FALSE(audio.is_playing("zero pitch"));
     EXPECT_TRUE(lk::log().mentions("pitch of 'zero pitch' must be positive"));
     audio.play("missing", clip("missing.wav", 1), 1, 1, false);
+    audio.wait_for_decodes();
     EXPECT_FALSE(audio.is_playing("missing"));
     EXPECT_TRUE(lk::log().mentions("cannot play 'missing.wav'"));
     audio.play("loud", short_, 7.0f, 1, true);  // volume is clamped, not refused
