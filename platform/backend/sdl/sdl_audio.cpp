@@ -4,6 +4,7 @@
 #include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -22,6 +23,28 @@ constexpr float kMinPitch = 0.05f;
 constexpr float kMaxPitch = 8.0f;
 
 double seconds_now() { return static_cast<double>(SDL_GetTicks64()) / 1000.0; }
+
+// The event that wakes the loop from its wait: a decode is in, or a channel
+// ended (so a device left open for that sound can close while the loop is
+// idle). Registered once; SDL_mixer's end callback carries no context.
+std::atomic<Uint32> g_wake_event{0};
+
+Uint32 wake_event_type() {
+    static const Uint32 type = [] {
+        const Uint32 t = SDL_RegisterEvents(1);
+        return t == static_cast<Uint32>(-1) ? static_cast<Uint32>(SDL_USEREVENT) : t;
+    }();
+    return type;
+}
+
+void push_wake() {
+    SDL_Event e{};
+    e.type = g_wake_event.load(std::memory_order_relaxed);
+    if (e.type != 0) SDL_PushEvent(&e);
+}
+
+// On SDL's audio thread, or the caller's for a halt.
+void channel_finished(int) { push_wake(); }
 
 }  // namespace
 
@@ -75,6 +98,8 @@ bool SdlMixerAudio::try_open() {
     channels_ = channels;
     if (const char* d = SDL_GetCurrentAudioDriver()) driver_ = d;
     subsystem_ = true;
+    g_wake_event.store(wake_event_type(), std::memory_order_relaxed);
+    Mix_ChannelFinished(channel_finished);
     Mix_AllocateChannels(16);
     // SDL_mixer marks a paused channel with the tick count, and a count of 0
     // (the first millisecond after SDL started) reads as "not paused".
@@ -124,6 +149,7 @@ bool SdlMixerAudio::resume_output() {
     }
     suspended_ = false;
     open_ = true;
+    Mix_ChannelFinished(channel_finished);
     int got_channels = 0;
     Mix_QuerySpec(&frequency_, &format_, &got_channels);
     channels_ = got_channels;
@@ -173,11 +199,7 @@ void SdlMixerAudio::ask_decode(const std::string& file, const std::string& clip_
         std::lock_guard<std::mutex> lock(mutex_);
         jobs_.push_back({file, clip_name, nullptr, {}});
     }
-    if (!worker_.joinable()) {
-        const Uint32 type = SDL_RegisterEvents(1);
-        wake_event_ = type == static_cast<Uint32>(-1) ? static_cast<Uint32>(SDL_USEREVENT) : type;
-        worker_ = std::thread([this] { decode_loop(); });
-    }
+    if (!worker_.joinable()) worker_ = std::thread([this] { decode_loop(); });
     changed_.notify_all();
 }
 
@@ -195,17 +217,17 @@ void SdlMixerAudio::decode_loop() {
         lock.unlock();
         d.chunk = Mix_LoadWAV(d.file.c_str());
         if (!d.chunk) d.error = Mix_GetError();
-        SDL_Event wake{};
-        wake.type = wake_event_;
         lock.lock();
         done_.push_back(std::move(d));
         busy_ = false;
         changed_.notify_all();
         lock.unlock();
-        SDL_PushEvent(&wake);
+        push_wake();
         lock.lock();
     }
 }
+
+std::uint32_t SdlMixerAudio::wake_event() { return wake_event_type(); }
 
 void SdlMixerAudio::stop_worker() {
     if (!worker_.joinable()) return;

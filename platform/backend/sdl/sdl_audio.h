@@ -13,7 +13,8 @@
 // otherwise stall that frame). Until its decode is in, the sound counts as
 // playing and keeps the device open; poll(), called by the loop after each
 // wait, starts it (held if output is paused) or reports why it cannot play.
-// The worker wakes a waiting loop with an SDL event when a decode is done.
+// The worker wakes a waiting loop with an SDL event when a decode is done,
+// and so does every channel that ends.
 #pragma once
 
 #include <condition_variable>
@@ -64,6 +65,10 @@ public:
     void poll();
     // Waits until every decode asked for is done, then polls (tests, tools).
     void wait_for_decodes();
+    // The SDL event type pushed when a decode is done or a channel ends, so
+    // that a loop waiting for events comes round to poll() and to
+    // suspend_if_silent().
+    static std::uint32_t wake_event();
 
     // Whether a device (real or dummy) is mixing, and which driver it is.
     bool output_open() const { return open_; }
@@ -124,7 +129,6 @@ private:
     std::vector<Decode> done_;
     bool busy_ = false;
     bool stopping_ = false;
-    std::uint32_t wake_event_ = 0;
     std::thread worker_;  // started by the first decode
 };
 

@@ -181,6 +181,23 @@ TEST_F(SdlAudioTest, ASoundWaitingForItsDecodeStartsWhenItIsIn) {
     EXPECT_FALSE(lk::log().mentions("cannot play"));
 }
 
+// A loop waiting for events hears of an ended sound, so that it can close
+// the device it kept open for that sound.
+TEST_F(SdlAudioTest, AnEndedSoundWakesTheLoop) {
+    lk::SdlMixerAudio audio;
+    const Uint32 wake = lk::SdlMixerAudio::wake_event();
+    audio.pause_all();  // held until the decode's own wake-up is gone
+    audio.play("click", short_, 1, 1, false);
+    audio.wait_for_decodes();
+    SDL_FlushEvent(wake);
+    audio.resume_all();
+    ASSERT_TRUE(ends_within(audio, "click", 3.0));
+    SDL_PumpEvents();
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, wake, wake), 1);
+    audio.suspend_if_silent();
+    EXPECT_TRUE(audio.suspended());
+}
+
 TEST_F(SdlAudioTest, BadInputIsLoggedAndPlaysNothing) {
     lk::SdlMixerAudio audio;
     audio.play("none", nullptr, 1, 1, false);
