@@ -126,6 +126,7 @@ void World::step(float dt) {
     delta_ = dt;
     time_ += dt;
 
+    run_systems(SystemPhase::news, dt);
     run_systems(SystemPhase::input, dt);
     run_pending_starts();
 

@@ -28,7 +28,11 @@ namespace lk {
 
 class Component;
 
-enum class SystemPhase { input, after_update, end_of_frame };
+// A frame runs its systems in this order: what came from outside the program
+// since the last frame (service answers, page messages, HTTP transfers), so
+// that the player's input of the frame meets it; then input; then, after
+// the components' updates, after_update and end_of_frame.
+enum class SystemPhase { news, input, after_update, end_of_frame };
 
 class World {
 public:

@@ -26,9 +26,9 @@ const Color kPanel{0.96f, 0.96f, 0.96f, 1};
 const Color kInk{0.12f, 0.12f, 0.14f, 1};
 const Color kButton{0.2f, 0.42f, 0.82f, 1};
 const Color kButtonInk{1, 1, 1, 1};
-// Presses are handled in the input phase, before the service queue's
-// delivery of the same frame: two ticks make the answer come on the next frame.
-constexpr int kAnswerDelay = 2;
+// Presses are handled in the input phase, after the service queue's delivery
+// of the same frame: one tick makes the answer come on the next frame.
+constexpr int kAnswerDelay = 1;
 
 bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 int days_in(int year, int month) {

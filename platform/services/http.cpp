@@ -108,7 +108,7 @@ void HttpClient::finish_picture_decodes() {
 int install_http_client(World& world, std::shared_ptr<HttpClient> client) {
     world.set_service<HttpClient>(std::move(client));
     // Looked up each frame so that a replaced client is the one polled.
-    return world.add_system(SystemPhase::input, [](World& w, float) {
+    return world.add_system(SystemPhase::news, [](World& w, float) {
         if (auto* http = w.service<HttpClient>()) {
             http->poll();
             http->finish_picture_decodes();

@@ -38,7 +38,7 @@ ServiceQueue& service_queue(World& world) {
     auto q = std::make_shared<ServiceQueue>();
     world.set_service<ServiceQueue>(q);
     std::weak_ptr<ServiceQueue> weak = q;
-    world.add_system(SystemPhase::input, [weak](World&, float) {
+    world.add_system(SystemPhase::news, [weak](World&, float) {
         if (auto queue = weak.lock()) queue->deliver();
     });
     return *q;

@@ -421,7 +421,7 @@ HeadlessDeviceServices& install_headless_device_services(World& world) {
     auto s = std::make_shared<HeadlessDeviceServices>();
     s->ads = std::make_shared<HeadlessAds>(queue, &world);
     std::weak_ptr<HeadlessAds> ads = s->ads;
-    world.add_system(SystemPhase::input, [ads](World&, float) {
+    world.add_system(SystemPhase::news, [ads](World&, float) {
         if (auto a = ads.lock()) a->tick();
     });
     s->dialogs = std::make_shared<HeadlessDialogs>(queue);

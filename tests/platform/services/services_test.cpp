@@ -162,6 +162,17 @@ TEST_F(Services, QueueDeliversInPostingOrderAndDefersPostsMadeWhileDelivering) {
     EXPECT_EQ(q.pending(), 0u);
 }
 
+// A page message or an answer that came in before a tap is known when the
+// tap is handled in the same frame, whichever system was installed first.
+TEST_F(Services, NewsOfAFrameIsDeliveredBeforeItsInput) {
+    lk::World w;
+    std::vector<std::string> order;
+    w.add_system(lk::SystemPhase::input, [&](lk::World&, float) { order.push_back("input"); });
+    lk::service_queue(w).post([&] { order.push_back("page message"); });
+    w.step(1.0f / 60);
+    EXPECT_EQ(order, (std::vector<std::string>{"page message", "input"}));
+}
+
 TEST_F(Services, ThrowingNotificationIsLoggedAndTheRestStillRun) {
     lk::ServiceQueue q;
     bool second = false;
