@@ -20,6 +20,10 @@ constexpr int kFrequency = 44100;
 // and a tap's sound still starts well within what a player notices.
 constexpr int kBufferFrames = 2048;
 constexpr float kMinPitch = 0.05f;
+// A looped sound at least this long is streamed from its file rather than
+// decoded whole: a minute of stereo music is 10 MiB of samples (decoding as
+// it plays costs the audio thread about 0.2 % of a core more).
+constexpr double kStreamSeconds = 30.0;
 constexpr float kMaxPitch = 8.0f;
 
 double seconds_now() { return static_cast<double>(SDL_GetTicks64()) / 1000.0; }
@@ -115,6 +119,7 @@ SdlMixerAudio::~SdlMixerAudio() {
     done_.clear();
     if (open_) Mix_HaltChannel(-1);
     free_chunks();
+    free_music();
     if (open_) Mix_CloseAudio();
     // Closed while silent or not reopened, the subsystem is still ours.
     if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -129,9 +134,22 @@ void SdlMixerAudio::free_chunks() {
     chunks_.clear();
 }
 
+void SdlMixerAudio::free_music() {
+    if (music_) {
+        Mix_HaltMusic();
+        Mix_FreeMusic(music_);
+    }
+    music_ = nullptr;
+    music_file_.clear();
+    streamed_.clear();
+}
+
 void SdlMixerAudio::suspend_if_silent() {
     // A decode needs the device's format, and its sound is about to play.
-    if (!open_ || Mix_Playing(-1) != 0 || !decoding_.empty() || !waiting_.empty()) return;
+    if (!open_ || Mix_Playing(-1) != 0 || Mix_PlayingMusic() != 0 || !decoding_.empty() || !waiting_.empty())
+        return;
+    // Closing the device closes the stream's decoder too.
+    free_music();
     Mix_CloseAudio();
     open_ = false;
     suspended_ = true;
@@ -191,6 +209,33 @@ void SdlMixerAudio::start(const std::string& name, Mix_Chunk* base, const std::s
         return;
     }
     if (paused_) Mix_Pause(ch);
+}
+
+bool SdlMixerAudio::stream(const std::string& name, const SoundClip& clip, float volume) {
+    if (!streamed_.empty() && streamed_ != name) return false;  // the one stream is taken
+    if (!music_ || music_file_ != clip->file) {
+        if (not_streamed_.count(clip->file)) return false;
+        // Opening reads the file's headers only (about a millisecond for a long Ogg track).
+        Mix_Music* m = Mix_LoadMUS(clip->file.c_str());
+        if (!m || Mix_MusicDuration(m) < kStreamSeconds) {
+            // Short, of unknown length, or unreadable as a stream: decoded whole,
+            // which also reports a file that cannot be read.
+            if (m) Mix_FreeMusic(m);
+            not_streamed_.insert(clip->file);
+            return false;
+        }
+        free_music();
+        music_ = m;
+        music_file_ = clip->file;
+    }
+    Mix_VolumeMusic(static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)));
+    if (Mix_PlayMusic(music_, -1) != 0) {
+        log_warning("audio: cannot play '" + name + "': " + Mix_GetError());
+        return true;
+    }
+    streamed_ = name;
+    if (paused_) Mix_PauseMusic();
+    return true;
 }
 
 void SdlMixerAudio::ask_decode(const std::string& file, const std::string& clip_name) {
@@ -294,6 +339,8 @@ void SdlMixerAudio::play(const std::string& name, const SoundClip& clip, float v
         tracked_[name] = {loop || len <= 0 ? 0 : seconds_now() + len};
         return;
     }
+    if (loop && std::lround(std::clamp(pitch, kMinPitch, kMaxPitch) * 1000.0f) == 1000 && stream(name, clip, vol))
+        return;
     auto it = chunks_.find(clip->file);
     if (it == chunks_.end()) {
         waiting_[name] = {clip->file, vol, pitch, loop};
@@ -307,6 +354,10 @@ void SdlMixerAudio::stop(const std::string& name) {
     tracked_.erase(name);
     waiting_.erase(name);
     if (!open_) return;
+    if (!streamed_.empty() && name == streamed_) {
+        Mix_HaltMusic();
+        streamed_.clear();
+    }
     auto it = channel_of_.find(name);
     if (it != channel_of_.end()) Mix_HaltChannel(it->second);
 }
@@ -314,7 +365,10 @@ void SdlMixerAudio::stop(const std::string& name) {
 void SdlMixerAudio::stop_all() {
     tracked_.clear();
     waiting_.clear();
-    if (open_) Mix_HaltChannel(-1);
+    streamed_.clear();
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
 }
 
 bool SdlMixerAudio::is_playing(const std::string& name) const {
@@ -323,6 +377,8 @@ bool SdlMixerAudio::is_playing(const std::string& name) const {
         return it != tracked_.end() && (it->second.ends_at == 0 || seconds_now() < it->second.ends_at);
     }
     if (waiting_.count(name)) return true;
+    // Paused music still counts as playing too.
+    if (!streamed_.empty() && name == streamed_) return Mix_PlayingMusic() != 0;
     auto it = channel_of_.find(name);
     // A paused channel still counts as playing.
     return it != channel_of_.end() && Mix_Playing(it->second) != 0;
@@ -330,12 +386,16 @@ bool SdlMixerAudio::is_playing(const std::string& name) const {
 
 void SdlMixerAudio::pause_all() {
     paused_ = true;
-    if (open_) Mix_Pause(-1);
+    if (!open_) return;
+    Mix_Pause(-1);
+    Mix_PauseMusic();
 }
 
 void SdlMixerAudio::resume_all() {
     paused_ = false;
-    if (open_) Mix_Resume(-1);
+    if (!open_) return;
+    Mix_Resume(-1);
+    Mix_ResumeMusic();
 }
 
 }  // namespace lk

@@ -8,6 +8,10 @@
 // and says so once. Should even that fail, sounds are only tracked: they
 // count as playing for their length and nothing is heard.
 //
+// Streaming: a looped sound of 30 s or more at its own pitch (the music) is
+// played from its file through SDL_mixer's one music stream instead of being
+// decoded whole; a second such sound while the stream is taken is decoded.
+//
 // Decoding: a clip is decoded on a worker thread the first time it is
 // played (a long music track takes a tenth of a second or more, which would
 // otherwise stall that frame). Until its decode is in, the sound counts as
@@ -31,6 +35,8 @@
 #include "platform/services/audio.h"
 
 struct Mix_Chunk;
+struct _Mix_Music;
+typedef struct _Mix_Music Mix_Music;
 
 namespace lk {
 
@@ -72,6 +78,8 @@ public:
 
     // Whether a device (real or dummy) is mixing, and which driver it is.
     bool output_open() const { return open_; }
+    // The name whose sound plays through the music stream; empty: none.
+    const std::string& streamed() const { return streamed_; }
     const std::string& driver() const { return driver_; }
     bool fell_back() const { return fell_back_; }
 
@@ -98,6 +106,8 @@ private:
     bool try_open();
     bool resume_output();
     void free_chunks();
+    void free_music();
+    bool stream(const std::string& name, const SoundClip& clip, float volume);
     Mix_Chunk* pitched(const std::string& file, Mix_Chunk* base, float pitch);
     void start(const std::string& name, Mix_Chunk* base, const std::string& file, float volume, float pitch,
                bool loop);
@@ -121,6 +131,10 @@ private:
     std::map<std::string, Tracked> tracked_;
     std::map<std::string, Waiting> waiting_;  // by sound name
     std::set<std::string> decoding_;           // files asked of the worker and not yet polled in
+    Mix_Music* music_ = nullptr;               // the open stream, kept while the device is
+    std::string music_file_;
+    std::string streamed_;                     // the name playing through it
+    std::set<std::string> not_streamed_;       // files found short or unreadable as a stream
 
     // Shared with the worker.
     std::mutex mutex_;

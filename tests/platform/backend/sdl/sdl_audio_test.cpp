@@ -181,6 +181,44 @@ TEST_F(SdlAudioTest, ASoundWaitingForItsDecodeStartsWhenItIsIn) {
     EXPECT_FALSE(lk::log().mentions("cannot play"));
 }
 
+// Music (a loop of 30 s or more at its own pitch) plays from its file through
+// the one stream; pause holds it, a stop ends it, and silence still closes the
+// device. Short loops, pitched ones and a second long one are decoded whole.
+TEST_F(SdlAudioTest, LongLoopsStreamFromTheirFile) {
+    write_wav((dir_ / "music.wav").string(), 31.0);
+    const lk::SoundClip music = clip("music.wav", 31.0);
+    lk::SdlMixerAudio audio;
+    audio.play("Bg_snd", music, 0.8f, 1, true);
+    EXPECT_EQ(audio.streamed(), "Bg_snd");
+    EXPECT_TRUE(audio.is_playing("Bg_snd"));
+    audio.play("other loop", music, 1, 1, true);
+    audio.play("short loop", short_, 1, 1, true);
+    audio.play("pitched", music, 1, 1.5f, true);
+    audio.play("once", music, 1, 1, false);
+    EXPECT_EQ(audio.streamed(), "Bg_snd") << "the stream stays with the music";
+    audio.wait_for_decodes();
+    for (const char* name : {"other loop", "short loop", "pitched", "once"}) EXPECT_TRUE(audio.is_playing(name)) << name;
+    audio.stop_all();
+
+    audio.play("Bg_snd", music, 1, 1, true);
+    audio.pause_all();
+    EXPECT_TRUE(audio.is_playing("Bg_snd")) << "held, not ended";
+    audio.suspend_if_silent();
+    EXPECT_FALSE(audio.suspended());
+    audio.resume_all();
+    audio.play("Bg_snd", music, 1, 1, true);  // starts over, still streamed
+    EXPECT_EQ(audio.streamed(), "Bg_snd");
+    audio.stop("Bg_snd");
+    EXPECT_FALSE(audio.is_playing("Bg_snd"));
+    EXPECT_TRUE(audio.streamed().empty());
+    audio.suspend_if_silent();
+    EXPECT_TRUE(audio.suspended());
+    audio.play("Bg_snd", music, 1, 1, true);  // the device and the stream open again
+    EXPECT_EQ(audio.streamed(), "Bg_snd");
+    EXPECT_TRUE(audio.is_playing("Bg_snd"));
+    EXPECT_FALSE(lk::log().mentions("cannot play"));
+}
+
 // A loop waiting for events hears of an ended sound, so that it can close
 // the device it kept open for that sound.
 TEST_F(SdlAudioTest, AnEndedSoundWakesTheLoop) {
