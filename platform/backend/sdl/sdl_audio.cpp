@@ -4,7 +4,6 @@
 #include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -20,19 +19,23 @@ constexpr int kFrequency = 44100;
 // and a tap's sound still starts well within what a player notices.
 constexpr int kBufferFrames = 2048;
 constexpr float kMinPitch = 0.05f;
+constexpr float kMaxPitch = 8.0f;
 // A looped sound at least this long is streamed from its file rather than
 // decoded whole: a minute of stereo music is 10 MiB of samples (decoding as
 // it plays costs the audio thread about 0.2 % of a core more).
 constexpr double kStreamSeconds = 30.0;
-constexpr float kMaxPitch = 8.0f;
 
 double seconds_now() { return static_cast<double>(SDL_GetTicks64()) / 1000.0; }
 
+// Pitch in thousandths, as clips are resampled: 1000 plays the clip as it is.
+int pitch_milli(float pitch) {
+    return static_cast<int>(std::lround(std::clamp(pitch, kMinPitch, kMaxPitch) * 1000.0f));
+}
+
 // The event that wakes the loop from its wait: a decode is in, or a channel
 // ended (so a device left open for that sound can close while the loop is
-// idle). Registered once; SDL_mixer's end callback carries no context.
-std::atomic<Uint32> g_wake_event{0};
-
+// idle). Registered once, by the first output that opens; SDL_mixer's end
+// callback carries no context.
 Uint32 wake_event_type() {
     static const Uint32 type = [] {
         const Uint32 t = SDL_RegisterEvents(1);
@@ -43,8 +46,8 @@ Uint32 wake_event_type() {
 
 void push_wake() {
     SDL_Event e{};
-    e.type = g_wake_event.load(std::memory_order_relaxed);
-    if (e.type != 0) SDL_PushEvent(&e);
+    e.type = wake_event_type();
+    SDL_PushEvent(&e);
 }
 
 // On SDL's audio thread, or the caller's for a halt.
@@ -102,7 +105,7 @@ bool SdlMixerAudio::try_open() {
     channels_ = channels;
     if (const char* d = SDL_GetCurrentAudioDriver()) driver_ = d;
     subsystem_ = true;
-    g_wake_event.store(wake_event_type(), std::memory_order_relaxed);
+    wake_event_type();
     Mix_ChannelFinished(channel_finished);
     Mix_AllocateChannels(16);
     // SDL_mixer marks a paused channel with the tick count, and a count of 0
@@ -178,7 +181,7 @@ bool SdlMixerAudio::resume_output() {
 }
 
 Mix_Chunk* SdlMixerAudio::pitched(const std::string& file, Mix_Chunk* base, float pitch) {
-    const int milli = static_cast<int>(std::lround(std::clamp(pitch, kMinPitch, kMaxPitch) * 1000.0f));
+    const int milli = pitch_milli(pitch);
     if (milli == 1000) return base;
     if (format_ != AUDIO_S16SYS || channels_ <= 0) {
         static bool told = false;
@@ -285,6 +288,7 @@ void SdlMixerAudio::stop_worker() {
 }
 
 void SdlMixerAudio::poll() {
+    if (decoding_.empty()) return;  // nothing asked of the worker: no lock
     std::vector<Decode> done;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -339,8 +343,7 @@ void SdlMixerAudio::play(const std::string& name, const SoundClip& clip, float v
         tracked_[name] = {loop || len <= 0 ? 0 : seconds_now() + len};
         return;
     }
-    if (loop && std::lround(std::clamp(pitch, kMinPitch, kMaxPitch) * 1000.0f) == 1000 && stream(name, clip, vol))
-        return;
+    if (loop && pitch_milli(pitch) == 1000 && stream(name, clip, vol)) return;
     auto it = chunks_.find(clip->file);
     if (it == chunks_.end()) {
         waiting_[name] = {clip->file, vol, pitch, loop};
