@@ -12,5 +12,5 @@ cmake --build --preset sanitize --parallel "${LATCHKEY_JOBS:-$(nproc)}"
 # end frees (the decode queue, a window's resources) to the end of the process.
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --test-dir build-asan --output-on-failure --parallel "${LATCHKEY_JOBS:-$(nproc)}" --timeout 600 \
+ctest --preset sanitize --parallel "${LATCHKEY_JOBS:-$(nproc)}" \
       -E '^web_' "$@"

@@ -3,4 +3,4 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/build.sh
-ctest --test-dir build --output-on-failure --parallel "${LATCHKEY_JOBS:-$(nproc)}" --timeout 300
+ctest --preset desktop --parallel "${LATCHKEY_JOBS:-$(nproc)}"
