@@ -48,11 +48,11 @@ void EMP_Script::reset_class_state() {
 void EMP_Script::describe(lk::Fields<EMP_Script>& f) {
     f.method("ShowRewardedAds", &EMP_Script::ShowRewardedAds, "the walkthrough offer (phone build)");
     f.method("Walkthrough_Ad_Ready", &EMP_Script::Walkthrough_Ad_Ready,
-            "the rewarded slot has an advertisement loaded");
+             "the rewarded slot has an advertisement loaded");
     f.method("Show_Walkthrough_RewardedAds", &EMP_Script::Show_Walkthrough_RewardedAds,
-            "the offer's \"Watch\" button: shows the rewarded advertisement if one is loaded");
+             "the offer's \"Watch\" button: shows the rewarded advertisement if one is loaded");
     f.method("RV_Closed", &EMP_Script::RV_Closed,
-            "the rewarded advertisement closed: opens the walkthrough when it was watched");
+             "the rewarded advertisement closed: opens the walkthrough when it was watched");
     f.method("ita_mid_call", &EMP_Script::ita_mid_call, "the interstitial schedule after a puzzle (phone build)");
     f.method("final_app_ita", &EMP_Script::final_app_ita, "a step of the interstitial schedule");
     f.method("final_ita_Ad", &EMP_Script::final_ita_Ad, "a step of the interstitial schedule");
@@ -203,23 +203,24 @@ void EMP_Script::ShowInterestialAds() {
 void EMP_Script::Rating_Game() {
     lk::Dialogs* d = dialogs("Rating_Game");
     if (!d) return;
-    d->three_button("Like this game?", "Please rate to support future updates!", "Rate app", "later", "No, thanks",
-                    lk::while_alive(*this,
-                                    [this] {
-                                        const std::string page = world()->settings().text("store_details_url");
-                                        const lk::Device* device = world()->service<lk::Device>();
-                                        const std::string id = device ? device->application_id() : std::string();
-                                        if (page.empty() || id.empty()) {
-                                            lk::log_warning(
-                                                "Rating_Game: the store page needs the settings store_details_url "
-                                                "and application_id; nothing opened");
-                                        } else {
-                                            const char joint = page.find('?') == std::string::npos ? '?' : '&';
-                                            open_link(page + joint + "id=" + query_value(id), "the store page");
-                                        }
-                                        lk::log_info("Rate Button pressed");
-                                    }),
-                    [] { lk::log_info("Later Button pressed"); }, [] { lk::log_info("No Button pressed"); });
+    d->three_button(
+        "Like this game?", "Please rate to support future updates!", "Rate app", "later", "No, thanks",
+        lk::while_alive(*this,
+                        [this] {
+                            const std::string page = world()->settings().text("store_details_url");
+                            const lk::Device* device = world()->service<lk::Device>();
+                            const std::string id = device ? device->application_id() : std::string();
+                            if (page.empty() || id.empty()) {
+                                lk::log_warning(
+                                    "Rating_Game: the store page needs the settings store_details_url "
+                                    "and application_id; nothing opened");
+                            } else {
+                                const char joint = page.find('?') == std::string::npos ? '?' : '&';
+                                open_link(page + joint + "id=" + query_value(id), "the store page");
+                            }
+                            lk::log_info("Rate Button pressed");
+                        }),
+        [] { lk::log_info("Later Button pressed"); }, [] { lk::log_info("No Button pressed"); });
 }
 
 void EMP_Script::Quit_fun() {
@@ -229,12 +230,13 @@ void EMP_Script::Quit_fun() {
     }
     lk::Dialogs* d = dialogs("Quit_fun");
     if (!d) return;
-    d->three_button("Exit Game", "Do you really want to exit?", "Yes", "", "No",
-                    lk::while_alive(*this,
-                                    [this] {
-                                        if (auto* device = world()->service<lk::Device>()) device->quit();
-                                        else world()->request_quit();
-                                        lk::log_info("Yes Button pressed");
-                                    }),
-                    [] { lk::log_info("Later Button pressed"); }, [] { lk::log_info("No Button pressed"); });
+    d->three_button(
+        "Exit Game", "Do you really want to exit?", "Yes", "", "No",
+        lk::while_alive(*this,
+                        [this] {
+                            if (auto* device = world()->service<lk::Device>()) device->quit();
+                            else world()->request_quit();
+                            lk::log_info("Yes Button pressed");
+                        }),
+        [] { lk::log_info("Later Button pressed"); }, [] { lk::log_info("No Button pressed"); });
 }

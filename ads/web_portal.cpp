@@ -24,7 +24,8 @@ bool contains(const std::string& list, const std::string& site) { return list.fi
 
 std::string controller_address(lk::World& w, int val) {
     if (val == 0)
-        return promo::setting_address(w, promo::kDistributor, "/Ad_Controller.json", "ad controller (distributor copy)");
+        return promo::setting_address(w, promo::kDistributor, "/Ad_Controller.json",
+                                      "ad controller (distributor copy)");
     return promo::setting_address(w, promo::kHomePortal, "/JSON/Ad_Controller.json", "ad controller (portal copy)");
 }
 

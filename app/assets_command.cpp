@@ -2,10 +2,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <set>
-
-#include <nlohmann/json.hpp>
 
 #include "app/game_registry.h"
 #include "platform/backend/headless/headless.h"

@@ -1,29 +1,29 @@
 #include "app/cli.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <limits>
 #include <random>
+#include <sstream>
 
 #include "app/assets_command.h"
 #include "app/check_command.h"
 #include "app/game_data_dir.h"
 #include "app/game_registry.h"
 #include "app/monkey.h"
-#include "app/window_run.h"
 #include "app/script_player.h"
 #include "app/script_window.h"
 #include "app/solve_command.h"
-#include "platform/services/screenshots.h"
-#include "platform/base/settings.h"
+#include "app/window_run.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/base/log.h"
+#include "platform/base/settings.h"
 #include "platform/base/stop_signal.h"
 #include "platform/scene/scene_loader.h"
+#include "platform/services/screenshots.h"
 
 #ifndef LATCHKEY_SOURCE_SCENES
 #define LATCHKEY_SOURCE_SCENES "scenes"

@@ -36,7 +36,9 @@ std::string per_game_data_dir(const std::string& base, const std::string& scene_
     if (fs::is_regular_file(earlier, ec) && !fs::exists(save, ec)) {
         fs::create_directories(dir, ec);
         fs::rename(earlier, save, ec);
-        if (ec) lk::log_warning("could not move the save " + earlier.string() + " to " + save.string() + ": " + ec.message());
+        if (ec)
+            lk::log_warning("could not move the save " + earlier.string() + " to " + save.string() + ": " +
+                            ec.message());
         else lk::log_info("moved the save " + earlier.string() + " to " + save.string());
     }
     return dir.string();

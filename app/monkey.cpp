@@ -1,25 +1,24 @@
 #include "app/monkey.h"
 
-#include <stdlib.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <algorithm>
 #include <sstream>
+#include <stdlib.h>
 #include <vector>
 
 #include "core/global.h"
-#include "platform/base/log.h"
 #include "core/title.h"
-#include "platform/input/collider.h"
+#include "platform/base/log.h"
 #include "platform/base/stop_signal.h"
 #include "platform/draw/camera.h"
+#include "platform/input/collider.h"
 #include "platform/input/input.h"
 #include "platform/scene/world.h"
+#include "room/door_script.h"
 #include "room/inventory_check.h"
 #include "room/inventory_script.h"
-#include "room/door_script.h"
 #include "room/object_collect.h"
 #include "room/zoom_touch.h"
 
@@ -111,7 +110,8 @@ void MonkeyPlayer::tap_somewhere() {
         return;
     }
     const lk::Vec2 size = input.cameras().screen_size();
-    const lk::Vec2 p{static_cast<float>(pick(static_cast<int>(size.x))), static_cast<float>(pick(static_cast<int>(size.y)))};
+    const lk::Vec2 p{static_cast<float>(pick(static_cast<int>(size.x))),
+                     static_cast<float>(pick(static_cast<int>(size.y)))};
     std::ostringstream s;
     s << "tap " << p.x << " " << p.y;
     doing_ = s.str();
@@ -129,7 +129,8 @@ void MonkeyPlayer::drag_somewhere() {
     }
     const lk::Vec2 size = input.cameras().screen_size();
     auto random_point = [&] {
-        return lk::Vec2{static_cast<float>(pick(static_cast<int>(size.x))), static_cast<float>(pick(static_cast<int>(size.y)))};
+        return lk::Vec2{static_cast<float>(pick(static_cast<int>(size.x))),
+                        static_cast<float>(pick(static_cast<int>(size.y)))};
     };
     auto from_list = [&](const std::vector<lk::Node*>& list, std::string& name) -> lk::Vec2 {
         lk::Node& n = *list[static_cast<std::size_t>(pick(static_cast<int>(list.size())))];
@@ -138,10 +139,12 @@ void MonkeyPlayer::drag_somewhere() {
     };
     std::string from_name, to_name;
     const lk::Vec2 from = !items.empty() && pick(4) != 0 ? from_list(items, from_name)
-                          : !any.empty() && pick(2) != 0 ? from_list(any, from_name) : random_point();
+                          : !any.empty() && pick(2) != 0 ? from_list(any, from_name)
+                                                         : random_point();
     const int r = pick(3);
     const lk::Vec2 to = !targets.empty() && r == 0 ? from_list(targets, to_name)
-                        : !any.empty() && r == 1   ? from_list(any, to_name) : random_point();
+                        : !any.empty() && r == 1   ? from_list(any, to_name)
+                                                   : random_point();
     auto text = [](const std::string& name, lk::Vec2 p) {
         if (!name.empty()) return name;
         std::ostringstream s;
@@ -163,7 +166,8 @@ void MonkeyPlayer::act() {
         const bool resumable = Global::resume;
         begin(true);
         if (fault_.empty() && resumable && Global::inv_arr != saved)
-            fault_ = "resumed with the inventory " + vec_text(Global::inv_arr) + " instead of the saved " + vec_text(saved);
+            fault_ =
+                "resumed with the inventory " + vec_text(Global::inv_arr) + " instead of the saved " + vec_text(saved);
         return;
     }
     if (r < 60) tap_somewhere();
@@ -187,7 +191,8 @@ void MonkeyPlayer::note_progress() {
 
 bool MonkeyPlayer::failed(const std::string& what) {
     out_ << "monkey: FAILED at action " << action_ << " (" << doing_ << "), frame " << frames_ << ": " << what
-         << "\n  replay: latchkey play SCENE --monkey " << action_ << " --seed " << seed_ << "\n  the game's last lines:\n";
+         << "\n  replay: latchkey play SCENE --monkey " << action_ << " --seed " << seed_
+         << "\n  the game's last lines:\n";
     const auto& lines = lk::log().entries();
     for (std::size_t i = lines.size() > 20 ? lines.size() - 20 : 0; i < lines.size(); ++i)
         out_ << "    [" << lk::level_name(lines[i].level) << "] " << lines[i].text << "\n";
@@ -253,8 +258,7 @@ std::string MonkeyPlayer::known_good_tap() {
         }
         for (const auto& child : n->children()) todo.push_back(child.get());
     }
-    out_ << "monkey: no arrow or open hotspot on background " << Global::current_bg
-         << " to try a known good tap on\n";
+    out_ << "monkey: no arrow or open hotspot on background " << Global::current_bg << " to try a known good tap on\n";
     return "";
 }
 

@@ -43,8 +43,7 @@ std::string dialog_step(lk::HeadlessRunner& r, const std::vector<std::string>& w
     const lk::Alert* alert = newest_alert(r.world(), &picker);
     if (!alert) return std::string("expected an open dialog, found ") + (picker ? "a picker" : "none");
     if (w[1] == "expect") {
-        if (alert->title != w[2])
-            return "expected the dialog " + quoted(w[2]) + ", found " + quoted(alert->title);
+        if (alert->title != w[2]) return "expected the dialog " + quoted(w[2]) + ", found " + quoted(alert->title);
         return "";
     }
     const auto& b = alert->buttons;

@@ -5,14 +5,13 @@
 #include <sstream>
 
 #include "app/script_device_steps.h"
-
 #include "core/global.h"
 #include "platform/backend/headless/headless_device_services.h"
 #include "platform/backend/headless/headless_input.h"
 #include "platform/backend/headless/headless_services.h"
+#include "platform/base/log.h"
 #include "platform/input/collider.h"
 #include "platform/input/input.h"
-#include "platform/base/log.h"
 #include "platform/services/screenshots.h"
 
 namespace {
@@ -144,8 +143,9 @@ std::string check_shape(const std::vector<std::string>& w) {
         if (n >= 1 && w[1] == "inventory")
             return (n == 2 && parse_int_list(w[2], ints)) ? "" : "expect inventory N,N,...";
         if (n >= 1 && (w[1] == "log" || w[1] == "nolog"))
-            return (n == 2 || (n == 4 && w[3] == "since" && w[4] == "last")) ? ""
-                                                                             : "expect " + w[1] + " \"TEXT\" [since last]";
+            return (n == 2 || (n == 4 && w[3] == "since" && w[4] == "last"))
+                       ? ""
+                       : "expect " + w[1] + " \"TEXT\" [since last]";
         if (n >= 1 && w[1] == "sound") return n == 2 ? "" : "expect sound NAME";
         return "expect takes active, inactive, gone, flag, clear, not flag, inventory, log, no log, sound or opened";
     }
@@ -161,7 +161,8 @@ lk::Node* find_shown(lk::Node& from, const std::string& path) {
     const std::string part = path.substr(0, slash);
     const std::string rest = slash == std::string::npos ? "" : path.substr(slash + 1);
     if (part.empty() || part == ".") return rest.empty() ? &from : find_shown(from, rest);
-    if (part == "..") return from.parent() ? (rest.empty() ? from.parent() : find_shown(*from.parent(), rest)) : nullptr;
+    if (part == "..")
+        return from.parent() ? (rest.empty() ? from.parent() : find_shown(*from.parent(), rest)) : nullptr;
     for (const auto& c : from.children()) {
         if (c->destroyed() || c->name() != part || !c->active_in_hierarchy()) continue;
         lk::Node* n = rest.empty() ? c.get() : find_shown(*c, rest);
@@ -313,7 +314,11 @@ std::string ScriptPlayer::step(const ScriptStep& s) {
     if (w[0] == "drag") {
         lk::Node* a = reachable(r, w[1]);
         lk::Node* b = reachable(r, w[2]);
-        if (!a || !b) return "expected nodes at '" + w[1] + "' and '" + w[2] + "', found " + (a ? "only the first" : b ? "only the second" : "neither");
+        if (!a || !b)
+            return "expected nodes at '" + w[1] + "' and '" + w[2] + "', found " +
+                   (a   ? "only the first"
+                    : b ? "only the second"
+                        : "neither");
         if (!a->active_in_hierarchy()) return "expected '" + w[1] + "' to be shown to drag it, found it hidden";
         pointer.drag(*a, *b);
         return "";
@@ -355,7 +360,8 @@ std::string ScriptPlayer::step(const ScriptStep& s) {
         if (!n) return "expected a node at '" + w[2] + "', found none";
         const bool want = what == "active";
         if (n->active_self() != want)
-            return std::string("expected '") + w[2] + "' " + what + ", found it " + (n->active_self() ? "active" : "inactive");
+            return std::string("expected '") + w[2] + "' " + what + ", found it " +
+                   (n->active_self() ? "active" : "inactive");
         return "";
     }
     if (what == "gone") {

@@ -1,8 +1,7 @@
 #include "app/script_window.h"
 
-#include <SDL2/SDL.h>
 #include <GLES2/gl2.h>
-
+#include <SDL2/SDL.h>
 #include <cstdlib>
 
 #include "platform/backend/headless/headless.h"

@@ -125,7 +125,9 @@ int run_solve(const std::vector<std::string>& args, const std::string& default_s
             // A kind the solver cannot read is reported, not counted against the scene.
             entry["verdict"] = "not checked";
             entry["reason"] = p.setup_error;
-            if (!o.json) std::printf("%s (%s, view %d): not checked: %s\n", p.node_path.c_str(), p.kind.c_str(), p.view, p.setup_error.c_str());
+            if (!o.json)
+                std::printf("%s (%s, view %d): not checked: %s\n", p.node_path.c_str(), p.kind.c_str(), p.view,
+                            p.setup_error.c_str());
             report.push_back(entry);
             continue;
         }
@@ -147,10 +149,11 @@ int run_solve(const std::vector<std::string>& args, const std::string& default_s
                 std::string line;
                 for (const std::string& s : steps) line += (line.empty() ? "" : ", ") + s;
                 std::printf("%s (%s, view %d): solvable in %zu moves (%zu states, %.3f s)\n  %s\n", p.node_path.c_str(),
-                            p.kind.c_str(), p.view, r.moves.size(), r.states, r.seconds, line.empty() ? "(already solved)" : line.c_str());
+                            p.kind.c_str(), p.view, r.moves.size(), r.states, r.seconds,
+                            line.empty() ? "(already solved)" : line.c_str());
             } else {
-                std::printf("%s (%s, view %d): %s: %s (%zu states, %.3f s)\n", p.node_path.c_str(), p.kind.c_str(), p.view,
-                            verdict_word(r.verdict), r.reason.c_str(), r.states, r.seconds);
+                std::printf("%s (%s, view %d): %s: %s (%zu states, %.3f s)\n", p.node_path.c_str(), p.kind.c_str(),
+                            p.view, verdict_word(r.verdict), r.reason.c_str(), r.states, r.seconds);
             }
         }
         report.push_back(entry);

@@ -7,12 +7,12 @@
 
 #include "app/game_data_dir.h"
 #include "app/game_registry.h"
-#include "platform/backend/sdl/sdl_services.h"
 #include "platform/backend/sdl/sdl_runner.h"
+#include "platform/backend/sdl/sdl_services.h"
 #include "platform/backend/sdl/sdl_window.h"
-#include "platform/draw/draw_model.h"
 #include "platform/base/log.h"
 #include "platform/base/stop_signal.h"
+#include "platform/draw/draw_model.h"
 #include "platform/scene/scene_loader.h"
 
 int run_windowed(const PlayOptions& o) {
@@ -36,8 +36,7 @@ int run_windowed(const PlayOptions& o) {
         if (no_display)
             std::fprintf(stderr, "latchkey: no display to open a window on (%s)\n  run with --headless instead\n",
                          error.c_str());
-        else
-            std::fprintf(stderr, "latchkey: %s\n  run with --headless instead\n", error.c_str());
+        else std::fprintf(stderr, "latchkey: %s\n  run with --headless instead\n", error.c_str());
         return 2;
     }
     if (!o.settings_file.empty()) {
@@ -60,8 +59,9 @@ int run_windowed(const PlayOptions& o) {
     const lk::SdlRunStats& s = runner->stats();
     lk::log_info("stopped after " + std::to_string(s.frame_slots) + " frames of time (" + std::to_string(s.frames) +
                  " steps, " + std::to_string(s.frames_drawn) + " drawn; first drawn " +
-                 std::to_string(static_cast<int>(s.first_draw_seconds * 1000)) + " ms after the window was asked for; " +
-                 std::to_string(static_cast<int>(s.busy_seconds * 1000)) + " ms busy)");
+                 std::to_string(static_cast<int>(s.first_draw_seconds * 1000)) +
+                 " ms after the window was asked for; " + std::to_string(static_cast<int>(s.busy_seconds * 1000)) +
+                 " ms busy)");
     // The saves are on disk; closing the audio device, the window and the
     // scene one by one would only delay the end that frees them all.
     runner->finish();

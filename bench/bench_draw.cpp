@@ -1,7 +1,6 @@
 // Cost of building the draw list of a large scene, and of a frame in which
 // nothing visible changed.
 #include <benchmark/benchmark.h>
-
 #include <memory>
 #include <string>
 

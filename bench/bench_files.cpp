@@ -1,7 +1,6 @@
 // Cost of an atomic save-sized write (temp file, flush to disk, rename) and
 // of reading it back; saves happen on the game thread on most taps.
 #include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <memory>
 #include <random>

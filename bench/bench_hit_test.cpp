@@ -1,12 +1,11 @@
 // Pointer hit tests and input frames among 1,000 box colliders.
 #include <benchmark/benchmark.h>
-
 #include <string>
 
-#include "platform/input/collider.h"
-#include "platform/scene/component.h"
 #include "platform/engine/engine.h"
+#include "platform/input/collider.h"
 #include "platform/input/input.h"
+#include "platform/scene/component.h"
 #include "platform/scene/world.h"
 
 namespace {

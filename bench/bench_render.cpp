@@ -2,29 +2,27 @@
 // driver (EGL; on machines without a GPU, Mesa's llvmpipe rasterises on the
 // CPU, so these times include the rasterising). glFinish ends each frame so
 // the GPU's work is counted, not just the submission.
-#include <benchmark/benchmark.h>
 #include <GLES2/gl2.h>
-
-#include <sys/resource.h>
-#include <unistd.h>
-
+#include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/backend/headless/headless.h"
 #include "platform/backend/headless/headless_device_services.h"
 #include "platform/backend/sdl/sdl_window.h"
-#include "platform/engine/builtin_components.h"
 #include "platform/draw/draw_model.h"
 #include "platform/draw/image_write.h"
+#include "platform/draw/sprite.h"
+#include "platform/draw/text.h"
+#include "platform/engine/builtin_components.h"
 #include "platform/render/gles2_renderer.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/services/screenshots.h"
-#include "platform/draw/sprite.h"
-#include "platform/draw/text.h"
 
 namespace {
 

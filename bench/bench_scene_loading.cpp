@@ -1,7 +1,6 @@
 // Loading a scene file: the same 10,000 nodes under one parent and in groups
 // of 100. Loading is linear in the scene's size when the two are close.
 #include <benchmark/benchmark.h>
-
 #include <string>
 
 #include "platform/base/assets.h"
@@ -11,7 +10,8 @@
 namespace {
 
 std::string node_json(int i) {
-    return R"({"name": "n)" + std::to_string(i) + R"(", "position": [1, 2, 0], "components": [{"type": "BoxCollider2D", "size": [10, 10]}]})";
+    return R"({"name": "n)" + std::to_string(i) +
+           R"(", "position": [1, 2, 0], "components": [{"type": "BoxCollider2D", "size": [10, 10]}]})";
 }
 
 std::string flat_scene(int count) {

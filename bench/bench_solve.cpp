@@ -2,7 +2,6 @@
 // must be explored (five ten-face wheels, answer on the last state), and on
 // the largest built-in board, the button move's fourteen holes (26 moves).
 #include <benchmark/benchmark.h>
-
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,11 +19,12 @@ void BM_SolveFiveWheelLock(benchmark::State& state) {
     for (int i = 1; i <= 5; ++i) {
         std::string faces;
         for (int f = 0; f < 10; ++f) faces += std::string(f ? "," : "") + R"({"name": ")" + std::to_string(f) + R"("})";
-        wheels += std::string(i > 1 ? "," : "") + R"({"name": "w)" + std::to_string(i) + R"(", "children": [)" + faces + "]}";
+        wheels +=
+            std::string(i > 1 ? "," : "") + R"({"name": "w)" + std::to_string(i) + R"(", "children": [)" + faces + "]}";
     }
     const std::string scene = R"({"nodes": {"name": "Canvas", "children": [{"name": "zoom1", "children": [
-        {"name": "lock", "components": [{"type": "NumberLock", "answer": "9,9,9,9,9,"}], "children": [)" + wheels +
-                              "]}]}]}}";
+        {"name": "lock", "components": [{"type": "NumberLock", "answer": "9,9,9,9,9,"}], "children": [)" +
+                              wheels + "]}]}]}}";
     register_all_components(lk::component_registry());
     lk::AssetStore assets(".");
     const auto root = lk::build_scene(scene, lk::component_registry(), assets);

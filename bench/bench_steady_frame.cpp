@@ -1,8 +1,7 @@
 // A still frame of the demo's title costs no heap allocation: the frame loop
 // of a game that waits for the player. Reported as allocations per frame.
-#include <benchmark/benchmark.h>
-
 #include <atomic>
+#include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <new>
 

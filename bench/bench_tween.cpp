@@ -1,15 +1,14 @@
 // Tween costs: a frame of 1,000 live tweens (and sequences), and create/kill
 // churn, with the heap allocations each makes.
 #include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "platform/scene/node.h"
-#include "platform/tween/tween.h"
 #include "platform/scene/world.h"
+#include "platform/tween/tween.h"
 
 // Counts heap allocations of the whole program. Weak, so a counting operator
 // new of another benchmark file (or none at all) wins without a clash.
@@ -53,9 +52,13 @@ void BM_TweenFrameOf1000LiveTweens(benchmark::State& state) {
         lk::Node& n = *rig.nodes[i];
         switch (i % 4) {
             case 0: lk::tween_local_position(n, {1, 2, 0}, 0.5f).loops(-1, lk::LoopType::yoyo); break;
-            case 1: lk::tween_local_scale(n, 1.15f, 0.5f).ease(lk::Ease::in_out_sine).loops(-1, lk::LoopType::yoyo); break;
+            case 1:
+                lk::tween_local_scale(n, 1.15f, 0.5f).ease(lk::Ease::in_out_sine).loops(-1, lk::LoopType::yoyo);
+                break;
             case 2: lk::tween_local_rotation(n, 350.0f, 0.7f).ease(lk::Ease::linear).loops(-1); break;
-            default: lk::tween_position(n, {-1, 0.5f, 0}, 0.3f).ease(lk::Ease::out_back).loops(-1, lk::LoopType::yoyo); break;
+            default:
+                lk::tween_position(n, {-1, 0.5f, 0}, 0.3f).ease(lk::Ease::out_back).loops(-1, lk::LoopType::yoyo);
+                break;
         }
     }
     rig.tweens->step(kDt);
@@ -106,9 +109,8 @@ void BM_TweenCreateKillChurn(benchmark::State& state) {
                 s.append(lk::tween_local_scale(n, 0.8f, 0.1f)).append_callback([&calls] { ++calls; });
                 sequences.push_back(s);
             } else {
-                tweens.push_back(lk::tween_local_x(n, static_cast<float>(i), 0.3f)
-                                     .delay(0.01f)
-                                     .on_complete([&calls] { ++calls; }));
+                tweens.push_back(
+                    lk::tween_local_x(n, static_cast<float>(i), 0.3f).delay(0.01f).on_complete([&calls] { ++calls; }));
             }
         }
         rig.tweens->step(kDt);

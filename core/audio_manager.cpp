@@ -1,8 +1,8 @@
 #include "core/audio_manager.h"
 
-#include "platform/services/audio.h"
 #include "platform/base/log.h"
 #include "platform/scene/world.h"
+#include "platform/services/audio.h"
 
 void AudioManager::awake() {
     // One player per entry, keyed by the entry's exact name: only the first

@@ -75,7 +75,8 @@ bool condition_list_holds(const std::string& text, const ProgressTables& tables)
         }
     }
     if (!well_formed || numbers.size() != tokens.size()) {
-        lk::log_error("condition list '" + text + "': bad token '" + bad + "' (each token is a kind word and one number 0-104)");
+        lk::log_error("condition list '" + text + "': bad token '" + bad +
+                      "' (each token is a kind word and one number 0-104)");
         return false;
     }
 

@@ -13,7 +13,7 @@ void Custom_Script::describe(lk::Fields<Custom_Script>& f) {
             "pointer pictures: entry 0 the normal pointer, entry 1 over a hotspot");
     f.enum_field("cursorMode", &Custom_Script::cursorMode,
                  {{"Auto", lk::CursorMode::automatic}, {"ForceSoftware", lk::CursorMode::force_software}},
-                "how the pointer picture is drawn");
+                 "how the pointer picture is drawn");
     f.field("hotSpot", &Custom_Script::hotSpot, "the point of the pointer picture that points");
     f.field("hit_eff", &Custom_Script::hit_eff, "particle effect where an item is dropped on its target");
     f.field("open_eff", &Custom_Script::open_eff, "particle effect of openings (doors, solved views)");

@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "platform/scene/component.h"
 #include "platform/draw/cursor.h"
 #include "platform/draw/particles.h"
+#include "platform/scene/component.h"
 
 class Custom_Script : public lk::Component {
     LK_COMPONENT(Custom_Script)

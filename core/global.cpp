@@ -7,21 +7,21 @@
 #include "core/class_state.h"
 #include "core/conditions.h"
 #include "core/custom_script.h"
-#include "core/save_data.h"
-#include "core/scene_nodes.h"
 #include "core/device_interfaces.h"
 #include "core/room_interfaces.h"
+#include "core/save_data.h"
 #include "core/scene_calls.h"
-#include "platform/draw/canvas_scaler.h"
-#include "platform/services/device.h"
+#include "core/scene_nodes.h"
 #include "platform/base/files.h"
-#include "platform/services/host_page.h"
-#include "platform/input/input.h"
 #include "platform/base/log.h"
+#include "platform/draw/canvas_scaler.h"
 #include "platform/draw/sprite.h"
 #include "platform/draw/text.h"
-#include "platform/tween/tween.h"
+#include "platform/input/input.h"
 #include "platform/scene/world.h"
+#include "platform/services/device.h"
+#include "platform/services/host_page.h"
+#include "platform/tween/tween.h"
 
 Global* find_global(const lk::Node& from) {
     const lk::Node* n = &from;
@@ -73,7 +73,7 @@ const ProgramStartReset global_reset(&Global::reset_class_state);
 
 std::vector<std::string>* Global::inner_arr(int k) {
     static std::vector<std::string>* const lists[] = {nullptr, &inner1, &inner2, &inner3, &inner4, &inner5,
-                                                      &inner6,  &inner7, &inner8, &inner9, &inner10};
+                                                      &inner6, &inner7, &inner8, &inner9, &inner10};
     return (k >= 1 && k <= 10) ? lists[k] : nullptr;
 }
 
@@ -120,10 +120,10 @@ void Global::describe(lk::Fields<Global>& f) {
     f.method("LoadGame", &Global::LoadGame, "replaces them with the save file's content, if there is one");
     f.method("ResetData", &Global::ResetData, "deletes the save file and clears the progress, if there is a save file");
     f.method("box_change_fun", &Global::box_change_fun,
-            "gives \"Box\" and the slot box template one of the six box pictures at random");
+             "gives \"Box\" and the slot box template one of the six box pictures at random");
     f.method("testing_disable", &Global::testing_disable, "leaves testing mode: hides the test button and the overlay");
     f.method("iobj_remove_global", &Global::iobj_remove_global,
-            "removes the pending item of a removal list from the bar (0.5 s after its list was accepted)");
+             "removes the pending item of a removal list from the bar (0.5 s after its list was accepted)");
     f.method("shake_effect", &Global::shake_effect, "shakes the shown room background");
     f.method("mouse_enab_fun", &Global::mouse_enab_fun, "opens the global input gate again and hides \"blur_mc\"");
     f.method("down_arw_fun", &Global::down_arw_fun, "scrolls the inventory column one slot down");
@@ -132,7 +132,7 @@ void Global::describe(lk::Fields<Global>& f) {
     f.method("popup_open", &Global::popup_open, "slides the more-games popup in");
     f.method("play_web_ad", &Global::play_web_ad, "browser build: chooses and starts the portal's advertisement");
     f.method("gd_ads_calling", &Global::gd_ads_calling,
-            "browser build: asks the page for an advertisement (gd_ad_fun)");
+             "browser build: asks the page for an advertisement (gd_ad_fun)");
 }
 
 namespace {
@@ -149,8 +149,9 @@ void Global::check_scene(lk::SceneFindings& findings) const {
     if (const std::string why = lk::DataFolder::check_name(game_name + ".txt"); !why.empty())
         findings.error("game_name", "'" + game_name + "' cannot name the save file: " + why);
     if (Canvas.get() && Canvas.get() != &node())
-        findings.error("Canvas", "must be the node that carries Global (\".\"): start-up looks up \"Box\" and "
-                                 "\"inventory\" under its own node, the rest under Canvas");
+        findings.error("Canvas",
+                       "must be the node that carries Global (\".\"): start-up looks up \"Box\" and "
+                       "\"inventory\" under its own node, the rest under Canvas");
     std::vector<const lk::Component*> objects, hotspots;
     collect(node().root(), "Object_Collect", objects);
     collect(node().root(), "Zoom_Touch", hotspots);
@@ -176,18 +177,18 @@ void Global::check_scene(lk::SceneFindings& findings) const {
     for (const lk::Component* c : objects) {
         const std::string& name = c->node().name();
         const std::string digits = name.size() > 3 && name.compare(0, 3, "obj") == 0 ? name.substr(3) : "";
-        const int n = !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos &&
-                              digits.size() <= 3
-                          ? std::stoi(digits)
-                          : -1;
+        const int n =
+            !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos && digits.size() <= 3
+                ? std::stoi(digits)
+                : -1;
         if (n < 0 || !valid_flag_index(n)) continue;  // Object_Collect reports its own name
         if (box && (box->child_count() <= static_cast<std::size_t>(n) ||
                     box->child(static_cast<std::size_t>(n))->name() != digits))
             findings.warning("iBox", "object '" + name + "' has no picture in the slot box: child " + digits +
                                          " named \"" + digits + "\"");
         if (flying && flying->child_count() <= static_cast<std::size_t>(n))
-            findings.warning("tween_mc", "object '" + name + "' has no flying picture: tween_mc has no child " +
-                                             digits);
+            findings.warning("tween_mc",
+                             "object '" + name + "' has no flying picture: tween_mc has no child " + digits);
     }
 }
 
@@ -234,9 +235,8 @@ void Global::SaveGame() {
 
 bool Global::keep_unreadable_file_aside(const std::string& why) {
     lk::DataFolder* folder = data_folder();
-    const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
+    const auto stamp =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     // A second bad file within the same second gets a counter: a file kept
     // aside is never replaced.
     const std::string base = game_name + ".unreadable-" + std::to_string(stamp);
@@ -378,8 +378,7 @@ void Global::on_destroy() { stop_web_portal(); }
 template <class T>
 void Global::find_unset(lk::ComponentRef<T>& ref) {
     if (ref.get()) return;
-    if (lk::Component* c = find_component_by_type(node().root(), T::component_type_name))
-        ref.set(dynamic_cast<T*>(c));
+    if (lk::Component* c = find_component_by_type(node().root(), T::component_type_name)) ref.set(dynamic_cast<T*>(c));
 }
 
 void Global::box_change_fun() {
@@ -528,7 +527,8 @@ void Global::play_effect(lk::Node& at, bool opening) {
     ::Custom_Script* art = Custom_Script.get();
     lk::ParticleEmitter* eff = art ? (opening ? art->open_eff.get() : art->obj_col_eff.get()) : nullptr;
     if (!eff) {
-        lk::log_warning(opening ? "open_eff_fun: no open_eff in the art set" : "obj_col_eff_fun: no obj_col_eff in the art set");
+        lk::log_warning(opening ? "open_eff_fun: no open_eff in the art set"
+                                : "obj_col_eff_fun: no obj_col_eff in the art set");
         return;
     }
     eff->play();

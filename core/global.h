@@ -11,9 +11,9 @@
 #include "core/feed_records.h"
 #include "core/flags.h"
 #include "core/input_gate.h"
+#include "platform/base/math.h"
 #include "platform/scene/component.h"
 #include "platform/scene/routine.h"
-#include "platform/base/math.h"
 
 namespace lk {
 class TextLabel;

@@ -5,10 +5,10 @@
 #include "core/class_state.h"
 #include "core/global.h"
 #include "core/scene_calls.h"
-#include "platform/services/host_page.h"
 #include "platform/base/log.h"
-#include "platform/tween/tween.h"
 #include "platform/scene/world.h"
+#include "platform/services/host_page.h"
+#include "platform/tween/tween.h"
 
 namespace {
 const ProgramStartReset menu_reset(&Menu_Script::reset_class_state);
@@ -64,7 +64,8 @@ void Menu_Script::on_pointer_down() {
     temp_scale = node().local_scale();
     clk_enab = 1;
     holds_press_ = true;
-    if (is("Walkthrough")) lk::tween_local_scale(node(), {0.9f * temp_scale.x, 0.9f * temp_scale.y, temp_scale.z}, 0.1f);
+    if (is("Walkthrough"))
+        lk::tween_local_scale(node(), {0.9f * temp_scale.x, 0.9f * temp_scale.y, temp_scale.z}, 0.1f);
 }
 
 void Menu_Script::give_back_press() {

@@ -5,9 +5,9 @@
 // presses while the panel is out.
 #pragma once
 
-#include "platform/scene/component.h"
-#include "platform/input/input.h"
 #include "platform/base/math.h"
+#include "platform/input/input.h"
+#include "platform/scene/component.h"
 
 class Global;
 

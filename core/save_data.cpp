@@ -15,9 +15,8 @@ struct Member {
     const char* type;
 };
 constexpr Member kMembers[] = {
-    {"hit_arr", "bool[105]"}, {"obj_eff_arr1", "bool[105]"}, {"obj_arr", "bool[105]"},
-    {"seen_arr", "bool[105]"}, {"code_arr", "bool[105]"},    {"door_arr", "bool[105]"},
-    {"inv_arr", "int32[]"},   {"resume", "bool"},
+    {"hit_arr", "bool[105]"},  {"obj_eff_arr1", "bool[105]"}, {"obj_arr", "bool[105]"}, {"seen_arr", "bool[105]"},
+    {"code_arr", "bool[105]"}, {"door_arr", "bool[105]"},     {"inv_arr", "int32[]"},   {"resume", "bool"},
 };
 
 Json table_json(const FlagTable& t) {
@@ -125,18 +124,19 @@ bool decode_save_data(const std::vector<std::uint8_t>& bytes, SaveData& out, std
     if (!r.array(n)) return refuse(error, "SaveData has other members than expected");
     for (std::size_t i = 0; i < n; ++i) {
         if (!r.array(2) || !r.text_equals(kMembers[i].name) || !r.text_equals(kMembers[i].type))
-            return refuse(error, std::string("member ") + std::to_string(i + 1) + " is not " + kMembers[i].name +
-                                     " (" + kMembers[i].type + ")");
+            return refuse(error, std::string("member ") + std::to_string(i + 1) + " is not " + kMembers[i].name + " (" +
+                                     kMembers[i].type + ")");
     }
     if (!r.array(n)) return refuse(error, "SaveData has other values than members");
     SaveData d;
     FlagTable* tables[] = {&d.hit_arr, &d.obj_eff_arr1, &d.obj_arr, &d.seen_arr, &d.code_arr, &d.door_arr};
     for (std::size_t t = 0; t < 6; ++t) {
-        if (!r.array(kFlagCount)) return refuse(error, std::string(kMembers[t].name) + " is not an array of 105 booleans");
+        if (!r.array(kFlagCount))
+            return refuse(error, std::string(kMembers[t].name) + " is not an array of 105 booleans");
         for (int i = 0; i < kFlagCount; ++i)
             if (!r.boolean((*tables[t])[i]))
-                return refuse(error, std::string(kMembers[t].name) + " entry " + std::to_string(i) +
-                                         " is not a boolean");
+                return refuse(error,
+                              std::string(kMembers[t].name) + " entry " + std::to_string(i) + " is not a boolean");
     }
     const std::uint8_t* raw = nullptr;
     std::size_t size = 0;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/scene/component.h"
 #include "platform/base/log.h"
+#include "platform/scene/component.h"
 #include "platform/scene/node.h"
 
 lk::Component* find_component_by_type(lk::Node& root, std::string_view type) {

@@ -6,8 +6,7 @@
 #include "platform/draw/sprite.h"
 
 void SimpleRectangle::describe(lk::Fields<SimpleRectangle>& f) {
-    f.field("m_Texture", &SimpleRectangle::m_Texture,
-            "picture given to the node's sprite whole, pivot at its centre");
+    f.field("m_Texture", &SimpleRectangle::m_Texture, "picture given to the node's sprite whole, pivot at its centre");
 }
 
 void SimpleRectangle::on_enable() {

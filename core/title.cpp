@@ -5,8 +5,8 @@
 #include "core/global.h"
 #include "core/scene_nodes.h"
 #include "platform/base/log.h"
-#include "platform/services/screenshots.h"
 #include "platform/scene/world.h"
+#include "platform/services/screenshots.h"
 
 namespace {
 const ProgramStartReset title_reset(&Title::reset_class_state);
@@ -19,7 +19,7 @@ void Title::reset_class_state() {
 
 void Title::describe(lk::Fields<Title>& f) {
     f.method("play_fun", &Title::play_fun,
-            "starts a new game: clears the saved progress, shows the room and starts the music");
+             "starts a new game: clears the saved progress, shows the room and starts the music");
     f.method("resume_fun", &Title::resume_fun, "continues the saved game on the first wall");
     f.method("inst_fun", &Title::inst_fun, "shows the instruction page (the alert first while a game is in progress)");
     f.method("alert_cancel_fun", &Title::alert_cancel_fun, "closes the alert page");

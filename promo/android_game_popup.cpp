@@ -69,11 +69,8 @@ std::string Android_Game_Popup::address_for(int val) {
             return promo::setting_address(w, promo::kHomePortal,
                                           phone ? "/Game_Popup/Android_Popup.json" : "/Game_Popup/TVL_Popup.json",
                                           "more-games popup (portal copy)");
-        case 4:
-            lk::log_info("json..load..faileddddddddd");
-            return ::Global::popup_json_url;
-        default:
-            return popup_jdata_arr.empty() ? std::string() : promo::column(popup_jdata_arr[0], 6);
+        case 4: lk::log_info("json..load..faileddddddddd"); return ::Global::popup_json_url;
+        default: return popup_jdata_arr.empty() ? std::string() : promo::column(popup_jdata_arr[0], 6);
     }
 }
 
@@ -106,7 +103,8 @@ lk::Routine Android_Game_Popup::GetGames(int val) {
     }
     std::string why;
     std::vector<std::string> problems;
-    ::Global::Popup_allGames = JsonHelper::GetArray<Popup_Game>(r.body, &why, &problems).value_or(std::vector<Popup_Game>{});
+    ::Global::Popup_allGames =
+        JsonHelper::GetArray<Popup_Game>(r.body, &why, &problems).value_or(std::vector<Popup_Game>{});
     if (val != 1) {
         if (!why.empty()) lk::log_warning("more-games popup: the games list cannot be read (" + why + ")");
         for (const auto& p : problems) lk::log_warning("more-games popup: " + p);
@@ -186,7 +184,8 @@ lk::Routine Android_Game_Popup::GoogleSheetGamesIcones() {
         if (!icon.ok()) {
             lk::log_error("error_json_load");
             if (i == available && available < kItems) ::Global::popup_loaded = true;
-            else if (i == kItems) lk::log_warning("more-games popup: the fifth icon failed; the popup stays closed for this run");
+            else if (i == kItems)
+                lk::log_warning("more-games popup: the fifth icon failed; the popup stays closed for this run");
             continue;
         }
         if (i == available) ::Global::popup_loaded = true;
@@ -231,7 +230,8 @@ lk::Routine Android_Game_Popup::GetGamesIcones() {
         const bool loaded_now = i == available && (icon.ok() || available < kItems);
         if (!icon.ok()) {
             lk::log_error("error_json_load");
-            if (i == kItems) lk::log_warning("more-games popup: the fifth icon failed; the popup stays closed for this run");
+            if (i == kItems)
+                lk::log_warning("more-games popup: the fifth icon failed; the popup stays closed for this run");
         } else {
             lk::log_error("loading...");
         }

@@ -73,8 +73,7 @@ public:
     // The rating button: the ad manager's rating dialog.
     void RequestRating();
     static void describe(lk::Fields<AndroidComplete>& f) {
-        f.method("RequestRating", &AndroidComplete::RequestRating,
-                "asks for a rating (the phone's rating dialog)");
+        f.method("RequestRating", &AndroidComplete::RequestRating, "asks for a rating (the phone's rating dialog)");
     }
 
 protected:

@@ -1,8 +1,8 @@
 // JsonHelper: reads the text of a top-level JSON array into records. (The
 // text is read as the array itself rather than spliced into a wrapping
-// object, so no text can smuggle members in beside it.) Members are matched to record fields by exact name; unknown members are
-// ignored and missing ones leave their field empty (the engine's lenient
-// record reader). Takes the text itself, so a fuzz target can call it.
+// object, so no text can smuggle members in beside it.) Members are matched to record fields by exact name; unknown
+// members are ignored and missing ones leave their field empty (the engine's lenient record reader). Takes the text
+// itself, so a fuzz target can call it.
 #pragma once
 
 #include <optional>

@@ -123,7 +123,8 @@ lk::Routine My_Ads::feed_routine() {
         if (kind == "Bta") ::Global::my_bta_ad_arr.push_back(row);
         else if (kind == "Ita") ::Global::my_ita_ad_arr.push_back(row);
     });
-    if (std::optional<std::vector<std::string>> row = ita_choose_row(*sheet)) start_routine(ita_routine(std::move(*row)));
+    if (std::optional<std::vector<std::string>> row = ita_choose_row(*sheet))
+        start_routine(ita_routine(std::move(*row)));
     if (!Bta_clip_arr.empty()) {
         lk::Node* first = Bta_clip_arr.front().get();
         if (Random_Bta* bta = first ? first->get<Random_Bta>() : nullptr) bta->call_bta_ad_fun();

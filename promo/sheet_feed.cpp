@@ -10,7 +10,8 @@ std::optional<Spreadsheet> Spreadsheet::parse(const std::string& text, std::stri
         return std::nullopt;
     }
     if (!doc->root().is_object()) {
-        if (error) *error = std::string("expected a JSON object, found ") + lk::JsonValue::kind_name(doc->root().kind());
+        if (error)
+            *error = std::string("expected a JSON object, found ") + lk::JsonValue::kind_name(doc->root().kind());
         return std::nullopt;
     }
     Spreadsheet s;

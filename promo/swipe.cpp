@@ -142,7 +142,8 @@ void swipe::centre_on(int k, lk::ScrollView&) {
         if (auto* t = label ? label->get<lk::TextLabel>() : nullptr) t->set_text(caption);
     }
     current_text = caption;
-    if (lk::Node* item = node().child(static_cast<std::size_t>(k))) item->set_local_scale(towards(item->local_scale(), 1, 0.1f));
+    if (lk::Node* item = node().child(static_cast<std::size_t>(k)))
+        item->set_local_scale(towards(item->local_scale(), 1, 0.1f));
     lk::Node* tabs = imageContent.get();
     if (!tabs) return;
     for (std::size_t i = 0; i < tabs->child_count(); ++i) {

@@ -7,8 +7,8 @@
 #include "puzzles/pieces.h"
 #include "room/property.h"
 
-const std::array<std::vector<int>, 10> Count_Equal_Swap::main_arr = {{
-    {}, {2, 4}, {3, 5, 1}, {2, 6}, {1, 7, 5}, {2, 4, 6, 8}, {3, 5, 9}, {4, 8}, {7, 5, 9}, {8, 6}}};
+const std::array<std::vector<int>, 10> Count_Equal_Swap::main_arr = {
+    {{}, {2, 4}, {3, 5, 1}, {2, 6}, {1, 7, 5}, {2, 4, 6, 8}, {3, 5, 9}, {4, 8}, {7, 5, 9}, {8, 6}}};
 
 void Count_Equal_Swap::describe(lk::Fields<Count_Equal_Swap>& f) {
     f.field("Skip", &PuzzleFrame::Skip, "offer a skip button after a delay");

@@ -25,7 +25,9 @@ public:
     // Shared with `latchkey solve`: the difference a spot's tap marks (its
     // name after the first character), and the circle the check counts for
     // difference i ("a" + i + "/circle"), or null.
-    static std::string difference_of(const std::string& spot_name) { return spot_name.substr(spot_name.empty() ? 0 : 1); }
+    static std::string difference_of(const std::string& spot_name) {
+        return spot_name.substr(spot_name.empty() ? 0 : 1);
+    }
     lk::FillImage* counted_circle(int i) const { return circle("a", std::to_string(i)); }
 
     static void describe(lk::Fields<Find_The_Difference>& f);

@@ -4,13 +4,13 @@
 
 #include "core/flags.h"
 #include "core/global.h"
-#include "platform/input/collider.h"
-#include "platform/input/input.h"
 #include "platform/base/log.h"
 #include "platform/base/math.h"
 #include "platform/draw/sprite.h"
-#include "platform/tween/tween.h"
+#include "platform/input/collider.h"
+#include "platform/input/input.h"
 #include "platform/scene/world.h"
+#include "platform/tween/tween.h"
 #include "room/property.h"
 #include "room/room_nodes.h"
 
@@ -40,8 +40,10 @@ void NumberLock::check_scene(lk::SceneFindings& findings) const {
         return;
     }
     if (answer.back() != ',') {
-        findings.warning("answer", "'" + answer + "' never matches: the lock writes each position followed by a "
-                                   "comma, so an answer ends in one ('" + answer + ",')");
+        findings.warning("answer", "'" + answer +
+                                       "' never matches: the lock writes each position followed by a "
+                                       "comma, so an answer ends in one ('" +
+                                       answer + ",')");
         return;
     }
     std::vector<std::string> entries;
@@ -91,7 +93,8 @@ void NumberLock::check_scene(lk::SceneFindings& findings) const {
             const int a = std::stoi(e);
             const int step = lk::round_half_even(rot_angle);
             if (a >= 360 || (step > 0 && a % step != 0))
-                why = "dial '" + b.name() + "' turns in steps of " + std::to_string(step) + " below 360, so it never shows " + e;
+                why = "dial '" + b.name() + "' turns in steps of " + std::to_string(step) +
+                      " below 360, so it never shows " + e;
         }
         if (!why.empty()) {
             findings.warning("answer", "'" + answer + "' never matches: " + why);
@@ -218,7 +221,8 @@ bool NumberLock::sequence_on_track(const std::string& answer, const std::string&
 
 std::string NumberLock::values_text(const std::array<int, kPositions>& values, int first, int end) {
     std::string s;
-    for (int i = std::max(first, 0); i < end && i < kPositions; ++i) s += std::to_string(values[static_cast<std::size_t>(i)]) + ",";
+    for (int i = std::max(first, 0); i < end && i < kPositions; ++i)
+        s += std::to_string(values[static_cast<std::size_t>(i)]) + ",";
     return s;
 }
 

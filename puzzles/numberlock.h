@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/scene/component.h"
-#include "room/click_fun.h"
 #include "puzzles/puzzle_frame.h"
+#include "room/click_fun.h"
 
 class NumberLock : public PuzzleFrame, public ClickTarget {
     LK_COMPONENT(NumberLock)

@@ -22,9 +22,8 @@ SwapBoard::Rules picture_swap_rules() {
 
 // The slots that share a side in the grid of 3 rows by 4 columns, numbered
 // row by row; slots 13 to 15 are reached by no slot of the board.
-const std::vector<std::string> kGrid = {"2,5",  "1,3,6",  "2,4,7", "3,8",   "1,6,9",  "2,5,7,10", "3,8,6,11",
-                                        "7,4,12", "5,10", "9,11,6", "10,7,12", "11,8", "4,5,6",  "4,5,6",
-                                        "4,5,6"};
+const std::vector<std::string> kGrid = {"2,5",  "1,3,6",  "2,4,7",   "3,8",  "1,6,9", "2,5,7,10", "3,8,6,11", "7,4,12",
+                                        "5,10", "9,11,6", "10,7,12", "11,8", "4,5,6", "4,5,6",    "4,5,6"};
 
 std::string position_text(const lk::Vec3& p) {
     char buf[96];
@@ -36,8 +35,9 @@ std::string position_text(const lk::Vec3& p) {
 }  // namespace
 
 Swap_Puzzle_No_crop::Swap_Puzzle_No_crop()
-    : BuiltInBoard(picture_swap_rules(), 12, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, kGrid),
-      change_arr{11, 5, 9, 7, 10, 1, 2, 12, 4, 8, 6, 3} {}
+    : BuiltInBoard(picture_swap_rules(), 12, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, kGrid), change_arr{11, 5, 9, 7,
+                                                                                                         10, 1, 2, 12,
+                                                                                                         4,  8, 6, 3} {}
 
 void Swap_Puzzle_No_crop::describe(lk::Fields<Swap_Puzzle_No_crop>& f) {
     describe_board_fields(f);

@@ -3,13 +3,13 @@
 #include "core/class_state.h"
 #include "core/flags.h"
 #include "core/global.h"
+#include "core/room_interfaces.h"
 #include "core/scene_calls.h"
+#include "platform/base/log.h"
 #include "platform/input/collider.h"
 #include "platform/input/input.h"
-#include "platform/base/log.h"
-#include "platform/tween/tween.h"
 #include "platform/scene/world.h"
-#include "core/room_interfaces.h"
+#include "platform/tween/tween.h"
 #include "room/property.h"
 
 namespace {

@@ -95,7 +95,7 @@ public:
         }
         f.method("check_fun", &PuzzleFrame::run_check, "tests whether the puzzle is solved");
         f.method("open_fun", &PuzzleFrame::open_fun,
-                "after a success: plays the door sound and closes the view with its reveal");
+                 "after a success: plays the door sound and closes the view with its reveal");
         f.method("move_enab_fun", &PuzzleFrame::move_enab_fun, "opens the puzzle's move gate again");
     }
 

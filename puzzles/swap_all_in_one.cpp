@@ -1,8 +1,8 @@
 #include "puzzles/swap_all_in_one.h"
 
 #include "core/global.h"
-#include "platform/draw/draw_tweens.h"
 #include "platform/base/log.h"
+#include "platform/draw/draw_tweens.h"
 #include "platform/draw/sprite.h"
 #include "platform/scene/world.h"
 #include "room/property.h"
@@ -37,7 +37,8 @@ void Swap_All_in_One::describe(lk::Fields<Swap_All_in_One>& f) {
                   {"in_out_back", lk::Ease::in_out_back},
                   {"in_elastic", lk::Ease::in_elastic},
                   {"out_elastic", lk::Ease::out_elastic},
-                  {"out_bounce", lk::Ease::out_bounce}}, "ease of a move");
+                  {"out_bounce", lk::Ease::out_bounce}},
+                 "ease of a move");
     f.field("move_effect", &Swap_All_in_One::move_effect, "draws the motion trail during moves");
     f.field("move_with_rot", &Swap_All_in_One::move_with_rot, "the two pieces of a move make a full turn while moving");
     describe_frame_fields(f);
@@ -70,11 +71,12 @@ void Swap_All_in_One::check_scene(lk::SceneFindings& findings) const {
     const std::string slots = " (slots 1 ... " + std::to_string(n) + ")";
     for (int k = 1; k <= n; ++k)
         if (!node().find_child("b" + std::to_string(k)))
-            findings.warning("path_arr", "path_arr has " + std::to_string(n) + " entries, one per slot, but there is no piece b" +
-                                             std::to_string(k));
+            findings.warning("path_arr", "path_arr has " + std::to_string(n) +
+                                             " entries, one per slot, but there is no piece b" + std::to_string(k));
     if (node().find_child("b" + std::to_string(n + 1)))
         findings.warning("path_arr", "path_arr is shorter than the board: it has " + std::to_string(n) +
-                                         " entries, so piece b" + std::to_string(n + 1) + " and any after it never play");
+                                         " entries, so piece b" + std::to_string(n + 1) +
+                                         " and any after it never play");
     std::vector<int> list;
     std::string bad;
     if (path_available) {
@@ -86,7 +88,8 @@ void Swap_All_in_One::check_scene(lk::SceneFindings& findings) const {
             }
             for (int m : list)
                 if (m < 1 || m > n)
-                    findings.warning("path_arr", entry + " names slot " + std::to_string(m) + ", which the board does not have" + slots);
+                    findings.warning("path_arr", entry + " names slot " + std::to_string(m) +
+                                                     ", which the board does not have" + slots);
         }
     }
     if (!slot_list(answer, list, bad)) {
@@ -95,8 +98,9 @@ void Swap_All_in_One::check_scene(lk::SceneFindings& findings) const {
     }
     for (std::size_t i = 0; i < list.size(); ++i)
         if (list[i] < 1 || list[i] > n)
-            findings.warning("answer", "entry " + std::to_string(i + 1) + " (piece b" + std::to_string(i + 1) + ") names slot " +
-                                           std::to_string(list[i]) + ", which the board does not have" + slots);
+            findings.warning("answer", "entry " + std::to_string(i + 1) + " (piece b" + std::to_string(i + 1) +
+                                           ") names slot " + std::to_string(list[i]) +
+                                           ", which the board does not have" + slots);
     const int tested = tested_count();
     if (static_cast<int>(list.size()) < tested)
         findings.warning("answer", "it lists " + std::to_string(list.size()) + " pieces and the check tests " +

@@ -389,9 +389,7 @@ void SwapBoard::settle_move() {
     switch (rules_.mode) {
         case Mode::single_empty: mclip1 = lk::NodeRef(); break;
         case Mode::multi_empty: mclip2 = lk::NodeRef(); break;
-        default:
-            mclip1 = lk::NodeRef();
-            mclip2 = lk::NodeRef();
+        default: mclip1 = lk::NodeRef(); mclip2 = lk::NodeRef();
     }
 }
 
@@ -512,7 +510,8 @@ void BuiltInBoard::answer_outside(std::vector<std::string>& warnings) const {
     const int n = tested_count();
     for (int k = 1; k <= n; ++k) {
         if (k > static_cast<int>(ans_arr.size())) {
-            warnings.push_back("ans_arr has no entry for node b" + std::to_string(k) + "; moves cannot solve the board");
+            warnings.push_back("ans_arr has no entry for node b" + std::to_string(k) +
+                               "; moves cannot solve the board");
             return;
         }
         const int s = ans_arr[static_cast<std::size_t>(k - 1)];

@@ -23,8 +23,9 @@ void Bg_Enter::describe(lk::Fields<Bg_Enter>& f) {
     f.field("right_bg_num", &Bg_Enter::right_bg_num, "wall the right arrow leads to (0: no right arrow)");
     f.field("left_bg_rot", &Bg_Enter::left_bg_rot, "rotation of the left arrow in degrees while this wall shows");
     f.field("right_bg_rot", &Bg_Enter::right_bg_rot, "rotation of the right arrow in degrees while this wall shows");
-    f.field("seen_true", &Bg_Enter::seen_true,
-            {"clue numbers marked as seen when the wall first shows: \"1,4\"", lk::Need::optional, number_list_problem});
+    f.field(
+        "seen_true", &Bg_Enter::seen_true,
+        {"clue numbers marked as seen when the wall first shows: \"1,4\"", lk::Need::optional, number_list_problem});
 }
 
 void Bg_Enter::check_scene(lk::SceneFindings& findings) const {

@@ -21,8 +21,7 @@ void Bgmove::reset_class_state() {
 }
 
 void Bgmove::describe(lk::Fields<Bgmove>& f) {
-    f.method("clk_enab_fun", &Bgmove::clk_enab_fun,
-            "opens the arrows' press gate again");
+    f.method("clk_enab_fun", &Bgmove::clk_enab_fun, "opens the arrows' press gate again");
 }
 
 void Bgmove::clk_enab_fun() { bgmove_enable = 0; }
@@ -90,9 +89,7 @@ void Bgmove::release_held_gate(const char* why) {
     lk::log_info("Bgmove: " + node().name() + " " + why + "; press gate released");
 }
 
-void Bgmove::on_disable() {
-    release_held_gate("hidden while pressed");
-}
+void Bgmove::on_disable() { release_held_gate("hidden while pressed"); }
 
 void Bgmove::on_pointer_up() {
     if (!press_held_) return;

@@ -5,9 +5,9 @@
 
 #include <optional>
 
-#include "platform/scene/component.h"
-#include "platform/input/input.h"
 #include "platform/base/math.h"
+#include "platform/input/input.h"
+#include "platform/scene/component.h"
 
 class Global;
 

@@ -5,8 +5,8 @@
 
 #include "core/class_state.h"
 #include "core/global.h"
-#include "platform/input/collider.h"
 #include "platform/base/log.h"
+#include "platform/input/collider.h"
 #include "platform/tween/tween.h"
 
 namespace {
@@ -24,9 +24,9 @@ void box_add::reset_class_state() {
 
 void box_add::describe(lk::Fields<box_add>& f) {
     f.method("add_btn1", &box_add::add_btn1,
-            "a collected item arrives: scrolls the column back if needed and makes room");
+             "a collected item arrives: scrolls the column back if needed and makes room");
     f.method("add_btn", &box_add::add_btn,
-            "makes room at the top of the column and grows \"Box\" where the item lands");
+             "makes room at the top of the column and grows \"Box\" where the item lands");
     f.method("add_fun", &box_add::add_fun, "the item has landed: its slot box is made and \"Box\" hidden");
     f.method("clk_enab_fun", &box_add::clk_enab_fun, "ends the collection: input opens again");
 }

@@ -5,13 +5,13 @@
 #include "core/class_state.h"
 #include "core/device_interfaces.h"
 #include "core/global.h"
+#include "platform/base/log.h"
+#include "platform/base/settings.h"
+#include "platform/scene/world.h"
 #include "platform/services/audio.h"
 #include "platform/services/device.h"
 #include "platform/services/host_page.h"
-#include "platform/base/log.h"
-#include "platform/base/settings.h"
 #include "platform/tween/tween.h"
-#include "platform/scene/world.h"
 #include "room/room_nodes.h"
 
 namespace {
@@ -26,8 +26,7 @@ void Click_fun::reset_class_state() {
 }
 
 void Click_fun::describe(lk::Fields<Click_fun>& f) {
-    f.method("clk_enab_fun", &Click_fun::clk_enab_fun,
-            "opens the buttons' press gate again");
+    f.method("clk_enab_fun", &Click_fun::clk_enab_fun, "opens the buttons' press gate again");
 }
 
 void Click_fun::start() { Global = find_global(node()); }
@@ -110,7 +109,8 @@ void Click_fun::scroll_button(::Global& g, const char* method, const char* missi
 void Click_fun::dispatch(::Global& g) {
     const std::string& name = node().name();
     if (name == "ipanel_down") {
-        scroll_button(g, "down_arw_fun", "ipanel_down: the inventory scroll (down_arw_fun) is not part of this build yet");
+        scroll_button(g, "down_arw_fun",
+                      "ipanel_down: the inventory scroll (down_arw_fun) is not part of this build yet");
     } else if (name == "ipanel_up") {
         scroll_button(g, "up_arw_fun", "ipanel_up: the inventory scroll (up_arw_fun) is not part of this build yet");
     } else if (name == "pop_up_btn") {
@@ -200,8 +200,8 @@ void Click_fun::walkthrough(::Global& g) {
     if (w.platform() == lk::PlatformKind::browser) {
         const lk::Settings& s = w.settings();
         const std::string& site = ::Global::website_name;
-        const bool home = !site.empty() &&
-                          (site == s.text("home_portal_domain1") || site == s.text("home_portal_domain2"));
+        const bool home =
+            !site.empty() && (site == s.text("home_portal_domain1") || site == s.text("home_portal_domain2"));
         if (!home) lk::log_info("w_ad_calling");
         g.play_web_ad();
         if (home) lk::log_info("tvl_www");

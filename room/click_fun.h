@@ -5,9 +5,9 @@
 // acts by its node's name.
 #pragma once
 
-#include "platform/scene/component.h"
-#include "platform/input/input.h"
 #include "platform/base/math.h"
+#include "platform/input/input.h"
+#include "platform/scene/component.h"
 
 class Global;
 

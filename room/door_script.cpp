@@ -5,9 +5,9 @@
 
 #include "core/class_state.h"
 #include "core/global.h"
+#include "platform/base/log.h"
 #include "platform/draw/animation.h"
 #include "platform/input/collider.h"
-#include "platform/base/log.h"
 #include "platform/tween/tween.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "platform/scene/component.h"
 #include "platform/input/input.h"
+#include "platform/scene/component.h"
 
 class Global;
 

@@ -5,10 +5,10 @@
 
 #include "core/class_state.h"
 #include "core/global.h"
-#include "platform/draw/animation.h"
-#include "platform/input/collider.h"
 #include "platform/base/log.h"
+#include "platform/draw/animation.h"
 #include "platform/draw/sprite.h"
+#include "platform/input/collider.h"
 #include "platform/scene/world.h"
 #include "room/inventory_script.h"
 
@@ -81,7 +81,8 @@ void HitScript::describe(lk::Fields<HitScript>& f) {
                   {"Top", MyEnum::Top},
                   {"Bottom", MyEnum::Bottom},
                   {"Left", MyEnum::Left},
-                  {"Right", MyEnum::Right}}, "how a filled slot slides into place: None, Top, Bottom, Left, Right");
+                  {"Right", MyEnum::Right}},
+                 "how a filled slot slides into place: None, Top, Bottom, Left, Right");
     f.method("hide_show", &HitScript::hide_show, "the completion reveal");
     f.method("call_fun", &HitScript::call_fun, "shows the child \"object\"");
 }

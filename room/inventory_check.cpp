@@ -50,7 +50,8 @@ std::string inventory_fault(const Global& g, const InventoryCheck& how) {
     if (how.unique_items) {
         std::set<int> seen;
         for (int k : inv)
-            if (k != 0 && !seen.insert(k).second) return "item " + std::to_string(k) + " is held twice in " + list_text(inv);
+            if (k != 0 && !seen.insert(k).second)
+                return "item " + std::to_string(k) + " is held twice in " + list_text(inv);
     }
     for (std::size_t i = 0; i < count; ++i) {
         const lk::Node& box = *boxes->child(i);
@@ -62,7 +63,8 @@ std::string inventory_fault(const Global& g, const InventoryCheck& how) {
         const float want = box_add::slot_y(inv.size(), i);
         if (!lk::is_tweening(box) && !(near(at.x, 0) && near(at.y, want))) {
             return "box " + std::to_string(i) + " (item " + std::to_string(inv[i]) + ") rests at (" +
-                   room::num_text(at.x) + ", " + room::num_text(at.y) + ") instead of (0, " + room::num_text(want) + ")";
+                   room::num_text(at.x) + ", " + room::num_text(at.y) + ") instead of (0, " + room::num_text(want) +
+                   ")";
         }
         if (how.pointer_held) continue;
         const lk::Node* item = box.child(static_cast<std::size_t>(inv[i]));

@@ -8,8 +8,8 @@
 #include "core/global.h"
 #include "platform/base/log.h"
 #include "platform/draw/particles.h"
-#include "platform/tween/tween.h"
 #include "platform/scene/world.h"
+#include "platform/tween/tween.h"
 
 namespace {
 const ProgramStartReset inventory_script_reset(&Inventory_Script::reset_class_state);

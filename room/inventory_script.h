@@ -7,8 +7,8 @@
 #pragma once
 
 #include "platform/input/collider.h"
-#include "platform/scene/component.h"
 #include "platform/input/input.h"
+#include "platform/scene/component.h"
 #include "room/hit_script.h"
 
 class Global;

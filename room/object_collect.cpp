@@ -5,11 +5,11 @@
 #include "core/class_state.h"
 #include "core/global.h"
 #include "core/list_rules.h"
-#include "platform/draw/draw_tweens.h"
 #include "platform/base/log.h"
+#include "platform/draw/draw_tweens.h"
 #include "platform/draw/sprite.h"
-#include "platform/tween/tween.h"
 #include "platform/scene/world.h"
+#include "platform/tween/tween.h"
 #include "room/box_add.h"
 
 namespace {
@@ -33,7 +33,8 @@ void Object_Collect::describe(lk::Fields<Object_Collect>& f) {
                   {"Thunder1", effectz::Thunder1},
                   {"BlueStar", effectz::BlueStar},
                   {"Ground", effectz::Ground},
-                  {"Blast", effectz::Blast}}, "effect when the object first shows (played once per game)");
+                  {"Blast", effectz::Blast}},
+                 "effect when the object first shows (played once per game)");
     f.field("iobj_remove", &Object_Collect::iobj_remove,
             {"removal list: the items that leave the bar once iobj_conditions hold after the collection",
              lk::Need::optional, removal_list_problem});

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/scene/component.h"
 #include "platform/input/input.h"
+#include "platform/scene/component.h"
 
 class Global;
 

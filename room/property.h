@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/scene/component.h"
 #include "platform/base/math.h"
+#include "platform/scene/component.h"
 
 class Property : public lk::Component {
     LK_COMPONENT(Property)

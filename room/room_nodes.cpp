@@ -1,14 +1,14 @@
 #include "room/room_nodes.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 #include "core/flags.h"
 #include "core/global.h"
+#include "platform/base/log.h"
 #include "platform/input/collider.h"
 #include "platform/scene/component.h"
-#include "platform/base/log.h"
 
 namespace room {
 

@@ -4,13 +4,12 @@
 // this build may not have yet.
 #pragma once
 
-#include "core/scene_nodes.h"
-
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/scene_nodes.h"
 #include "platform/scene/node.h"
 
 class Global;

@@ -5,11 +5,11 @@
 #include "core/flags.h"
 #include "core/global.h"
 #include "core/list_rules.h"
+#include "platform/base/log.h"
 #include "platform/draw/animation.h"
 #include "platform/input/collider.h"
-#include "platform/base/log.h"
-#include "platform/tween/tween.h"
 #include "platform/scene/world.h"
+#include "platform/tween/tween.h"
 #include "room/room_nodes.h"
 
 namespace {
@@ -53,9 +53,9 @@ void Zoom_Touch::describe(lk::Fields<Zoom_Touch>& f) {
     f.field("hide_arr", &Zoom_Touch::hide_arr, "nodes hidden when the view is solved (and at every start once it is)");
     f.field("show_arr", &Zoom_Touch::show_arr, "nodes shown when the view is solved (and at every start once it is)");
     f.method("hide_show_fun", &Zoom_Touch::hide_show_fun,
-            "closes the solved view that is open and schedules its hotspot's reveal");
+             "closes the solved view that is open and schedules its hotspot's reveal");
     f.method("hide_show_time_fun", &Zoom_Touch::hide_show_time_fun,
-            "the reveal: hide_arr hidden, show_arr shown, \"object\" instead of \"panel\"");
+             "the reveal: hide_arr hidden, show_arr shown, \"object\" instead of \"panel\"");
     f.method("game_complete_fun", &Zoom_Touch::game_complete_fun, "the completion sequence at this hotspot");
     f.method("congrts_page", &Zoom_Touch::congrts_page, "shows the build's completion screen");
 }
@@ -101,8 +101,8 @@ void Zoom_Touch::check_scene(lk::SceneFindings& findings) const {
     const lk::Node* zc = g ? g->zoom_container.get() : nullptr;
     const std::string view = "zoom" + std::to_string(*n);
     if (zc && !zc->find_child(view))
-        findings.warning("", "hotspot '" + node().name() + "' opens view '" + view +
-                                 "', which the zoom container does not hold");
+        findings.warning(
+            "", "hotspot '" + node().name() + "' opens view '" + view + "', which the zoom container does not hold");
 }
 
 bool Zoom_Touch::final_goal_done() const {

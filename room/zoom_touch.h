@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/room_interfaces.h"
-#include "platform/scene/component.h"
 #include "platform/input/input.h"
+#include "platform/scene/component.h"
 
 class Global;
 

@@ -37,7 +37,7 @@ void MyScreenShot::describe(lk::Fields<MyScreenShot>& f) {
     f.field("m_ImageContainer", &MyScreenShot::m_ImageContainer, "rectangle whose height the capture is fitted to");
     f.method("Capture", &MyScreenShot::Capture, "captures the room picture");
     f.method("OnCaptureEndDelegate", &MyScreenShot::OnCaptureEndDelegate,
-            "a capture has ended: takes its picture and scale");
+             "a capture has ended: takes its picture and scale");
     f.method("OnSaveCallback", &MyScreenShot::OnSaveCallback, "writes every capture to files");
     f.method("OnDiscardCallback", &MyScreenShot::OnDiscardCallback, "no effect");
 }
@@ -55,7 +55,8 @@ void MyScreenShot::on_destroy() {
 
 void MyScreenShot::Capture() {
     if (!facility_) return;
-    if (!waiting_) waiting_ = facility_->add_capture_ended_handler(lk::while_alive(*this, [this] { OnCaptureEndDelegate(); }));
+    if (!waiting_)
+        waiting_ = facility_->add_capture_ended_handler(lk::while_alive(*this, [this] { OnCaptureEndDelegate(); }));
     facility_->capture();
 }
 
@@ -71,8 +72,9 @@ void MyScreenShot::OnCaptureEndDelegate() {
     if (!texture || !(container_h > 0)) {
         if (!warned_) {
             warned_ = true;
-            lk::log_warning("MyScreenShot: m_Texture or m_ImageContainer (with a picture or collider) is missing; "
-                            "the capture is not shown");
+            lk::log_warning(
+                "MyScreenShot: m_Texture or m_ImageContainer (with a picture or collider) is missing; "
+                "the capture is not shown");
         }
         return;
     }
@@ -93,9 +95,10 @@ void MyScreenShot::OnSaveCallback() {
         // A folder that cannot be looked into counts as free: the write then reports why.
         std::error_code ec;
         for (const auto& r : res)
-            if (std::filesystem::exists(std::filesystem::path(facility_->folder()) /
-                                            (base + "_" + std::to_string(r.width) + "x" + std::to_string(r.height) + ".png"),
-                                        ec))
+            if (std::filesystem::exists(
+                    std::filesystem::path(facility_->folder()) /
+                        (base + "_" + std::to_string(r.width) + "x" + std::to_string(r.height) + ".png"),
+                    ec))
                 taken = true;
         if (!taken) break;
     }

@@ -61,17 +61,15 @@ void PopupView::OnDialogNeutral1() { rating(""); }
 void PopupView::OnDatePicker() {
     lk::Dialogs* d = dialogs_of(*world());
     if (!d) return;
-    auto show = lk::while_alive<const lk::DateTime&>(*this, [this](const lk::DateTime& t) {
-        DebugLog(lk::date_time_text(t));
-    });
+    auto show =
+        lk::while_alive<const lk::DateTime&>(*this, [this](const lk::DateTime& t) { DebugLog(lk::date_time_text(t)); });
     d->show_date_picker({1992, 5, 10, 0, 0, 0}, show, show);
 }
 
 void PopupView::OnTimePicker() {
     lk::Dialogs* d = dialogs_of(*world());
     if (!d) return;
-    auto show = lk::while_alive<const lk::DateTime&>(*this, [this](const lk::DateTime& t) {
-        DebugLog(lk::date_time_text(t));
-    });
+    auto show =
+        lk::while_alive<const lk::DateTime&>(*this, [this](const lk::DateTime& t) { DebugLog(lk::date_time_text(t)); });
     d->show_time_picker(show, show);
 }

@@ -35,13 +35,13 @@ std::string slot_list(const std::set<int>& slots, const char* last_word) {
 // slots and its ring buttons.
 struct BoardShape {
     int nodes = 0;
-    std::vector<int> start;  // entry k: the slot bk starts on
-    int hole = 0;            // single-empty mode: the empty-slot node
-    std::vector<bool> piece; // multi-empty mode: entry k, bk is a piece (pro 1)
-    std::vector<bool> gap;   // multi-empty mode: entry k, bk is an empty slot (pro 0)
+    std::vector<int> start;                                // entry k: the slot bk starts on
+    int hole = 0;                                          // single-empty mode: the empty-slot node
+    std::vector<bool> piece;                               // multi-empty mode: entry k, bk is a piece (pro 1)
+    std::vector<bool> gap;                                 // multi-empty mode: entry k, bk is an empty slot (pro 0)
     const std::vector<std::vector<int>>* rings = nullptr;  // ring k, entry 0 a placeholder
     int buttons = 0;
-    bool swaps = true;       // pieces move by hand (not only by rings)
+    bool swaps = true;  // pieces move by hand (not only by rings)
     std::string empty_reason;
 };
 
@@ -165,7 +165,8 @@ public:
             return "the board has no empty slot b" + std::to_string(shape_.hole);
         for (int k = 1; k <= shape_.nodes; ++k)
             if (shape_.start[static_cast<std::size_t>(k)] < 0 || shape_.start[static_cast<std::size_t>(k)] > 255)
-                return "b" + std::to_string(k) + " starts on slot " + std::to_string(shape_.start[static_cast<std::size_t>(k)]) +
+                return "b" + std::to_string(k) + " starts on slot " +
+                       std::to_string(shape_.start[static_cast<std::size_t>(k)]) +
                        ", outside the slots the solver can follow (0 ... 255)";
         if (moves_.empty()) return "the board has no move: no node can be moved and no ring button turns";
         // Each tested node that no move can bring to a slot where it counts.
@@ -213,7 +214,8 @@ public:
     }
 
     std::string exhausted_reason() const override {
-        return shape_.swaps ? "no sequence of moves reaches the answer" : "no sequence of ring turns reaches the answer";
+        return shape_.swaps ? "no sequence of moves reaches the answer"
+                            : "no sequence of ring turns reaches the answer";
     }
 
     bool has_lower_bound() const override { return bound_; }
@@ -224,7 +226,8 @@ public:
     int lower_bound(const std::string& state) const override {
         std::vector<int> d;
         d.reserve(static_cast<std::size_t>(tested()));
-        for (int k = 1; k <= tested(); ++k) d.push_back(to_target_[static_cast<std::size_t>(k)][static_cast<std::size_t>(slot(state, k))]);
+        for (int k = 1; k <= tested(); ++k)
+            d.push_back(to_target_[static_cast<std::size_t>(k)][static_cast<std::size_t>(slot(state, k))]);
         std::sort(d.begin(), d.end());
         int sum = 0;
         for (int i = 0; i < needed_ && i < static_cast<int>(d.size()); ++i) sum += d[static_cast<std::size_t>(i)];
@@ -238,7 +241,9 @@ private:
     };
 
     int tested() const { return std::min(board_.tested_count(), shape_.nodes); }
-    static int slot(const std::string& state, int k) { return static_cast<unsigned char>(state[static_cast<std::size_t>(k - 1)]); }
+    static int slot(const std::string& state, int k) {
+        return static_cast<unsigned char>(state[static_cast<std::size_t>(k - 1)]);
+    }
     std::vector<int> values(const std::string& state) const {
         std::vector<int> vals(static_cast<std::size_t>(shape_.nodes) + 1, SwapBoard::kMissing);
         for (int k = 1; k <= shape_.nodes; ++k) vals[static_cast<std::size_t>(k)] = slot(state, k);
@@ -334,8 +339,8 @@ private:
             for (const auto& [from, d] : dist_)
                 for (int t : targets_[static_cast<std::size_t>(k)])
                     if (const auto it = d.find(t); it != d.end() && from >= 0 && from < 256)
-                        to_target_[static_cast<std::size_t>(k)][static_cast<std::size_t>(from)] =
-                            std::min(to_target_[static_cast<std::size_t>(k)][static_cast<std::size_t>(from)], it->second);
+                        to_target_[static_cast<std::size_t>(k)][static_cast<std::size_t>(from)] = std::min(
+                            to_target_[static_cast<std::size_t>(k)][static_cast<std::size_t>(from)], it->second);
         needed_ = 0;
         while (needed_ <= tested() && !board_.solved(needed_)) ++needed_;
         bool single_targets = true;
@@ -399,12 +404,15 @@ std::unique_ptr<PuzzleSpace> board_space(lk::Component& component, std::string& 
         shape.rings = &ring->rings;
         shape.buttons = ring->total_buttons;
         shape.swaps = false;
-        if (shape.nodes == 0) shape.empty_reason = "total_objects is 0: no piece is prepared, so only a skip completes it";
+        if (shape.nodes == 0)
+            shape.empty_reason = "total_objects is 0: no piece is prepared, so only a skip completes it";
     } else if (auto* built = dynamic_cast<BuiltInBoard*>(board)) {
         shape.nodes = std::max(built->total_objects, 0);
-        if (shape.nodes == 0) shape.empty_reason = "total_objects is 0: no node is prepared, so only a skip completes it";
+        if (shape.nodes == 0)
+            shape.empty_reason = "total_objects is 0: no node is prepared, so only a skip completes it";
         if (auto* empty = dynamic_cast<backup_empty1*>(board)) shape.hole = empty->empty_val;
-        if (auto* gaps = dynamic_cast<backup_swap_empty1*>(board)) mark_multi_empty(shape, node, std::min(gaps->total_pieces, shape.nodes));
+        if (auto* gaps = dynamic_cast<backup_swap_empty1*>(board))
+            mark_multi_empty(shape, node, std::min(gaps->total_pieces, shape.nodes));
         if (auto* sm = dynamic_cast<Swap_Move*>(board)) {
             shape.rings = &sm->main_move_arr;
             shape.buttons = sm->total_buttons;

@@ -55,7 +55,9 @@ public:
         const lk::Node& token = *tokens_[static_cast<std::size_t>(m / kDirections + 1)];
         const lk::Node& button = *buttons_[static_cast<std::size_t>(m % kDirections + 1)];
         // The step takes Btn_Move::kStepTime and is checked then.
-        return {"select " + token.name() + ", press " + button.name(), {scene_path(token), scene_path(button)}, 0.1,
+        return {"select " + token.name() + ", press " + button.name(),
+                {scene_path(token), scene_path(button)},
+                0.1,
                 Btn_Move::kStepTime + 0.2};
     }
 
@@ -82,8 +84,11 @@ public:
             if (!tokens_[static_cast<std::size_t>(i)]) return "the board has no token b" + std::to_string(i);
             const int target = Btn_Move::ans_arr[static_cast<std::size_t>(i)];
             if (target < 1 || target > Btn_Move::total_hits || !holes_[static_cast<std::size_t>(target)])
-                return "token b" + std::to_string(i) + "'s target hole h" + std::to_string(target) + " is not on the board";
-            if (!holes_[static_cast<std::size_t>(i)]) return "the board has no hole h" + std::to_string(i) + " for token b" + std::to_string(i) + " to start in";
+                return "token b" + std::to_string(i) + "'s target hole h" + std::to_string(target) +
+                       " is not on the board";
+            if (!holes_[static_cast<std::size_t>(i)])
+                return "the board has no hole h" + std::to_string(i) + " for token b" + std::to_string(i) +
+                       " to start in";
         }
         return {};
     }

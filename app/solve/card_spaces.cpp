@@ -35,7 +35,8 @@ public:
 
     std::string start() const override {
         std::string s;
-        for (int i = 1; i <= FindSame::total_objects; ++i) s += bags_[static_cast<std::size_t>(i)]->pro != 0 ? '1' : '0';
+        for (int i = 1; i <= FindSame::total_objects; ++i)
+            s += bags_[static_cast<std::size_t>(i)]->pro != 0 ? '1' : '0';
         return s;
     }
 
@@ -47,7 +48,8 @@ public:
         const auto [a, b] = pairs_[static_cast<std::size_t>(m)];
         // A matched card takes no press. Pairs found in any order end alike:
         // the search takes them first card first.
-        if (state[static_cast<std::size_t>(a - 1)] == '1' || state[static_cast<std::size_t>(b - 1)] == '1') return std::nullopt;
+        if (state[static_cast<std::size_t>(a - 1)] == '1' || state[static_cast<std::size_t>(b - 1)] == '1')
+            return std::nullopt;
         if (state.find('0') != static_cast<std::size_t>(a - 1)) return std::nullopt;
         std::string next = state;
         next[static_cast<std::size_t>(a - 1)] = '1';
@@ -70,7 +72,8 @@ public:
         // Cards of one picture pair off two by two.
         std::map<int, std::vector<int>> by_picture;
         for (int i = 1; i <= FindSame::total_objects; ++i)
-            if (bags_[static_cast<std::size_t>(i)]->pro == 0) by_picture[bags_[static_cast<std::size_t>(i)]->pos].push_back(i);
+            if (bags_[static_cast<std::size_t>(i)]->pro == 0)
+                by_picture[bags_[static_cast<std::size_t>(i)]->pos].push_back(i);
         for (const auto& [picture, cards] : by_picture)
             if (cards.size() % 2 != 0)
                 return "card b" + std::to_string(cards.back()) + " (picture pos " + std::to_string(picture) +
@@ -126,7 +129,8 @@ public:
     }
 
     std::string unsolvable_reason() const override {
-        if (puzzle_.total_differences < 1) return "total_differences is " + std::to_string(puzzle_.total_differences) + ": there is no spot to find";
+        if (puzzle_.total_differences < 1)
+            return "total_differences is " + std::to_string(puzzle_.total_differences) + ": there is no spot to find";
         for (int i = 1; i <= puzzle_.total_differences; ++i) {
             const lk::Node* spot = spots_[static_cast<std::size_t>(i - 1)];
             if (!spot) return "difference " + std::to_string(i) + " has no spot a" + std::to_string(i);

@@ -75,7 +75,8 @@ public:
         next[0] = static_cast<char>(rot_val);
         for (int k = 1; k <= Rotate_Colour::kIndicators; ++k) {
             if (!indicators_[static_cast<std::size_t>(k)]) continue;
-            const bool before = k > 1 && indicators_[static_cast<std::size_t>(k - 1)] && next[static_cast<std::size_t>(k - 1)] == '1';
+            const bool before =
+                k > 1 && indicators_[static_cast<std::size_t>(k - 1)] && next[static_cast<std::size_t>(k - 1)] == '1';
             if (puzzle_.lights(k, rot_val, before)) next[static_cast<std::size_t>(k)] = '1';
         }
         if (next == state) return std::nullopt;
@@ -183,7 +184,8 @@ public:
         std::istringstream in(answer);
         std::string part;
         while (std::getline(in, part, ',')) {
-            const bool number = !part.empty() && part.find_first_not_of("-0123456789") == std::string::npos && part.size() < 10;
+            const bool number =
+                !part.empty() && part.find_first_not_of("-0123456789") == std::string::npos && part.size() < 10;
             if (!number || !shown.count(std::stoi(part))) {
                 std::string list;
                 for (int v : shown) list += (list.empty() ? "" : ", ") + std::to_string(v);
@@ -204,8 +206,8 @@ private:
         bool solved = false;
     };
     static std::string encode(const Dial& d) {
-        return std::to_string(d.angle) + "|" + std::to_string(d.value) + "|" + (d.clockwise ? "1" : "0") + (d.solved ? "1" : "0") +
-               "|" + d.entered;
+        return std::to_string(d.angle) + "|" + std::to_string(d.value) + "|" + (d.clockwise ? "1" : "0") +
+               (d.solved ? "1" : "0") + "|" + d.entered;
     }
     static Dial decode(const std::string& s) {
         Dial d;

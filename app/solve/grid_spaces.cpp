@@ -109,7 +109,8 @@ public:
     }
 
     std::string unsolvable_reason() const override {
-        if (const std::string missing = missing_tiles(tiles_); !missing.empty()) return "the grid has no tile " + missing;
+        if (const std::string missing = missing_tiles(tiles_); !missing.empty())
+            return "the grid has no tile " + missing;
         bool row = false, column = false;
         for (int i = 1; i <= kTiles; ++i) {
             row = row || count_puzzle::in_middle_row(places_[static_cast<std::size_t>(i)]);
@@ -178,7 +179,8 @@ public:
     }
 
     std::string unsolvable_reason() const override {
-        if (const std::string missing = missing_tiles(tiles_); !missing.empty()) return "the grid has no tile " + missing;
+        if (const std::string missing = missing_tiles(tiles_); !missing.empty())
+            return "the grid has no tile " + missing;
         return {};
     }
 

@@ -72,7 +72,8 @@ public:
                 if (!i || *i < first_ || *i >= end_) return std::nullopt;  // counts where the check never looks
                 ++values[static_cast<std::size_t>(*i)];
                 // Counts only grow: one past the answer's can never match again.
-                if (const std::optional<int> want = answer_value(*i); want && values[static_cast<std::size_t>(*i)] > *want)
+                if (const std::optional<int> want = answer_value(*i);
+                    want && values[static_cast<std::size_t>(*i)] > *want)
                     return std::nullopt;
                 break;
             }
@@ -100,12 +101,14 @@ public:
     std::string unsolvable_reason() const override {
         const std::string& answer = lock_.answer;
         if (answer.empty()) return "the answer is empty";
-        if (answer.back() != ',') return "the answer '" + answer + "' does not end with ',' as the lock's state text does";
+        if (answer.back() != ',')
+            return "the answer '" + answer + "' does not end with ',' as the lock's state text does";
         const std::vector<std::string> parts = split_commas(answer);
         if (kind_ == NumberLock::Kind::sequence) {
             for (const std::string& p : parts) {
-                const bool found = std::any_of(buttons_.begin(), buttons_.end(),
-                                               [&](const Button& b) { return NumberLock::sequence_entry(b.node->name()) == p; });
+                const bool found = std::any_of(buttons_.begin(), buttons_.end(), [&](const Button& b) {
+                    return NumberLock::sequence_entry(b.node->name()) == p;
+                });
                 if (!found) return "the answer names button '" + p + "', which no button of the lock adds";
             }
             return {};
@@ -151,7 +154,8 @@ private:
     };
 
     static std::optional<int> number(const std::string& text) {
-        if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (text.empty() || text.size() > 9 ||
+            !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
             return std::nullopt;
         return std::stoi(text);
     }
@@ -161,7 +165,8 @@ private:
         if (j < 0 || j >= static_cast<int>(parts.size())) return std::nullopt;
         return number(parts[static_cast<std::size_t>(j)]);
     }
-    bool decode(const std::string& state, std::array<int, NumberLock::kPositions>& values, std::vector<int>& angles) const {
+    bool decode(const std::string& state, std::array<int, NumberLock::kPositions>& values,
+                std::vector<int>& angles) const {
         const std::size_t bar = state.find('|');
         const std::vector<std::string> parts = split_commas(state.substr(0, bar));
         for (std::size_t j = 0; j < parts.size(); ++j) {

@@ -60,7 +60,8 @@ public:
     WalkResult run() {
         player_->start();
         line("# Written by latchkey solve: the room walked from the title, each puzzle solved by its");
-        line("# shortest solution. Play it with the seed it was walked with (latchkey play --seed " + std::to_string(seed_) + ").");
+        line("# shortest solution. Play it with the seed it was walked with (latchkey play --seed " +
+             std::to_string(seed_) + ").");
         title();
         for (int pass = 0; pass < kMaxPasses && !all_solved(); ++pass) {
             const std::string before = signature();
@@ -82,9 +83,10 @@ public:
         WalkResult r;
         for (const WalkPuzzle& p : puzzles_) {
             if (solved(p.view)) r.solved_views.push_back(p.view);
-            else r.notes.push_back(p.node_path + " (" + p.kind + ", view " + std::to_string(p.view) + "): " +
-                                   (opened_.count(p.view) ? "the walk opened its view but did not solve it"
-                                                          : "the walk never opened its view"));
+            else
+                r.notes.push_back(p.node_path + " (" + p.kind + ", view " + std::to_string(p.view) + "): " +
+                                  (opened_.count(p.view) ? "the walk opened its view but did not solve it"
+                                                         : "the walk never opened its view"));
         }
         // The walk without its idle tries, when that plays through as well.
         r.script = text(false);
@@ -160,7 +162,8 @@ private:
     std::string text(bool lean) const {
         std::string out;
         for (const Line& l : lines_list_) {
-            const bool idle = std::any_of(l.tries.begin(), l.tries.end(), [&](int t) { return idle_[static_cast<std::size_t>(t)]; });
+            const bool idle =
+                std::any_of(l.tries.begin(), l.tries.end(), [&](int t) { return idle_[static_cast<std::size_t>(t)]; });
             if (!lean || !idle) out += l.text + "\n";
         }
         return out;
@@ -190,7 +193,9 @@ private:
         return below(runner().world().root(), 0);
     }
     static bool solved(int view) { return valid_flag_index(view) && Global::code_arr[static_cast<std::size_t>(view)]; }
-    static bool clue_seen(int view) { return valid_flag_index(view) && Global::seen_arr[static_cast<std::size_t>(view)]; }
+    static bool clue_seen(int view) {
+        return valid_flag_index(view) && Global::seen_arr[static_cast<std::size_t>(view)];
+    }
 
     // What the walk counts as progress: the flag tables and the inventory.
     static std::string signature() {
@@ -247,7 +252,8 @@ private:
         for (std::size_t i = 0; i < todo.size(); ++i) {
             const Bg_Enter* e = wall(todo[i]);
             if (!e) continue;
-            for (const auto& [next, arrow] : {std::pair{e->left_bg_num, "inventory/left_arw"}, std::pair{e->right_bg_num, "inventory/right_arw"}}) {
+            for (const auto& [next, arrow] :
+                 {std::pair{e->left_bg_num, "inventory/left_arw"}, std::pair{e->right_bg_num, "inventory/right_arw"}}) {
                 if (!next || back.count(next)) continue;
                 back[next] = {todo[i], arrow};
                 todo.push_back(next);
@@ -310,7 +316,8 @@ private:
                 // An open door is left open (a second tap may close it again).
                 const lk::Node* n = find(t.path);
                 const auto* door = n ? n->get<Door_script>() : nullptr;
-                const bool open = door && valid_flag_index(door->door_val) && Global::door_arr[static_cast<std::size_t>(door->door_val)];
+                const bool open = door && valid_flag_index(door->door_val) &&
+                                  Global::door_arr[static_cast<std::size_t>(door->door_val)];
                 if (door && !open && fresh(t.path)) {
                     Try attempt(*this);
                     tap(t.path, kAfterDoor);

@@ -128,8 +128,8 @@ Result solve(const PuzzleSpace& space, std::size_t state_cap) {
         return done();
     }
     Reached reached;
-    const std::string* goal =
-        space.has_lower_bound() ? best_first(space, state_cap, reached, r) : breadth_first(space, state_cap, reached, r);
+    const std::string* goal = space.has_lower_bound() ? best_first(space, state_cap, reached, r)
+                                                      : breadth_first(space, state_cap, reached, r);
     if (r.verdict == Verdict::undecided && !r.reason.empty()) return done();
     if (!goal) {
         r.verdict = Verdict::unsolvable;

@@ -6,11 +6,10 @@
 //   latchkey_floor [--frames N] PICTURE...
 #include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
-#include <stb/stb_image.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <stb/stb_image.h>
 #include <string>
 #include <vector>
 

@@ -2,8 +2,8 @@
 
 #include <atomic>
 #include <deque>
-#include <limits>
 #include <filesystem>
+#include <limits>
 #include <thread>
 
 #ifdef __GLIBC__
@@ -85,8 +85,7 @@ void set_picture_decode_threads(int count) {
     for (; q.threads < count; ++q.threads) std::thread([&q] { q.work(); }).detach();
 }
 
-PictureFile::PictureFile(std::string file, std::string label, std::string where, int width, int height,
-                         bool arriving)
+PictureFile::PictureFile(std::string file, std::string label, std::string where, int width, int height, bool arriving)
     : file_(std::move(file)),
       label_(std::move(label)),
       where_(std::move(where)),
@@ -133,20 +132,12 @@ std::shared_ptr<const Image> PictureFile::pixels() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         switch (state_) {
-            case State::ready:
-                return image_;
-            case State::failed:
-                report_failure();
-                return nullptr;
-            case State::arriving:
-                return nullptr;
-            case State::decoding:
-                done_.wait(lock);
-                break;
+            case State::ready: return image_;
+            case State::failed: report_failure(); return nullptr;
+            case State::arriving: return nullptr;
+            case State::decoding: done_.wait(lock); break;
             case State::idle:
-            case State::queued:
-                decode_now(lock);
-                break;
+            case State::queued: decode_now(lock); break;
         }
     }
 }

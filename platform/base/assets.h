@@ -36,8 +36,7 @@ class PictureFile : public std::enable_shared_from_this<PictureFile> {
 public:
     // `file`: full path; `label`: the path inside the scene folder; `where`:
     // the scene place that first named it, for the error report.
-    PictureFile(std::string file, std::string label, std::string where, int width, int height,
-                bool arriving = false);
+    PictureFile(std::string file, std::string label, std::string where, int width, int height, bool arriving = false);
 
     int width() const { return width_; }
     int height() const { return height_; }

@@ -1,12 +1,12 @@
 #include "platform/base/files.h"
 
 #include <algorithm>
-#include <utility>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #if __has_include(<unistd.h>) && __has_include(<fcntl.h>) && !defined(__EMSCRIPTEN__)
 #include <fcntl.h>
@@ -191,8 +191,7 @@ void (*g_before_replace)() = nullptr;
 
 void DataFolder::set_before_replace(void (*hook)()) { g_before_replace = hook; }
 
-FileStatus DataFolder::atomic_write_with(std::string_view name,
-                                         const std::function<bool(FileSink&)>& producer) const {
+FileStatus DataFolder::atomic_write_with(std::string_view name, const std::function<bool(FileSink&)>& producer) const {
     FileStatus st;
     if (std::string why = check_name(name); !why.empty()) {
         st.error = why;

@@ -1,9 +1,8 @@
 #include "platform/base/json.h"
 
 #include <cmath>
-#include <set>
-
 #include <nlohmann/json.hpp>
+#include <set>
 
 namespace lk {
 
@@ -188,8 +187,7 @@ std::optional<JsonDocument> JsonDocument::parse(std::string_view text, std::stri
     return doc;
 }
 
-std::optional<JsonDocument> JsonDocument::parse(std::string_view text, const JsonRules& rules,
-                                                JsonParseError* error) {
+std::optional<JsonDocument> JsonDocument::parse(std::string_view text, const JsonRules& rules, JsonParseError* error) {
     RuleCheck check(rules);
     bool ok = false;
     try {

@@ -1,11 +1,10 @@
 #include "platform/base/stop_signal.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace lk {
 
@@ -45,8 +44,7 @@ bool wait_for_stop_signal() {
     if (wake_pipe[0] < 0) return false;
     char byte = 0;
     ssize_t n = 0;
-    while ((n = ::read(wake_pipe[0], &byte, 1)) < 0 && errno == EINTR) {
-    }
+    while ((n = ::read(wake_pipe[0], &byte, 1)) < 0 && errno == EINTR) {}
     return n == 1;
 }
 

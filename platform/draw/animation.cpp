@@ -87,11 +87,11 @@ bool check_clip(const AnimationClip& clip, ClipProblem& problem) {
             const float t = key[0];
             if (!(t >= 0)) return fail(where, "key time " + number_text(t) + " is negative");
             if (k > 0 && t < previous)
-                return fail(where, "key time " + number_text(t) + " comes before the previous key's " +
-                                       number_text(previous));
+                return fail(where,
+                            "key time " + number_text(t) + " comes before the previous key's " + number_text(previous));
             if (clip.length > 0 && t > clip.length + kTimeSlack)
-                return fail(where, "key time " + number_text(t) + " is past the clip's length " +
-                                       number_text(clip.length));
+                return fail(where,
+                            "key time " + number_text(t) + " is past the clip's length " + number_text(clip.length));
             previous = t;
         }
     }
@@ -183,8 +183,7 @@ void FieldCodec<AnimationClip>::read(const JsonValue& j, AnimationClip& v, LoadC
     }
 }
 
-void FieldCodec<std::vector<AnimationClip>>::read(const JsonValue& j, std::vector<AnimationClip>& v,
-                                                  LoadContext& ctx) {
+void FieldCodec<std::vector<AnimationClip>>::read(const JsonValue& j, std::vector<AnimationClip>& v, LoadContext& ctx) {
     if (!j.is_array()) detail::wrong_type(ctx, "list", j);
     v.clear();
     v.resize(j.size());
@@ -316,7 +315,8 @@ void Animation::apply(const AnimationClip& clip, float t) {
         const auto after = std::upper_bound(keys.begin(), keys.end(), t,
                                             [](float time, const std::vector<float>& k) { return time < k[0]; });
         const std::vector<float>& a = after == keys.begin() ? keys.front() : *(after - 1);
-        const std::vector<float>& b = after == keys.end() ? keys.back() : (after == keys.begin() ? keys.front() : *after);
+        const std::vector<float>& b =
+            after == keys.end() ? keys.back() : (after == keys.begin() ? keys.front() : *after);
         const float span = b[0] - a[0];
         const float u = span > 0 ? std::clamp((t - a[0]) / span, 0.0f, 1.0f) : 1.0f;
         const std::size_t count = std::min(a.size(), b.size()) - 1;
@@ -342,9 +342,7 @@ void Animation::apply(const AnimationClip& clip, float t) {
                 target->set_local_rotation(r);
                 break;
             }
-            case AnimatedProperty::opacity:
-                set_opacity(*target, v[0]);
-                break;
+            case AnimatedProperty::opacity: set_opacity(*target, v[0]); break;
         }
     }
 }

@@ -64,9 +64,7 @@ template <>
 struct FieldCodec<std::vector<AnimationClip>> {
     static std::string type_text() { return "list of animation clips"; }
     static void read(const JsonValue& j, std::vector<AnimationClip>& v, LoadContext& ctx);
-    static void copy(const std::vector<AnimationClip>& a, std::vector<AnimationClip>& b, const CloneMap&) {
-        b = a;
-    }
+    static void copy(const std::vector<AnimationClip>& a, std::vector<AnimationClip>& b, const CloneMap&) { b = a; }
 };
 
 class Animation : public Component {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/draw/drawn_order.h"
 #include "platform/base/log.h"
+#include "platform/draw/drawn_order.h"
 #include "platform/scene/world.h"
 
 namespace lk {
@@ -90,7 +90,9 @@ void CameraService::add_camera(Camera& c) {
     if (std::find(cameras_.begin(), cameras_.end(), &c) == cameras_.end()) cameras_.push_back(&c);
 }
 
-void CameraService::remove_camera(Camera& c) { cameras_.erase(std::remove(cameras_.begin(), cameras_.end(), &c), cameras_.end()); }
+void CameraService::remove_camera(Camera& c) {
+    cameras_.erase(std::remove(cameras_.begin(), cameras_.end(), &c), cameras_.end());
+}
 
 CameraService* camera_service(World& world) { return world.service<CameraService>(); }
 

@@ -11,9 +11,9 @@
 
 #include <vector>
 
-#include "platform/scene/component.h"
-#include "platform/draw/draw_list.h"
 #include "platform/base/math.h"
+#include "platform/draw/draw_list.h"
+#include "platform/scene/component.h"
 
 namespace lk {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/draw/draw_model.h"
 #include "platform/base/log.h"
+#include "platform/draw/draw_model.h"
 #include "platform/scene/world.h"
 
 namespace lk {

@@ -11,8 +11,8 @@
 // applies it every frame, so window resizes follow.
 #pragma once
 
-#include "platform/scene/component.h"
 #include "platform/base/math.h"
+#include "platform/scene/component.h"
 
 namespace lk {
 

@@ -4,14 +4,14 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/base/log.h"
 #include "platform/draw/camera.h"
 #include "platform/draw/canvas_scaler.h"
-#include "platform/scene/component.h"
 #include "platform/draw/cursor.h"
-#include "platform/draw/screen_overlay.h"
 #include "platform/draw/drawn_order.h"
-#include "platform/base/log.h"
+#include "platform/draw/screen_overlay.h"
 #include "platform/draw/sprite.h"
+#include "platform/scene/component.h"
 #include "platform/scene/world.h"
 
 namespace lk {
@@ -203,7 +203,8 @@ void DrawModel::rebuild() {
         try {
             e.drawable->append_draw_items(list_.items);
         } catch (const std::exception& ex) {
-            log_error(e.component->type_name() + " on '" + e.component->node().path() + "' failed to draw: " + ex.what());
+            log_error(e.component->type_name() + " on '" + e.component->node().path() +
+                      "' failed to draw: " + ex.what());
             list_.items.resize(before);
             continue;
         }

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/scene/component.h"
 #include "platform/draw/draw_list.h"
-#include "platform/scene/node.h"
 #include "platform/draw/render_order.h"
+#include "platform/scene/component.h"
+#include "platform/scene/node.h"
 
 namespace lk {
 

@@ -1,12 +1,12 @@
 #include "platform/draw/font.h"
 
-#include "platform/base/files.h"
-#include "platform/draw/truetype_check.h"
-
 #include <filesystem>
 #include <iterator>
 #include <map>
 #include <unordered_map>
+
+#include "platform/base/files.h"
+#include "platform/draw/truetype_check.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -88,14 +88,16 @@ std::shared_ptr<const Font> Font::load_memory(std::string name, std::vector<std:
     };
     for (int cp = 32; cp <= kLastLatin1; ++cp)
         if (!maps_inside(cp)) {
-            if (error) *error = "'" + font->name_ + "' is not a usable TrueType font: character " + std::to_string(cp) +
-                                " maps to no glyph of the font, or to one beyond the atlas";
+            if (error)
+                *error = "'" + font->name_ + "' is not a usable TrueType font: character " + std::to_string(cp) +
+                         " maps to no glyph of the font, or to one beyond the atlas";
             return nullptr;
         }
     for (int cp : kExtraCodepoints)
         if (!maps_inside(cp)) {
-            if (error) *error = "'" + font->name_ + "' is not a usable TrueType font: character " + std::to_string(cp) +
-                                " maps to no glyph of the font, or to one beyond the atlas";
+            if (error)
+                *error = "'" + font->name_ + "' is not a usable TrueType font: character " + std::to_string(cp) +
+                         " maps to no glyph of the font, or to one beyond the atlas";
             return nullptr;
         }
     im.scale = stbtt_ScaleForPixelHeight(&im.info, kBakePixels);
@@ -158,7 +160,8 @@ std::shared_ptr<const Font> Font::load_memory(std::string name, std::vector<std:
     for (int i = 0; i < kAscii; ++i) add(static_cast<char32_t>(32 + i), ascii[i]);
     for (int i = 0; i < kLatin; ++i) add(static_cast<char32_t>(160 + i), latin[i]);
     for (int i = 0; i < kExtra; ++i)
-        if (stbtt_FindGlyphIndex(&im.info, kExtraCodepoints[i]) != 0) add(static_cast<char32_t>(kExtraCodepoints[i]), extra[i]);
+        if (stbtt_FindGlyphIndex(&im.info, kExtraCodepoints[i]) != 0)
+            add(static_cast<char32_t>(kExtraCodepoints[i]), extra[i]);
 
     // White pixels carrying the coverage, so a tint colours the text.
     Image image;
@@ -193,7 +196,9 @@ const Glyph& Font::glyph(char32_t codepoint) const {
 
 float Font::kerning(char32_t a, char32_t b) const {
     if (impl_->tables.kern.length == 0 && impl_->tables.gpos.length == 0) return 0;
-    auto glyph_of = [this](char32_t c) { return c > 0x10FFFF ? 0 : stbtt_FindGlyphIndex(&impl_->info, static_cast<int>(c)); };
+    auto glyph_of = [this](char32_t c) {
+        return c > 0x10FFFF ? 0 : stbtt_FindGlyphIndex(&impl_->info, static_cast<int>(c));
+    };
     return truetype_kerning(impl_->data.data(), impl_->data.size(), impl_->tables, glyph_of(a), glyph_of(b)) *
            impl_->scale;
 }

@@ -92,7 +92,8 @@ void ParticleEmitter::describe(Fields<ParticleEmitter>& f) {
     f.enum_field("mask_interaction", &ParticleEmitter::mask_interaction_,
                  {{"none", MaskInteraction::none},
                   {"visible_inside", MaskInteraction::visible_inside},
-                  {"visible_outside", MaskInteraction::visible_outside}}, "whether sprite masks cut the particles");
+                  {"visible_outside", MaskInteraction::visible_outside}},
+                 "whether sprite masks cut the particles");
     f.field("play_on_awake", &ParticleEmitter::play_on_awake, "starts playing when the node first becomes active");
     f.field("looping", &ParticleEmitter::looping, "keeps emitting at emission_rate until stopped");
     f.field("emission_rate", &ParticleEmitter::emission_rate, "particles per second while looping");

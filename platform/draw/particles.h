@@ -17,9 +17,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/scene/component.h"
 #include "platform/draw/draw_list.h"
 #include "platform/draw/render_order.h"
+#include "platform/scene/component.h"
 
 namespace lk {
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "platform/base/assets.h"
-#include "platform/scene/component.h"
-#include "platform/draw/draw_list.h"
 #include "platform/base/math.h"
+#include "platform/draw/draw_list.h"
 #include "platform/draw/render_order.h"
+#include "platform/scene/component.h"
 
 namespace lk {
 
@@ -118,7 +118,8 @@ public:
                      {{"left", FillOrigin::start},
                       {"bottom", FillOrigin::start},
                       {"right", FillOrigin::end},
-                      {"top", FillOrigin::end}}, "where the filled part starts: left or bottom, right or top");
+                      {"top", FillOrigin::end}},
+                     "where the filled part starts: left or bottom, right or top");
     }
     float fill_amount() const { return fill_amount_; }
     // Clamped to 0..1; a value that is not a number is logged and ignored.

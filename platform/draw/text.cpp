@@ -15,7 +15,7 @@ constexpr const char* kSystemFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans
 
 struct Line {
     std::size_t begin = 0, end = 0;  // codepoint range, without the break
-    float width = 0;                  // baked pixels
+    float width = 0;                 // baked pixels
 };
 
 float advance_of(const Font& font, const std::u32string& s, std::size_t begin, std::size_t end) {
@@ -44,10 +44,8 @@ std::vector<Line> split_lines(const Font& font, const std::u32string& s, float m
                 std::size_t best = std::u32string::npos;
                 for (std::size_t j = line_start; j <= end; ++j) {
                     if (j != end && s[j] != U' ') continue;
-                    if (advance_of(font, s, line_start, j) <= max_width || best == std::u32string::npos)
-                        best = j;
-                    else
-                        break;
+                    if (advance_of(font, s, line_start, j) <= max_width || best == std::u32string::npos) best = j;
+                    else break;
                 }
                 if (best == end || best == std::u32string::npos) {
                     lines.push_back({line_start, end, advance_of(font, s, line_start, end)});
@@ -186,12 +184,10 @@ FontRef default_font(World& world) {
 static FontRef choose_default_font(World& world, const std::string& configured) {
     std::string file = kSystemFont;
     if (!configured.empty()) {
-        if (std::filesystem::path(configured).is_absolute())
-            file = configured;
+        if (std::filesystem::path(configured).is_absolute()) file = configured;
         else if (path_stays_inside(configured))
             file = (std::filesystem::path(world.scene_folder()) / configured).string();
-        else
-            log_warning("default_font '" + configured + "' leaves the scene folder; using " + kSystemFont);
+        else log_warning("default_font '" + configured + "' leaves the scene folder; using " + kSystemFont);
     }
     std::string why;
     FontRef f = Font::cached(file, &why);

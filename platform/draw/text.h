@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/scene/component.h"
 #include "platform/draw/draw_list.h"
 #include "platform/draw/font.h"
 #include "platform/draw/render_order.h"
 #include "platform/draw/sprite.h"
+#include "platform/scene/component.h"
 
 namespace lk {
 
@@ -69,14 +69,15 @@ public:
         f.field("line_spacing", &TextLabel::line_spacing_, "factor on the distance between lines");
         f.enum_field("align", &TextLabel::align_,
                      {{"left", TextAlign::left}, {"center", TextAlign::center}, {"right", TextAlign::right}},
-                    "horizontal placement: left, center or right of the node (or the box)");
+                     "horizontal placement: left, center or right of the node (or the box)");
         f.enum_field("valign", &TextLabel::valign_,
                      {{"top", TextVAlign::top}, {"middle", TextVAlign::middle}, {"bottom", TextVAlign::bottom}},
-                    "vertical placement: top (the first line hangs from the node), middle or bottom");
+                     "vertical placement: top (the first line hangs from the node), middle or bottom");
         f.enum_field("mask_interaction", &TextLabel::mask_interaction_,
                      {{"none", MaskInteraction::none},
                       {"visible_inside", MaskInteraction::visible_inside},
-                      {"visible_outside", MaskInteraction::visible_outside}}, "whether sprite masks cut the text");
+                      {"visible_outside", MaskInteraction::visible_outside}},
+                     "whether sprite masks cut the text");
     }
 
     const std::string& text() const { return text_; }

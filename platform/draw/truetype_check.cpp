@@ -23,8 +23,9 @@ public:
     std::uint32_t u16(std::uint64_t at) { return has(at, 2) ? (data_[at] << 8) | data_[at + 1] : fail(); }
     std::int32_t s16(std::uint64_t at) { return static_cast<std::int16_t>(u16(at)); }
     std::uint32_t u32(std::uint64_t at) {
-        return has(at, 4) ? (std::uint32_t{data_[at]} << 24) | (data_[at + 1] << 16) | (data_[at + 2] << 8) | data_[at + 3]
-                          : fail();
+        return has(at, 4)
+                   ? (std::uint32_t{data_[at]} << 24) | (data_[at + 1] << 16) | (data_[at + 2] << 8) | data_[at + 3]
+                   : fail();
     }
     std::uint64_t begin() const { return begin_; }
     std::uint64_t end() const { return end_; }
@@ -73,8 +74,10 @@ bool check_glyph(Checker& c, Reader& loca_r, const TrueTypeTables::Table& loca, 
                  bool long_loca, std::uint32_t num_glyphs, std::uint32_t glyph, int depth,
                  std::vector<std::uint8_t>& state) {
     if (state[glyph] == 2) return true;
-    if (depth > 16 || state[glyph] == 1) return c.fail("composite glyph " + std::to_string(glyph) + " refers to itself");
-    const std::uint64_t g1 = long_loca ? loca_r.u32(loca.offset + 4ull * glyph) : 2ull * loca_r.u16(loca.offset + 2ull * glyph);
+    if (depth > 16 || state[glyph] == 1)
+        return c.fail("composite glyph " + std::to_string(glyph) + " refers to itself");
+    const std::uint64_t g1 =
+        long_loca ? loca_r.u32(loca.offset + 4ull * glyph) : 2ull * loca_r.u16(loca.offset + 2ull * glyph);
     const std::uint64_t g2 =
         long_loca ? loca_r.u32(loca.offset + 4ull * glyph + 4) : 2ull * loca_r.u16(loca.offset + 2ull * glyph + 2);
     if (!loca_r.ok) return c.fail("loca is shorter than the glyph count");
@@ -142,7 +145,8 @@ bool check_cmap(Checker& c, const TrueTypeTables::Table& cmap) {
     for (std::uint32_t i = 0; i < n && r.ok; ++i) {
         const std::uint64_t rec = cmap.offset + 4 + 8ull * i;
         const std::uint32_t platform = r.u16(rec), encoding = r.u16(rec + 2);
-        if (platform == 0 || (platform == 3 && (encoding == 1 || encoding == 10))) chosen = cmap.offset + std::uint64_t{r.u32(rec + 4)};
+        if (platform == 0 || (platform == 3 && (encoding == 1 || encoding == 10)))
+            chosen = cmap.offset + std::uint64_t{r.u32(rec + 4)};
     }
     if (!r.ok) return c.fail("cmap is shorter than its encoding list");
     if (chosen == 0) return c.fail("no Unicode character map");
@@ -176,7 +180,8 @@ bool check_cmap(Checker& c, const TrueTypeTables::Table& cmap) {
                 range *= 2;
                 ++selector;
             }
-            if (s.u16(chosen + 8) != 2 * range || s.u16(chosen + 10) != selector || s.u16(chosen + 12) != 2 * (seg - range))
+            if (s.u16(chosen + 8) != 2 * range || s.u16(chosen + 10) != selector ||
+                s.u16(chosen + 12) != 2 * (seg - range))
                 return c.fail("cmap format 4 has a wrong search range");
             const std::uint64_t ends = chosen + 14, starts = ends + 2ull * seg + 2, range_offsets = starts + 4ull * seg;
             if (!s.has(chosen, 16 + 8ull * seg)) return c.fail("cmap format 4 is cut short");
@@ -189,8 +194,7 @@ bool check_cmap(Checker& c, const TrueTypeTables::Table& cmap) {
             }
             break;
         }
-        default:
-            return c.fail("cmap format " + std::to_string(format) + " is not supported");
+        default: return c.fail("cmap format " + std::to_string(format) + " is not supported");
     }
     return s.ok || c.fail("cmap is cut short");
 }
@@ -246,7 +250,8 @@ bool check_truetype(const std::uint8_t* data, std::size_t size, TrueTypeTables& 
     if (ascent - descent <= 0) return refuse("hhea: ascent is not above descent");
     if (glyphs == 0) return refuse("maxp: no glyphs");
     if (long_metrics == 0 || long_metrics > glyphs) return refuse("hhea: metrics count out of range");
-    if (hmtx.length < 4ull * long_metrics + 2ull * (glyphs - long_metrics)) return refuse("hmtx is shorter than the glyph count");
+    if (hmtx.length < 4ull * long_metrics + 2ull * (glyphs - long_metrics))
+        return refuse("hmtx is shorter than the glyph count");
     const bool long_loca = loca_format == 1;
     if (loca.length < (glyphs + 1ull) * (long_loca ? 4 : 2)) return refuse("loca is shorter than the glyph count");
 
@@ -367,8 +372,7 @@ int kern_table_kerning(Reader& r, std::uint64_t kern, int g1, int g2) {
 
 }  // namespace
 
-int truetype_kerning(const std::uint8_t* data, std::size_t size, const TrueTypeTables& tables, int glyph1,
-                     int glyph2) {
+int truetype_kerning(const std::uint8_t* data, std::size_t size, const TrueTypeTables& tables, int glyph1, int glyph2) {
     if (tables.gpos.length > 0) {
         Reader r(data, size, tables.gpos.offset, tables.gpos.length);
         const int v = gpos_kerning(r, tables.gpos.offset, glyph1, glyph2);

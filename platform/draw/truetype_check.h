@@ -31,7 +31,6 @@ bool check_truetype(const std::uint8_t* data, std::size_t size, TrueTypeTables& 
 // The horizontal kerning between two glyphs, in font units: GPOS pair
 // adjustments when the font has them, else the first kern subtable. Reads
 // outside a table give 0.
-int truetype_kerning(const std::uint8_t* data, std::size_t size, const TrueTypeTables& tables, int glyph1,
-                     int glyph2);
+int truetype_kerning(const std::uint8_t* data, std::size_t size, const TrueTypeTables& tables, int glyph1, int glyph2);
 
 }  // namespace lk

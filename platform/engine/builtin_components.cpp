@@ -1,16 +1,15 @@
 #include "platform/engine/builtin_components.h"
 
-#include "platform/input/button.h"
-
 #include "platform/draw/animation.h"
 #include "platform/draw/camera.h"
 #include "platform/draw/canvas_scaler.h"
-#include "platform/input/collider.h"
-#include "platform/input/scroll_view.h"
 #include "platform/draw/particles.h"
-#include "platform/scene/scene_loader.h"
 #include "platform/draw/sprite.h"
 #include "platform/draw/text.h"
+#include "platform/input/button.h"
+#include "platform/input/collider.h"
+#include "platform/input/scroll_view.h"
+#include "platform/scene/scene_loader.h"
 
 namespace lk {
 

@@ -2,11 +2,11 @@
 
 #include "platform/draw/animation.h"
 #include "platform/draw/draw_model.h"
+#include "platform/draw/particles.h"
 #include "platform/input/input.h"
 #include "platform/input/screen_ui.h"
-#include "platform/draw/particles.h"
-#include "platform/tween/tween.h"
 #include "platform/scene/world.h"
+#include "platform/tween/tween.h"
 
 namespace lk {
 

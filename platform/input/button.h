@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/scene/component.h"
 #include "platform/input/input.h"
+#include "platform/scene/component.h"
 
 namespace lk {
 
@@ -66,6 +66,5 @@ private:
     std::vector<Listener> listeners_;
     int next_listener_id_ = 1;
 };
-
 
 }  // namespace lk

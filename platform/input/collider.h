@@ -12,8 +12,8 @@
 
 #include <cstddef>
 
-#include "platform/scene/component.h"
 #include "platform/base/math.h"
+#include "platform/scene/component.h"
 
 namespace lk {
 
@@ -32,8 +32,8 @@ public:
 // A collider's box in world space: centre plus two half-edge vectors.
 struct WorldBox {
     Vec2 center;
-    Vec2 half_x;  // from the centre to the middle of the right edge
-    Vec2 half_y;  // from the centre to the middle of the top edge
+    Vec2 half_x;    // from the centre to the middle of the right edge
+    Vec2 half_y;    // from the centre to the middle of the top edge
     Vec2 min, max;  // bounding rectangle
     bool degenerate = true;
 

@@ -5,9 +5,9 @@
 #include <functional>
 #include <utility>
 
+#include "platform/base/log.h"
 #include "platform/draw/camera.h"
 #include "platform/draw/drawn_order.h"
-#include "platform/base/log.h"
 #include "platform/scene/node.h"
 #include "platform/scene/world.h"
 
@@ -159,56 +159,54 @@ void Input::update_hover() {
 
 void Input::handle(const RawEvent& e) {
     switch (e.kind) {
-    case RawEvent::Kind::move:
-        screen_pos_ = e.screen;
-        has_pointer_ = true;
-        update_hover();
-        break;
-    case RawEvent::Kind::leave:
-        has_pointer_ = false;
-        update_hover();
-        break;
-    case RawEvent::Kind::back:
-        back_went_down_ = true;
-        break;
-    case RawEvent::Kind::down: {
-        screen_pos_ = e.screen;
-        has_pointer_ = true;
-        if (held_) break;  // a second button or finger while held: one pointer
-        held_ = true;
-        if (press_claimer_ && press_claimer_(screen_pos_)) {
-            claimed_ = true;
+        case RawEvent::Kind::move:
+            screen_pos_ = e.screen;
+            has_pointer_ = true;
+            update_hover();
+            break;
+        case RawEvent::Kind::leave:
+            has_pointer_ = false;
+            update_hover();
+            break;
+        case RawEvent::Kind::back: back_went_down_ = true; break;
+        case RawEvent::Kind::down: {
+            screen_pos_ = e.screen;
+            has_pointer_ = true;
+            if (held_) break;  // a second button or finger while held: one pointer
+            held_ = true;
+            if (press_claimer_ && press_claimer_(screen_pos_)) {
+                claimed_ = true;
+                break;
+            }
+            went_down_ = true;
+            press_clock_ = world_ ? world_->activation_clock() : UINT64_MAX;
+            press_is_click_ = true;
+            update_hover();
+            BoxCollider2D* target = hit_test(screen_to_world(screen_pos_));
+            pressed_.set(target);
+            if (target) send(*target, &PointerHandler::on_pointer_down);
             break;
         }
-        went_down_ = true;
-        press_clock_ = world_ ? world_->activation_clock() : UINT64_MAX;
-        press_is_click_ = true;
-        update_hover();
-        BoxCollider2D* target = hit_test(screen_to_world(screen_pos_));
-        pressed_.set(target);
-        if (target) send(*target, &PointerHandler::on_pointer_down);
-        break;
-    }
-    case RawEvent::Kind::up: {
-        screen_pos_ = e.screen;
-        has_pointer_ = true;
-        if (!held_) break;
-        held_ = false;
-        if (claimed_) {
-            claimed_ = false;
+        case RawEvent::Kind::up: {
+            screen_pos_ = e.screen;
+            has_pointer_ = true;
+            if (!held_) break;
+            held_ = false;
+            if (claimed_) {
+                claimed_ = false;
+                break;
+            }
+            went_up_ = true;
+            update_hover();
+            BoxCollider2D* target = pressed_.get();
+            pressed_.set(nullptr);
+            if (!target) break;
+            send(*target, &PointerHandler::on_pointer_up);
+            // Still live and still under the pointer after its own release?
+            if (press_is_click_ && target->is_active_and_enabled() && hit_test(screen_to_world(screen_pos_)) == target)
+                send(*target, &PointerHandler::on_pointer_up_as_button);
             break;
         }
-        went_up_ = true;
-        update_hover();
-        BoxCollider2D* target = pressed_.get();
-        pressed_.set(nullptr);
-        if (!target) break;
-        send(*target, &PointerHandler::on_pointer_up);
-        // Still live and still under the pointer after its own release?
-        if (press_is_click_ && target->is_active_and_enabled() && hit_test(screen_to_world(screen_pos_)) == target)
-            send(*target, &PointerHandler::on_pointer_up_as_button);
-        break;
-    }
     }
 }
 
@@ -243,7 +241,7 @@ void Input::update_contacts() {
     }
     if (any) {
         boxes_.resize(n);
-            for (std::size_t i = 0; i < n; ++i) boxes_[i] = box_of(*colliders_[i]);
+        for (std::size_t i = 0; i < n; ++i) boxes_[i] = box_of(*colliders_[i]);
         for (std::size_t i = 0; i < n; ++i) {
             if (!listens_[i]) continue;
             BoxCollider2D* a = colliders_[i];
@@ -279,8 +277,7 @@ void Input::update_contacts() {
     for (const auto& h : separated) send_contact(h, false);
     for (const auto& h : began) {
         // An earlier callback may have switched one side off: then no contact.
-        if (!h.first || !h.second || !h.first->is_active_and_enabled() || !h.second->is_active_and_enabled())
-            continue;
+        if (!h.first || !h.second || !h.first->is_active_and_enabled() || !h.second->is_active_and_enabled()) continue;
         auto* a = static_cast<BoxCollider2D*>(h.first.get());
         auto* b = static_cast<BoxCollider2D*>(h.second.get());
         contacts_.push_back({a, b});

@@ -28,10 +28,10 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/math.h"
+#include "platform/draw/drawn_order.h"
 #include "platform/input/collider.h"
 #include "platform/scene/fields.h"
-#include "platform/draw/drawn_order.h"
-#include "platform/base/math.h"
 
 namespace lk {
 
@@ -133,9 +133,7 @@ private:
     void send_contact(const HeldContact& h, bool enter);
     static HeldContact hold(const Contact& c);
     void update_contacts();
-    Affine2 box_matrix(const BoxCollider2D& c) const {
-        return c.box_in(c.node().world_matrix());
-    }
+    Affine2 box_matrix(const BoxCollider2D& c) const { return c.box_in(c.node().world_matrix()); }
     WorldBox box_of(const BoxCollider2D& c) const { return WorldBox::from(box_matrix(c)); }
 
     std::shared_ptr<CameraService> cameras_;

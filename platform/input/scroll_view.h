@@ -45,7 +45,7 @@ private:
     float value_ = 0;
     bool pressed_ = false;
     bool dragging_ = false;
-    float press_x_ = 0;       // world x of the press
+    float press_x_ = 0;  // world x of the press
     float press_screen_x_ = 0;
     float press_value_ = 0;
 };

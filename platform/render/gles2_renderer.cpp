@@ -1,7 +1,6 @@
 #include "platform/render/gles2_renderer.h"
 
 #include <GLES2/gl2.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -83,7 +82,7 @@ constexpr float kMaskCut = 0.5f;
 
 // Batches in screen pixels (the overlay and the cursor), not world units.
 constexpr int kCursorClip = -2;
-constexpr std::uint64_t kSweepEvery = 120;       // frames between looks for dead pictures
+constexpr std::uint64_t kSweepEvery = 120;        // frames between looks for dead pictures
 constexpr std::uint64_t kKeepUnusedFrames = 600;  // a live picture off screen keeps its texture this long
 
 GLuint compile(GLenum kind, const char* source, std::string* error) {
@@ -301,7 +300,9 @@ void Gles2Renderer::upload_to_page(const Texture& t, const Image& image) {
     // texture of its own would give.
     const int p = kAtlasPadding, w = image.width, h = image.height, pw = w + 2 * p, ph = h + 2 * p;
     padded_.resize(static_cast<std::size_t>(pw) * ph * 4);
-    const auto src_row = [&](int y) { return &image.rgba[static_cast<std::size_t>(std::clamp(y - p, 0, h - 1)) * w * 4]; };
+    const auto src_row = [&](int y) {
+        return &image.rgba[static_cast<std::size_t>(std::clamp(y - p, 0, h - 1)) * w * 4];
+    };
     for (int y = 0; y < ph; ++y) {
         const std::uint8_t* src = src_row(y);
         std::uint8_t* dst = &padded_[static_cast<std::size_t>(y) * pw * 4];
@@ -319,9 +320,8 @@ Gles2Renderer::TextureRef Gles2Renderer::texture_for(const Picture& picture) {
     if (width <= 0 || height <= 0) return {};
     if (width > max_texture_size_ || height > max_texture_size_) {
         if (!warned_too_big_) {
-            log_warning("picture '" + picture->name + "' (" + std::to_string(width) + "x" +
-                        std::to_string(height) + ") is larger than this GPU's textures (" +
-                        std::to_string(max_texture_size_) + "); not drawn");
+            log_warning("picture '" + picture->name + "' (" + std::to_string(width) + "x" + std::to_string(height) +
+                        ") is larger than this GPU's textures (" + std::to_string(max_texture_size_) + "); not drawn");
             warned_too_big_ = true;
         }
         return {};
@@ -394,8 +394,8 @@ void Gles2Renderer::sweep_textures() {
         page_unused[i] = pages_[i].id != 0 && frame_ - pages_[i].last_used > kKeepUnusedFrames;
     for (auto it = textures_.begin(); it != textures_.end();) {
         Texture& t = it->second;
-        const bool unused = t.page >= 0 ? page_unused[static_cast<std::size_t>(t.page)]
-                                        : frame_ - t.last_used > kKeepUnusedFrames;
+        const bool unused =
+            t.page >= 0 ? page_unused[static_cast<std::size_t>(t.page)] : frame_ - t.last_used > kKeepUnusedFrames;
         if (t.owner.expired() || unused) {
             if (t.page >= 0) leave_page(t);
             else glDeleteTextures(1, &t.id);
@@ -532,8 +532,8 @@ void Gles2Renderer::draw_view(const DrawList& list, const CameraView& view, int 
             }
         }
         if (!(item.sweep > 0)) continue;  // a radial fill at 0: nothing drawn
-        item_textures_[k] = {tex, depth_pass && tex.opaque && unit_byte(item.color.a) == 255 && item.clip < 0 &&
-                                      !(item.sweep < 1)};
+        item_textures_[k] = {
+            tex, depth_pass && tex.opaque && unit_byte(item.color.a) == 255 && item.clip < 0 && !(item.sweep < 1)};
     }
     if (depth_pass) {
         for (std::size_t k = n; k-- > 0;) {
@@ -674,8 +674,8 @@ void Gles2Renderer::submit(const DrawList& list, const CameraView& v, int width,
                 const long sx0 = std::lround((x0 - left) * px_per_x), sx1 = std::lround((x1 - left) * px_per_x);
                 const long sy0 = std::lround((y0 - bottom) * px_per_y), sy1 = std::lround((y1 - bottom) * px_per_y);
                 glEnable(GL_SCISSOR_TEST);
-                glScissor(static_cast<GLint>(sx0), static_cast<GLint>(sy0), static_cast<GLsizei>(std::max(0L, sx1 - sx0)),
-                          static_cast<GLsizei>(std::max(0L, sy1 - sy0)));
+                glScissor(static_cast<GLint>(sx0), static_cast<GLint>(sy0),
+                          static_cast<GLsizei>(std::max(0L, sx1 - sx0)), static_cast<GLsizei>(std::max(0L, sy1 - sy0)));
                 const MaskQuads* m = static_cast<std::size_t>(clip) < mask_quads_.size()
                                          ? &mask_quads_[static_cast<std::size_t>(clip)]
                                          : nullptr;

@@ -142,10 +142,10 @@ private:
     };
     struct Batch {
         unsigned texture;
-        int clip;      // -1: none; -2: the cursor (pixel space)
-        int first;     // first quad
+        int clip;   // -1: none; -2: the cursor (pixel space)
+        int first;  // first quad
         int count;
-        bool radial;   // holds a radial fill: drawn by the full program
+        bool radial;  // holds a radial fill: drawn by the full program
     };
 
     TextureRef texture_for(const Picture& picture);
@@ -158,8 +158,8 @@ private:
     void upload_to_page(const Texture& t, const Image& image);
     // `z`: clip-space depth (nearer is lower). Quads join the last batch
     // only within the current pass.
-    void push_quad(const Vec2 corners[4], float z, float u0, float v0, float u1, float v1, Color c,
-                   TextureRef texture, int clip, float sweep = 1);
+    void push_quad(const Vec2 corners[4], float z, float u0, float v0, float u1, float v1, Color c, TextureRef texture,
+                   int clip, float sweep = 1);
     void draw_view(const DrawList& list, const CameraView& view, int width, int height, std::optional<Vec2> pointer);
     void add_cursor(const DrawList& list, Vec2 pointer);
     void submit(const DrawList& list, const CameraView& view, int width, int height);
@@ -175,14 +175,15 @@ private:
     unsigned vbo_ = 0;
     unsigned ibo_ = 0;
     unsigned white_ = 0;  // 1x1 white: solid quads
-    int loc_pos_ = -1, loc_uv_ = -1, loc_color_ = -1, loc_corner_ = -1, loc_share_ = -1, loc_xform_ = -1, loc_tex_ = -1, loc_cut_ = -1;
+    int loc_pos_ = -1, loc_uv_ = -1, loc_color_ = -1, loc_corner_ = -1, loc_share_ = -1, loc_xform_ = -1, loc_tex_ = -1,
+        loc_cut_ = -1;
     int max_texture_size_ = 0;
     bool system_cursor_ = true;
 
     std::unordered_map<const PictureAsset*, Texture> textures_;
     static constexpr int kAtlasWhite = 4;  // white texels at each page's top left
     AtlasPacker packer_{kAtlasFirstPageSize, kAtlasMaxPageSize, kAtlasPadding, kAtlasWhite};
-    std::vector<Page> pages_;  // by the packer's page index
+    std::vector<Page> pages_;           // by the packer's page index
     std::vector<std::uint8_t> padded_;  // a picture with its repeated edges, for the upload
     std::uint64_t frame_ = 0;
     std::vector<Vertex> vertices_;

@@ -84,8 +84,8 @@ void Component::invoke(std::string_view method, double delay) {
         return;
     }
     auto call = m->call;
-    w->scheduler().schedule(*this, std::string(method), [this, call] { call(*this); }, delay, -1, w->time(),
-                            w->frame());
+    w->scheduler().schedule(
+        *this, std::string(method), [this, call] { call(*this); }, delay, -1, w->time(), w->frame());
 }
 
 void Component::invoke_repeating(std::string_view method, double delay, double interval) {
@@ -101,8 +101,9 @@ void Component::invoke_repeating(std::string_view method, double delay, double i
         return;
     }
     auto call = m->call;
-    w->scheduler().schedule(*this, std::string(method), [this, call] { call(*this); }, delay,
-                            interval < 0 ? 0 : interval, w->time(), w->frame());
+    w->scheduler().schedule(
+        *this, std::string(method), [this, call] { call(*this); }, delay, interval < 0 ? 0 : interval, w->time(),
+        w->frame());
 }
 
 void Component::cancel_invoke(std::string_view method) {

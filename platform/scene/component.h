@@ -33,7 +33,9 @@ struct SceneFinding {
 
 class SceneFindings {
 public:
-    void error(std::string field, std::string message) { list_.push_back({true, std::move(field), std::move(message)}); }
+    void error(std::string field, std::string message) {
+        list_.push_back({true, std::move(field), std::move(message)});
+    }
     void warning(std::string field, std::string message) {
         list_.push_back({false, std::move(field), std::move(message)});
     }
@@ -137,11 +139,11 @@ Component* component_named(const Node& node, std::string_view type_name);
 
 // Put in the body of every component class: ties it to its field and method
 // table (its static `describe`, when it has one).
-#define LK_COMPONENT(T)                                                                    \
-public:                                                                                    \
-    static constexpr const char* component_type_name = #T;                                 \
+#define LK_COMPONENT(T)                                                                          \
+public:                                                                                          \
+    static constexpr const char* component_type_name = #T;                                       \
     const ::lk::ComponentClass& component_class() const override { return ::lk::class_of<T>(); } \
-                                                                                           \
+                                                                                                 \
 private:
 
 #include "platform/scene/fields.h"

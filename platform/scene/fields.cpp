@@ -176,7 +176,8 @@ private:
 void read_record_lenient(const RecordInfo& info, void* object, const JsonValue& json,
                          std::vector<std::string>* problems) {
     if (!json.is_object()) {
-        if (problems) problems->push_back(std::string("expected an object, found ") + JsonValue::kind_name(json.kind()));
+        if (problems)
+            problems->push_back(std::string("expected an object, found ") + JsonValue::kind_name(json.kind()));
         return;
     }
     LenientContext ctx;

@@ -31,9 +31,9 @@
 #include <vector>
 
 #include "platform/base/assets.h"
-#include "platform/scene/component.h"
 #include "platform/base/json.h"
 #include "platform/base/math.h"
+#include "platform/scene/component.h"
 #include "platform/scene/node.h"
 #include "platform/scene/plain_function.h"
 
@@ -242,9 +242,7 @@ struct FieldCodec<int> {
 template <>
 struct FieldCodec<float> {
     static std::string type_text() { return "float"; }
-    static void read(const JsonValue& j, float& v, LoadContext& ctx) {
-        v = detail::read_float(ctx, j);
-    }
+    static void read(const JsonValue& j, float& v, LoadContext& ctx) { v = detail::read_float(ctx, j); }
     static void copy(const float& a, float& b, const CloneMap&) { b = a; }
 };
 
@@ -409,7 +407,7 @@ std::string show_value(const V& v) {
         return out + "]";
     } else if constexpr (requires { v.get(); }) {
         return v.get() ? "set" : "none";
-    } else if constexpr (requires(Fields<V>& f) { V::describe(f); }) {
+    } else if constexpr (requires(Fields<V> & f) { V::describe(f); }) {
         std::string out = "{";
         const auto& fields = record_info_of<V>().fields;
         for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -477,7 +475,9 @@ public:
         FieldInfo f;
         f.name = name;
         f.type_text = FieldCodec<V>::type_text();
-        f.read = [class_wide](void*, const JsonValue& j, LoadContext& ctx) { FieldCodec<V>::read(j, *class_wide, ctx); };
+        f.read = [class_wide](void*, const JsonValue& j, LoadContext& ctx) {
+            FieldCodec<V>::read(j, *class_wide, ctx);
+        };
         f.copy = [](const void*, void*, const CloneMap&) {};
         add(std::move(f), note, [class_wide](const void*) -> const V& { return *class_wide; });
     }
@@ -600,7 +600,7 @@ const ComponentClass& class_of() {
         if constexpr (std::is_default_constructible_v<T>)
             c.create = [] { return std::static_pointer_cast<Component>(std::make_shared<T>()); };
         c.object_of = [](Component& comp) -> void* { return static_cast<T*>(&comp); };
-        if constexpr (requires(Fields<T>& f) { T::describe(f); }) {
+        if constexpr (requires(Fields<T> & f) { T::describe(f); }) {
             Fields<T> f(c, &c);
             T::describe(f);
         }

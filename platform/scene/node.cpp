@@ -5,8 +5,8 @@
 #include <functional>
 #include <stdexcept>
 
-#include "platform/scene/component.h"
 #include "platform/base/log.h"
+#include "platform/scene/component.h"
 #include "platform/scene/world.h"
 
 namespace lk {
@@ -125,8 +125,8 @@ Affine2 Node::local_matrix() const {
     cos_sin_degrees(local_rotation_.z, cz, snz);
     const float m00 = cy * cz + sny * snx * snz, m01 = -cy * snz + sny * snx * cz;
     const float m10 = cx * snz, m11 = cx * cz;
-    return {m00 * local_scale_.x, m10 * local_scale_.x, m01 * local_scale_.y, m11 * local_scale_.y,
-            local_position_.x, local_position_.y};
+    return {m00 * local_scale_.x, m10 * local_scale_.x, m01 * local_scale_.y,
+            m11 * local_scale_.y, local_position_.x,    local_position_.y};
 }
 
 void Node::mark_transform_dirty() {

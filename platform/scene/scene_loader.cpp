@@ -75,7 +75,7 @@ public:
     Picture picture(const std::string& relative_path) override {
         std::string why;
         Picture p = assets_.has_picture(relative_path) ? assets_.picture(relative_path, &why)
-                                                        : assets_.picture(relative_path, &why, path_text());
+                                                       : assets_.picture(relative_path, &why, path_text());
         if (!p) fail(why);
         return p;
     }
@@ -162,8 +162,7 @@ private:
             push("name");
             fail("node name '" + text + "' cannot be reached by a path (no \"/\", not \".\" or \"..\")");
         }
-        if (depth_ >= kMaxNodeDepth)
-            fail("nodes nested deeper than " + std::to_string(kMaxNodeDepth) + " levels");
+        if (depth_ >= kMaxNodeDepth) fail("nodes nested deeper than " + std::to_string(kMaxNodeDepth) + " levels");
         auto node = std::make_shared<Node>(name.as_string());
         if (parent) {
             node->parent_ = parent;
@@ -173,23 +172,27 @@ private:
             path_.push_back(Segment{node->name()});
         }
         for (const auto& key : j.keys())
-            if (!members.count(key)) attempt([&] {
-                push(key);
-                fail("unknown node member (expected name, tag, active, position, scale, rotation, components, "
-                     "children)");
+            if (!members.count(key))
+                attempt([&] {
+                    push(key);
+                    fail(
+                        "unknown node member (expected name, tag, active, position, scale, rotation, components, "
+                        "children)");
+                });
+        if (j.has("tag"))
+            attempt([&] {
+                push("tag");
+                if (!j.get("tag").is_string()) detail::wrong_type(*this, "text", j.get("tag"));
+                node->tag_ = j.get("tag").as_string();
+                pop();
             });
-        if (j.has("tag")) attempt([&] {
-            push("tag");
-            if (!j.get("tag").is_string()) detail::wrong_type(*this, "text", j.get("tag"));
-            node->tag_ = j.get("tag").as_string();
-            pop();
-        });
-        if (j.has("active")) attempt([&] {
-            push("active");
-            if (!j.get("active").is_bool()) detail::wrong_type(*this, "bool", j.get("active"));
-            node->active_self_ = j.get("active").as_bool();
-            pop();
-        });
+        if (j.has("active"))
+            attempt([&] {
+                push("active");
+                if (!j.get("active").is_bool()) detail::wrong_type(*this, "bool", j.get("active"));
+                node->active_self_ = j.get("active").as_bool();
+                pop();
+            });
         attempt([&] { node->local_position_ = read_vec3(j, "position", {0, 0, 0}); });
         attempt([&] { node->local_scale_ = read_vec3(j, "scale", {1, 1, 1}); });
         attempt([&] {
@@ -198,20 +201,21 @@ private:
         });
 
         if (j.has("components")) attempt([&] { read_components(j.get("components"), *node); });
-        if (j.has("children")) attempt([&] {
-            const JsonValue kids = j.get("children");
-            if (!kids.is_array()) {
-                push("children");
-                detail::wrong_type(*this, "list of nodes", kids);
-            }
-            ++depth_;
-            for (std::size_t i = 0; i < kids.size(); ++i) {
-                path_.push_back(Segment{"children[" + std::to_string(i) + "]"});
-                attempt([&] { read_node(kids.at(i), node.get()); });
-                path_.pop_back();
-            }
-            --depth_;
-        });
+        if (j.has("children"))
+            attempt([&] {
+                const JsonValue kids = j.get("children");
+                if (!kids.is_array()) {
+                    push("children");
+                    detail::wrong_type(*this, "list of nodes", kids);
+                }
+                ++depth_;
+                for (std::size_t i = 0; i < kids.size(); ++i) {
+                    path_.push_back(Segment{"children[" + std::to_string(i) + "]"});
+                    attempt([&] { read_node(kids.at(i), node.get()); });
+                    path_.pop_back();
+                }
+                --depth_;
+            });
         return node;
     }
 
@@ -281,8 +285,7 @@ private:
     int depth_ = 0;  // of the node being read below the root
 };
 
-std::shared_ptr<Node> build_scene(const std::string& json_text, const ComponentRegistry& registry,
-                                  AssetStore& assets) {
+std::shared_ptr<Node> build_scene(const std::string& json_text, const ComponentRegistry& registry, AssetStore& assets) {
     SceneBuilder builder(registry, assets);
     return builder.build(json_text);
 }

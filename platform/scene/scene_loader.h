@@ -49,8 +49,7 @@ constexpr int kSceneFormat = 1;
 constexpr int kMaxNodeDepth = 48;
 
 // Builds the node tree of a scene (nothing runs yet). Throws SceneError.
-std::shared_ptr<Node> build_scene(const std::string& json_text, const ComponentRegistry& registry,
-                                  AssetStore& assets);
+std::shared_ptr<Node> build_scene(const std::string& json_text, const ComponentRegistry& registry, AssetStore& assets);
 // The same for a scene check: every error goes to `errors` and loading goes
 // on past it (a field in error keeps its default, an unknown component is
 // left out), so that one pass finds them all. Null only when the text is no

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/scene/component.h"
 #include "platform/base/log.h"
+#include "platform/scene/component.h"
 
 namespace lk {
 
@@ -12,10 +12,10 @@ namespace {
 constexpr double kTimeEpsilon = 1e-9;
 }
 
-void Scheduler::schedule(Component& owner, std::string name, std::function<void()> fn, double delay,
-                         double interval, double now, std::uint64_t frame) {
-    Call c{owner.weak_from_this(), &owner, std::move(name), std::move(fn), now + std::max(0.0, delay),
-           interval, frame, next_seq_++};
+void Scheduler::schedule(Component& owner, std::string name, std::function<void()> fn, double delay, double interval,
+                         double now, std::uint64_t frame) {
+    Call c{owner.weak_from_this(),     &owner,   std::move(name), std::move(fn),
+           now + std::max(0.0, delay), interval, frame,           next_seq_++};
     calls_.push_back(std::move(c));
 }
 
@@ -46,7 +46,8 @@ bool Scheduler::pending(const Component& owner, std::string_view name) const {
 }
 
 std::size_t Scheduler::pending_count() const {
-    return static_cast<std::size_t>(std::count_if(calls_.begin(), calls_.end(), [](const Call& c) { return !c.cancelled; }));
+    return static_cast<std::size_t>(
+        std::count_if(calls_.begin(), calls_.end(), [](const Call& c) { return !c.cancelled; }));
 }
 
 double Scheduler::next_due() const {

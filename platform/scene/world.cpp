@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/scene/component.h"
 #include "platform/base/log.h"
+#include "platform/scene/component.h"
 
 namespace lk {
 
@@ -24,7 +24,8 @@ void World::set_root(std::shared_ptr<Node> root) {
 }
 
 int World::add_system(SystemPhase phase, std::function<void(World&, float)> fn) {
-    systems_.push_back({next_system_id_, phase, std::make_shared<const std::function<void(World&, float)>>(std::move(fn))});
+    systems_.push_back(
+        {next_system_id_, phase, std::make_shared<const std::function<void(World&, float)>>(std::move(fn))});
     return next_system_id_++;
 }
 
@@ -90,7 +91,9 @@ std::size_t World::live_component_count() const { return live_.size() - live_hol
 
 void World::queue_destroy(Node& n) { destroy_nodes_.push_back(n.weak_from_this()); }
 void World::queue_destroy(Component& c) { destroy_components_.push_back(c.weak_from_this()); }
-void World::queue_destroy_after(Node& n, double delay) { timed_destroys_.push_back({n.weak_from_this(), time_ + delay}); }
+void World::queue_destroy_after(Node& n, double delay) {
+    timed_destroys_.push_back({n.weak_from_this(), time_ + delay});
+}
 
 void World::flush_destroyed() {
     for (std::size_t i = 0; i < timed_destroys_.size();) {

@@ -17,12 +17,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/base/stop_signal.h"
-#include "platform/scene/node.h"
 #include "platform/base/platform_kind.h"
 #include "platform/base/random.h"
-#include "platform/scene/scheduler.h"
 #include "platform/base/settings.h"
+#include "platform/base/stop_signal.h"
+#include "platform/scene/node.h"
+#include "platform/scene/scheduler.h"
 
 namespace lk {
 

@@ -4,8 +4,8 @@
 
 #include "platform/draw/text.h"
 #include "platform/input/collider.h"
-#include "platform/services/panel_parts.h"
 #include "platform/scene/world.h"
+#include "platform/services/panel_parts.h"
 
 namespace lk {
 
@@ -42,8 +42,8 @@ void AdCard::open(const std::string& slot_name, bool rewarded, std::function<voi
                    {kCardWidth - 80, 50}, kInk, order + 2);
     Node& note = Node::create("note", &root);
     note.set_local_position({0, -10, 0});
-    add_panel_text(note, "No advertising service runs on this machine; this card stands in for its advertisement.",
-                   24, {kCardWidth - 120, 70}, kInk, order + 2);
+    add_panel_text(note, "No advertising service runs on this machine; this card stands in for its advertisement.", 24,
+                   {kCardWidth - 120, 70}, kInk, order + 2);
     Node& countdown = Node::create("countdown", &root);
     countdown.set_local_position({0, -120, 0});
     add_panel_text(countdown, "", 34, {kCardWidth - 80, 60}, kInk, order + 2);

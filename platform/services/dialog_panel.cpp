@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <ctime>
 
-#include "platform/draw/camera.h"
-#include "platform/input/collider.h"
-#include "platform/scene/component.h"
-#include "platform/input/input.h"
 #include "platform/base/log.h"
-#include "platform/services/panel_parts.h"
-#include "platform/services/services.h"
+#include "platform/draw/camera.h"
 #include "platform/draw/sprite.h"
 #include "platform/draw/text.h"
+#include "platform/input/collider.h"
+#include "platform/input/input.h"
+#include "platform/scene/component.h"
 #include "platform/scene/world.h"
+#include "platform/services/panel_parts.h"
+#include "platform/services/services.h"
 
 namespace lk {
 
@@ -69,9 +69,8 @@ void DialogPanel::prune() {
 }
 
 std::size_t DialogPanel::open_count() const {
-    return static_cast<std::size_t>(std::count_if(open_.begin(), open_.end(), [](const Open& o) {
-        return o.root && !o.root->pending_destroy();
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(open_.begin(), open_.end(), [](const Open& o) { return o.root && !o.root->pending_destroy(); }));
 }
 
 Node* DialogPanel::newest() const {
@@ -123,8 +122,8 @@ Node& DialogPanel::build_frame(const std::string& title, const std::string& mess
     return root;
 }
 
-void DialogPanel::add_button(Node& parent, const std::string& name, const std::string& label, float x, float y,
-                             float w, float h, std::function<void()> on_press) {
+void DialogPanel::add_button(Node& parent, const std::string& name, const std::string& label, float x, float y, float w,
+                             float h, std::function<void()> on_press) {
     const int order = kSortingOrder + static_cast<int>(open_.size()) * 10 + 3;
     add_panel_button(parent, name, label, {x, y, 0}, {w, h}, kButton, kButtonInk, order, std::move(on_press));
 }
@@ -144,8 +143,7 @@ void DialogPanel::show_alert(Alert alert, std::function<void(int)> on_answer) {
     for (int i = 0; i < n; ++i) {
         const float x = -inner / 2 + w / 2 + static_cast<float>(i) * (w + gap);
         add_button(root, "button" + std::to_string(i), alert.buttons[static_cast<std::size_t>(i)], x,
-                   -height / 2 + 30 + kButtonHeight / 2, w, kButtonHeight,
-                   [this, ref, i] { answer(ref.get(), i); });
+                   -height / 2 + 30 + kButtonHeight / 2, w, kButtonHeight, [this, ref, i] { answer(ref.get(), i); });
     }
     open_.push_back(std::move(open));
     world_.mark_visible_change();

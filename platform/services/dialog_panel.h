@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/services/dialogs.h"
 #include "platform/scene/node.h"
+#include "platform/services/dialogs.h"
 
 namespace lk {
 
@@ -64,8 +64,8 @@ private:
     };
 
     Node& build_frame(const std::string& title, const std::string& message, float panel_height);
-    void add_button(Node& parent, const std::string& name, const std::string& label, float x, float y, float w,
-                    float h, std::function<void()> on_press);
+    void add_button(Node& parent, const std::string& name, const std::string& label, float x, float y, float w, float h,
+                    std::function<void()> on_press);
     void add_field_row(Open& open, Node& parent, const std::string& field, float y);
     // A picker panel with a -/+ row per field and an OK button.
     void open_picker(const std::string& title, const std::vector<std::string>& fields, DateTime value,

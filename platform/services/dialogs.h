@@ -46,10 +46,9 @@ public:
                                   std::function<void(const DateTime&)> on_close) = 0;
 
     void one_button(std::string title, std::string message, std::string button, std::function<void()> on_button) {
-        show_alert({std::move(title), std::move(message), {std::move(button)}},
-                   [f = std::move(on_button)](int) {
-                       if (f) f();
-                   });
+        show_alert({std::move(title), std::move(message), {std::move(button)}}, [f = std::move(on_button)](int) {
+            if (f) f();
+        });
     }
     void two_button(std::string title, std::string message, std::string yes, std::string no,
                     std::function<void()> on_yes, std::function<void()> on_no) {

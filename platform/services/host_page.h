@@ -34,7 +34,8 @@ public:
     // is logged as a warning and reported with found == false.
     virtual void call(const std::string& function, const std::vector<std::string>& args = {},
                       std::function<void(const HostCallResult&)> on_result = nullptr) = 0;
-    virtual void evaluate(const std::string& script, std::function<void(const HostCallResult&)> on_result = nullptr) = 0;
+    virtual void evaluate(const std::string& script,
+                          std::function<void(const HostCallResult&)> on_result = nullptr) = 0;
 
     // Page-to-game messages; returns an id for remove_message_handler.
     virtual int add_message_handler(std::function<void(const HostMessage&)> handler) = 0;

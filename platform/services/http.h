@@ -13,8 +13,8 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/base/assets.h"
@@ -92,7 +92,7 @@ protected:
 
 private:
     struct DecodedPictures;
-    std::shared_ptr<DecodedPictures> decoded_;  // shared with the decode threads
+    std::shared_ptr<DecodedPictures> decoded_;                  // shared with the decode threads
     std::map<std::uint64_t, Async<PictureResponse>> decoding_;  // the game thread's own
     std::uint64_t next_decode_ = 0;
 };

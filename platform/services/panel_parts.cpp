@@ -13,7 +13,7 @@ namespace lk {
 namespace {
 constexpr float kReferenceHalfHeight = 360.0f;
 constexpr float kReferenceHalfWidth = 640.0f;
-}
+}  // namespace
 
 Sprite& add_panel_box(Node& node, Vec2 size, Color color, int order) {
     Sprite& s = node.add<Sprite>();
@@ -34,8 +34,8 @@ TextLabel& add_panel_text(Node& node, const std::string& text, float size, Vec2 
     return t;
 }
 
-Node& add_panel_button(Node& parent, const std::string& name, const std::string& label, Vec3 at, Vec2 size,
-                       Color color, Color ink, int order, std::function<void()> on_press) {
+Node& add_panel_button(Node& parent, const std::string& name, const std::string& label, Vec3 at, Vec2 size, Color color,
+                       Color ink, int order, std::function<void()> on_press) {
     Node& b = Node::create(name, &parent);
     b.set_local_position(at);
     add_panel_box(b, size, color, order);

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/base/log.h"
 #include "platform/draw/draw_model.h"
 #include "platform/draw/image_write.h"
-#include "platform/base/log.h"
 #include "platform/scene/world.h"
 
 namespace lk {
@@ -81,7 +81,8 @@ bool RenderedScreenshots::usable(const CaptureResolution& r) {
 
 void RenderedScreenshots::set_resolutions(std::vector<CaptureResolution> resolutions) {
     for (const auto& r : resolutions)
-        if (!usable(r)) log_warning("screenshot resolution " + size_text(r.width, r.height) + " is not usable; skipped");
+        if (!usable(r))
+            log_warning("screenshot resolution " + size_text(r.width, r.height) + " is not usable; skipped");
     resolutions_ = std::move(resolutions);
     captures_.assign(resolutions_.size(), nullptr);
     picture_.reset();

@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
-#include "platform/scene/component.h"
 #include "platform/base/log.h"
+#include "platform/scene/component.h"
 #include "platform/scene/world.h"
 
 namespace lk {
@@ -137,9 +137,7 @@ float ease_value(Ease ease, float t) {
 // ---------------------------------------------------------------------------
 // TweenSystem
 
-TweenSystem::TweenSystem(World& world) : world_(world), serial_(next_serial++) {
-    systems().push_back({serial_, this});
-}
+TweenSystem::TweenSystem(World& world) : world_(world), serial_(next_serial++) { systems().push_back({serial_, this}); }
 
 TweenSystem::~TweenSystem() {
     auto& list = systems();
@@ -162,9 +160,7 @@ TweenSystem::Record* TweenSystem::get(TweenId id) {
     return (r.alive && !r.dead && r.generation == id.generation) ? &r : nullptr;
 }
 
-const TweenSystem::Record* TweenSystem::get(TweenId id) const {
-    return const_cast<TweenSystem*>(this)->get(id);
-}
+const TweenSystem::Record* TweenSystem::get(TweenId id) const { return const_cast<TweenSystem*>(this)->get(id); }
 
 std::uint32_t TweenSystem::alloc(Kind kind) {
     std::uint32_t index;
@@ -341,7 +337,9 @@ bool TweenSystem::write(Record& r, float frac, Node* n) {
     }
     const Vec3 v = e >= 1 ? r.end : r.start + r.delta * e;
     switch (r.kind) {
-        case Kind::local_position: n->set_local_position(r.mask == 7 ? v : merge(n->local_position(), v, r.mask)); break;
+        case Kind::local_position:
+            n->set_local_position(r.mask == 7 ? v : merge(n->local_position(), v, r.mask));
+            break;
         case Kind::position: n->set_position(r.mask == 7 ? v : merge(n->position(), v, r.mask)); break;
         case Kind::local_scale: n->set_local_scale(r.mask == 7 ? v : merge(n->local_scale(), v, r.mask)); break;
         case Kind::local_rotation:
@@ -531,7 +529,8 @@ void TweenSystem::complete_now(std::uint32_t index) {
         if (r.loops < 0) {
             // An endless tween ends with the loop it is in.
             long long iter = 0;
-            if (r.duration > 0) iter = static_cast<long long>(std::floor(std::max(0.0, r.elapsed - r.delay) / r.duration));
+            if (r.duration > 0)
+                iter = static_cast<long long>(std::floor(std::max(0.0, r.elapsed - r.delay) / r.duration));
             r.loops = static_cast<int>(std::min<long long>(iter + 1, std::numeric_limits<int>::max()));
         }
         const std::uint32_t generation = r.generation;
@@ -803,8 +802,7 @@ struct TweenAccess {
         TweenSystem* sys = system(seq);
         Record* s = sys ? sys->get(seq) : nullptr;
         if (!s) return;
-        if (s->kind != TweenSystem::Kind::sequence || s->parent != TweenSystem::kNone || s->started ||
-            s->elapsed > 0) {
+        if (s->kind != TweenSystem::Kind::sequence || s->parent != TweenSystem::kNone || s->started || s->elapsed > 0) {
             log_warning("tween: callback refused (not a sequence, or it started, or it sits inside another)");
             return;
         }
@@ -823,8 +821,7 @@ struct TweenAccess {
     static void interval(TweenId seq, float seconds) {
         Record* s = rec(seq);
         if (!s) return;
-        if (s->kind != TweenSystem::Kind::sequence || s->parent != TweenSystem::kNone || s->started ||
-            s->elapsed > 0) {
+        if (s->kind != TweenSystem::Kind::sequence || s->parent != TweenSystem::kNone || s->started || s->elapsed > 0) {
             log_warning("tween: interval refused (not a sequence, or it started, or it sits inside another)");
             return;
         }
@@ -1024,7 +1021,8 @@ Tween make(TweenSystem::Kind kind, Node& node, Vec3 to, std::uint8_t mask, float
     TweenSystem* s = system_for(node, what);
     if (!s || !checked_duration(duration, what)) return {};
     if (!finite(to)) {
-        log_warning(std::string("tween: ") + what + " of '" + node.name() + "' to a value that is not a number ignored");
+        log_warning(std::string("tween: ") + what + " of '" + node.name() +
+                    "' to a value that is not a number ignored");
         return {};
     }
     return Tween(s->create(kind, &node, to, mask, duration));

@@ -205,7 +205,9 @@ public:
     Sequence& insert(float at, const Sequence& s) { return tween_ops::insert(id_, at, s.id()), *this; }
     // A gap at the end.
     Sequence& append_interval(float seconds) { return tween_ops::append_interval(id_, seconds), *this; }
-    Sequence& append_callback(std::function<void()> fn) { return tween_ops::append_callback(id_, std::move(fn)), *this; }
+    Sequence& append_callback(std::function<void()> fn) {
+        return tween_ops::append_callback(id_, std::move(fn)), *this;
+    }
     Sequence& insert_callback(float at, std::function<void()> fn) {
         return tween_ops::insert_callback(id_, at, std::move(fn)), *this;
     }

@@ -2,8 +2,9 @@
 // schedule with its overlay and cooldown, the walkthrough offer and its
 // dialogs, reward and close, the rating and exit dialogs, the banner, and
 // the builds where none of it runs.
-#include "ads/banner_script.h"
 #include "ads/emp_script.h"
+
+#include "ads/banner_script.h"
 #include "tests/puzzles/puzzle_fixture.h"
 
 namespace puzzle_test {
@@ -15,7 +16,8 @@ SceneParts ad_scene(const std::string& banner = "") {
     SceneParts p;
     p.global_fields = R"("testing": false, "youtube": "video.example/watch?v=walk", "EMP_Script": "ads")";
     p.canvas_extra = R"({"name": "ads", "components": [{"type": "EMP_Script"}]},
-        {"name": "Ad_Loader", "active": false})" + banner;
+        {"name": "Ad_Loader", "active": false})" +
+                     banner;
     return p;
 }
 
@@ -111,9 +113,9 @@ TEST_F(AdManager, WalkthroughOfferFollowsReadyAndUnlocked) {
         const lk::DialogRecord* d = dialogs().newest_open();
         ASSERT_TRUE(d);
         EXPECT_EQ(d->alert.title, row.dialog);
-        EXPECT_EQ(d->alert.message, std::string(row.ready && !row.unlocked
-                                                    ? "Are you ready to watch an ad completely to see a video?"
-                                                    : "Watch our Walkthrough for this Game"));
+        EXPECT_EQ(d->alert.message,
+                  std::string(row.ready && !row.unlocked ? "Are you ready to watch an ad completely to see a video?"
+                                                         : "Watch our Walkthrough for this Game"));
         EXPECT_EQ(d->alert.buttons, (std::vector<std::string>{"Watch", "", "No, thanks"}));
         press("No, thanks");
         EXPECT_EQ(dialogs().open_count(), 0u);

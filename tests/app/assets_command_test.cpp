@@ -1,17 +1,15 @@
 // latchkey assets, which the browser build's packaging reads: the pictures
 // the first frames draw and those beside them on the same screen (only
 // those come with the engine), and every picture's size (the engine needs it before a streamed file arrives).
-#include <gtest/gtest.h>
-
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <sys/wait.h>
 
 #include "platform/base/assets.h"
 #include "platform/draw/image_write.h"
@@ -69,10 +67,13 @@ TEST(AssetsCommand, NamesThePicturesTheFirstFramesDrawAndTheSizeOfEvery) {
     const auto j = nlohmann::json::parse(r.out);
     EXPECT_EQ(j["first_frames"], nlohmann::json({"art/shown.png", "art/top.png"}));
     EXPECT_EQ(j["title"], nlohmann::json({"art/resume.png", "art/shown.png", "art/top.png"}));
-    EXPECT_EQ(j["pictures"], nlohmann::json({{"art/shown.png", {4, 6}}, {"art/resume.png", {10, 2}},
-                                             {"art/room.png", {3, 3}}, {"art/top.png", {2, 2}}}));
+    EXPECT_EQ(j["pictures"], nlohmann::json({{"art/shown.png", {4, 6}},
+                                             {"art/resume.png", {10, 2}},
+                                             {"art/room.png", {3, 3}},
+                                             {"art/top.png", {2, 2}}}));
 
-    std::ofstream(dir / "scene.json") << R"({"nodes": {"name": "Canvas", "components": [{"type": "Sprite", "picture": "art/none.png"}]}})";
+    std::ofstream(dir / "scene.json")
+        << R"({"nodes": {"name": "Canvas", "components": [{"type": "Sprite", "picture": "art/none.png"}]}})";
     EXPECT_EQ(run("assets " + dir.string()).code, 3) << "a bad scene";
     EXPECT_EQ(run("assets " + dir.string() + " --seconds x").code, 2);
     std::filesystem::remove_all(dir);

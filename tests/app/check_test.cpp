@@ -1,20 +1,17 @@
 // latchkey check over small scenes, each with one mistake an author makes:
 // every error, then every warning, each with its path; exit 3 on errors only.
-#include <gtest/gtest.h>
-
-#include "tests/support/temp_path.h"
-
-#include <sys/wait.h>
-
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
+#include <sys/wait.h>
 #include <utility>
 #include <vector>
 
 #include "platform/base/json.h"
+#include "tests/support/temp_path.h"
 
 namespace {
 
@@ -56,12 +53,15 @@ std::string base_scene() {
         {"name": "inventory", "components": [{"type": "box_add"}], "children": [{"name": "Boxes"}]},
         {"name": "templates", "active": false, "children": [{"name": "iBox", "children": [)" +
            faces(4) + R"(]}]},
-        {"name": "tween_mc", "children": [)" + faces(4) + R"(]},
+        {"name": "tween_mc", "children": [)" +
+           faces(4) + R"(]},
         {"name": "zoom_container", "children": [
           {"name": "zoom1", "active": false, "children": [
             {"name": "lock", "components": [{"type": "NumberLock", "answer": "2,5,"}], "children": [
-              {"name": "w1", "children": [)" + faces(10) + R"(]},
-              {"name": "w2", "children": [)" + faces(10) + R"(]}]}]},
+              {"name": "w1", "children": [)" +
+           faces(10) + R"(]},
+              {"name": "w2", "children": [)" +
+           faces(10) + R"(]}]}]},
           {"name": "zoom2", "active": false, "children": [
             {"name": "board", "components": [{"type": "Swap_All_in_One", "path_arr": ["2", "1,3", "2"],
               "answer": "3,2,1"}], "children": [{"name": "b1"}, {"name": "b2"}, {"name": "b3"}]}]}]}]}})";
@@ -132,7 +132,8 @@ TEST(Check, EachSilentMistakeGetsItsWarningAtItsPath) {
          "wheel 'w2' has 10 faces (0 to 9), so it never shows 12"},
         {"more digits than wheels", R"("answer": "2,5,")", R"("answer": "2,5,1,")", kLock,
          "3 entries and the lock 2 buttons"},
-        {"a gap in the item picture box", R"({"name": "templates", "active": false, "children": [{"name": "iBox", "children": [{"name": "0"}, {"name": "1"}, {"name": "2"}, {"name": "3"}]})",
+        {"a gap in the item picture box",
+         R"({"name": "templates", "active": false, "children": [{"name": "iBox", "children": [{"name": "0"}, {"name": "1"}, {"name": "2"}, {"name": "3"}]})",
          R"({"name": "templates", "active": false, "children": [{"name": "iBox", "children": [{"name": "0"}, {"name": "1"}, {"name": "3"}]})",
          kGlobal + "/iBox", "child 2 is named '3': child k of the slot box must be named k"},
         {"an object without its slot picture", R"({"name": "3"}]}]})", R"({"name": "4"}]}]})", kGlobal + "/iBox",
@@ -173,7 +174,8 @@ TEST(Check, EachSilentMistakeGetsItsWarningAtItsPath) {
         EXPECT_EQ(c.code, 0) << k.what << ": warnings alone pass\n" << c.raw;
         bool found = false;
         for (const Finding& f : c.findings)
-            found = found || (f.level == "warning" && f.path == k.path && f.message.find(k.fragment) != std::string::npos);
+            found =
+                found || (f.level == "warning" && f.path == k.path && f.message.find(k.fragment) != std::string::npos);
         EXPECT_TRUE(found) << k.what << "\n" << c.raw;
     }
 }

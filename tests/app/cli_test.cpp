@@ -1,18 +1,16 @@
 // The program's commands, run as a player or a scene author would.
-#include <gtest/gtest.h>
-
-#include "tests/support/temp_path.h"
-
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <signal.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+#include "tests/support/temp_path.h"
 
 namespace {
 
@@ -43,7 +41,8 @@ TEST(Cli, CheckReportsAGoodSceneAndTheFirstErrorOfABadOne) {
 
     const auto dir = test_temp_path("lk_cli_check");
     std::filesystem::create_directories(dir);
-    std::ofstream(dir / "scene.json") << R"({"nodes": {"name": "Canvas", "components": [{"type": "Global", "testing": 1}]}})";
+    std::ofstream(dir / "scene.json")
+        << R"({"nodes": {"name": "Canvas", "components": [{"type": "Global", "testing": 1}]}})";
     const Outcome bad = run("check " + dir.string());
     EXPECT_EQ(bad.code, 3);
     EXPECT_NE(bad.output.find("/nodes/Canvas/components/Global/testing: expected bool, found integer"),
@@ -59,11 +58,13 @@ TEST(Cli, CheckDecodesEveryPicture) {
     std::ifstream good(LATCHKEY_SOURCE_DIR "/scenes/demo/art/arrow_left.png", std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(good)), {});
     std::ofstream(dir / "cut.png", std::ios::binary) << bytes.substr(0, 33);
-    std::ofstream(dir / "scene.json") << R"({"nodes": {"name": "Canvas", "children": [{"name": "a", "components": [{"type": "Sprite", "picture": "cut.png"}]}]}})";
+    std::ofstream(dir / "scene.json")
+        << R"({"nodes": {"name": "Canvas", "children": [{"name": "a", "components": [{"type": "Sprite", "picture": "cut.png"}]}]}})";
     const Outcome bad = run("check " + dir.string());
     EXPECT_EQ(bad.code, 3) << bad.output;
-    EXPECT_NE(bad.output.find("/nodes/Canvas/a/components/Sprite/picture: picture file 'cut.png': cannot decode picture"),
-              std::string::npos)
+    EXPECT_NE(
+        bad.output.find("/nodes/Canvas/a/components/Sprite/picture: picture file 'cut.png': cannot decode picture"),
+        std::string::npos)
         << bad.output;
     std::filesystem::remove_all(dir);
 }
@@ -85,7 +86,8 @@ TEST(Cli, CheckWarnsOfBoardsWhoseAnswerLiesOutsideTheirNodes) {
                             "outside the prepared nodes 1 ... 2"),
               std::string::npos)
         << r.output;
-    EXPECT_NE(r.output.find("/nodes/Canvas/v2/components/move_puzzle1: no piece b1, b2, b3"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("/nodes/Canvas/v2/components/move_puzzle1: no piece b1, b2, b3"), std::string::npos)
+        << r.output;
     EXPECT_NE(r.output.find("move_puzzle1: ans_arr entry 2 names slot 14"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("/v3/"), std::string::npos) << r.output;
     std::filesystem::remove_all(dir);
@@ -95,12 +97,12 @@ TEST(Cli, ComponentsListsTypesFieldsAndMethods) {
     const Outcome r = run("components");
     EXPECT_EQ(r.code, 0);
     // Fields with their kind and default; required ones say so; methods one a line.
-    for (const char* line : {"Global\n", "  testing: bool = true\n", "  Boxes: node path, required\n",
-                             "  sounds: list of record {name, clip, volume, pitch, loop} = []\n", "Title\n",
-                             "  methods:\n    play_fun", "Btn_Move\n", "Rotate_Colour\n", "  rot_mc: node path = none\n",
-                             "rot_puzzle\n", "    rot_fun", "Find_The_Difference\n", "  total_differences: int = ",
-                             "FindSame\n", "count_puzzle\n", "Count_Equal_Swap\n", "  left_bg_rot: int = 180\n",
-                             "    ItemClicked(node)"})
+    for (const char* line :
+         {"Global\n", "  testing: bool = true\n", "  Boxes: node path, required\n",
+          "  sounds: list of record {name, clip, volume, pitch, loop} = []\n", "Title\n", "  methods:\n    play_fun",
+          "Btn_Move\n", "Rotate_Colour\n", "  rot_mc: node path = none\n", "rot_puzzle\n", "    rot_fun",
+          "Find_The_Difference\n", "  total_differences: int = ", "FindSame\n", "count_puzzle\n", "Count_Equal_Swap\n",
+          "  left_bg_rot: int = 180\n", "    ItemClicked(node)"})
         EXPECT_NE(r.output.find(line), std::string::npos) << line;
 }
 
@@ -228,7 +230,8 @@ TEST(Cli, EveryRunEndsOnSigtermOrSigint) {
         std::vector<std::string> args;
     } cases[] = {
         {SIGTERM, {"play", scene, "--headless", "--data-dir", data}},
-        {SIGTERM, {"play", scene, "--headless", "--data-dir", data, "--shots", shots, "--script", (dir / "long.txt").string()}},
+        {SIGTERM,
+         {"play", scene, "--headless", "--data-dir", data, "--shots", shots, "--script", (dir / "long.txt").string()}},
         {SIGINT, {"play", scene, "--headless", "--data-dir", data, "--script", (dir / "long.txt").string()}},
     };
     for (const auto& c : cases) {

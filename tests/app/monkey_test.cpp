@@ -1,15 +1,13 @@
 // latchkey play --monkey: random play that reports what it checked, plays
 // the same game for the same seed, and keeps off the player's own saves.
-#include <gtest/gtest.h>
-
-#include "tests/support/temp_path.h"
-
-#include <sys/wait.h>
-
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
+#include <sys/wait.h>
+
+#include "tests/support/temp_path.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 // The scripted player's device steps: the back key, the simulated
 // advertisements, the dialogs and the links opened, with their failures.
 #include <gtest/gtest.h>
-
 #include <sstream>
 
 #include "app/script_player.h"
@@ -30,9 +29,10 @@ TEST(ScriptDeviceParse, RejectsBadShapes) {
     }
     std::vector<ScriptStep> steps;
     std::string err;
-    EXPECT_TRUE(parse_script("back\nad expect shown \"A b\"\nad finish\nad close\ndialog press \"\"\n"
-                             "dialog expect \"Exit Game\"\nexpect opened https://x.example/a?b=c",
-                             steps, &err))
+    EXPECT_TRUE(
+        parse_script("back\nad expect shown \"A b\"\nad finish\nad close\ndialog press \"\"\n"
+                     "dialog expect \"Exit Game\"\nexpect opened https://x.example/a?b=c",
+                     steps, &err))
         << err;
     EXPECT_EQ(steps.size(), 7u);
 }

@@ -1,7 +1,8 @@
 // The scripted player: parsing, steps, failures with their line, restart.
+#include "app/script_player.h"
+
 #include <sstream>
 
-#include "app/script_player.h"
 #include "platform/scene/scene_loader.h"
 #include "tests/core/core_fixture.h"
 
@@ -113,8 +114,10 @@ TEST_F(ScriptPlayerTest, AFailedExpectationStopsWithLineExpectedAndFound) {
         {"tap Bg1", "line 1: expected 'Bg1' to be shown to tap it, found it hidden"},
         {"expect log \"never said\"", "line 1: expected a log line containing \"never said\", found none"},
         {"expect gone Bg1", "line 1: expected no node at 'Bg1', found one (inactive)"},
-        {"expect nolog \"save file not exist\"", "line 1: expected no log line containing \"save file not exist\", found one"},
-        {"expect clear code_arr 3\nexpect clear seen_arr 0\nexpect flag code_arr 3", "line 3: expected code_arr entry 3 set, found it clear"},
+        {"expect nolog \"save file not exist\"",
+         "line 1: expected no log line containing \"save file not exist\", found one"},
+        {"expect clear code_arr 3\nexpect clear seen_arr 0\nexpect flag code_arr 3",
+         "line 3: expected code_arr entry 3 set, found it clear"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -148,7 +151,8 @@ TEST_F(ScriptPlayerTest, NegationsSinceLastAndSounds) {
     } cases[] = {
         {"expect not flag code_arr 3", ""},
         {"wait 0\nexpect not flag seen_arr 0\nexpect no log \"never said\"", ""},
-        {"expect no log \"save file not exist\"", "line 1: expected no log line containing \"save file not exist\", found one"},
+        {"expect no log \"save file not exist\"",
+         "line 1: expected no log line containing \"save file not exist\", found one"},
         // Play resets the save written at start-up and starts the music.
         {"wait 0.1\ntap Title/Play_Page/Play\nexpect log \"Data reset complete!\" since last", ""},
         {"tap Title/Play_Page/Play\nwait 0.1\nwait 0.1\nexpect log \"Data reset complete!\"", ""},
@@ -160,7 +164,8 @@ TEST_F(ScriptPlayerTest, NegationsSinceLastAndSounds) {
         {"tap Title/Play_Page/Play\nexpect sound Bg_snd", ""},
         {"tap Title/Play_Page/Play\nwait 0.1\nwait 0.1\nexpect sound Bg_snd",
          "line 4: expected the sound Bg_snd played since the previous step, found none played"},
-        {"tap Title/Play_Page/Play\nexpect sound Clk_snd", "line 2: expected the sound Clk_snd played since the previous step, found Bg_snd"},
+        {"tap Title/Play_Page/Play\nexpect sound Clk_snd",
+         "line 2: expected the sound Clk_snd played since the previous step, found Bg_snd"},
         // After a restart "since last" reaches back to the new start.
         {"wait 0.1\nrestart\nexpect log \"load game\" since last", ""},
     };
@@ -178,15 +183,17 @@ TEST_F(ScriptPlayerTest, ATapOnACoveredNodeFailsUnlessItGoesThrough) {
         {"type": "BoxCollider2D", "size": [2, 2]}]})";
     ScriptResult r = play("tap Title/Play_Page/Play", cover);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.message, "line 1: expected 'Title/Play_Page/Play' to take the tap, found the collider of "
-                         "'Title/Play_Page/cover' on top of it (write tap Title/Play_Page/Play --through to tap "
-                         "whatever is there)");
+    EXPECT_EQ(r.message,
+              "line 1: expected 'Title/Play_Page/Play' to take the tap, found the collider of "
+              "'Title/Play_Page/cover' on top of it (write tap Title/Play_Page/Play --through to tap "
+              "whatever is there)");
     // Through the cover the tap reaches the cover, as a player's would.
     r = play("tap Title/Play_Page/Play --through\nexpect active Title", cover);
     EXPECT_TRUE(r.ok) << r.message;
     // A picture inside a button is tapped through the button's own collider.
-    r = play("tap Title/Play_Page/Play/label\nexpect inactive Title",
-             std::string(kPlayButton).insert(std::string(kPlayButton).size() - 1, R"(, "children": [{"name": "label"}])"));
+    r = play(
+        "tap Title/Play_Page/Play/label\nexpect inactive Title",
+        std::string(kPlayButton).insert(std::string(kPlayButton).size() - 1, R"(, "children": [{"name": "label"}])"));
     EXPECT_TRUE(r.ok) << r.message;
 }
 

@@ -1,25 +1,22 @@
 // latchkey solve: puzzles proved solvable with their fewest moves, or named
 // unsolvable with the reason, on small lock fixtures; and the command itself.
-#include <gtest/gtest.h>
-
-#include "tests/support/temp_path.h"
-
-#include <sys/wait.h>
-
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 
 #include "app/game_registry.h"
 #include "app/solve/puzzle_space.h"
 #include "platform/base/assets.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene_loader.h"
+#include "tests/support/temp_path.h"
 
 namespace {
 
@@ -33,7 +30,8 @@ std::string lock_scene(const std::string& fields, const std::string& buttons) {
 // A button with `faces` children (digit wheels) or none.
 std::string button(const std::string& name, int faces = 0, const std::string& extra = "") {
     std::string children;
-    for (int f = 0; f < faces; ++f) children += std::string(f ? "," : "") + R"({"name": ")" + std::to_string(f) + R"("})";
+    for (int f = 0; f < faces; ++f)
+        children += std::string(f ? "," : "") + R"({"name": ")" + std::to_string(f) + R"("})";
     return R"({"name": ")" + name + R"(", "children": [)" + children + "]" + extra + "}";
 }
 
@@ -79,16 +77,24 @@ TEST(Solve, LocksOfEveryKindWithTheirFewestMoves) {
     } cases[] = {
         {"digit wheels 4 0 7", lock_scene(R"("answer": "4,0,7,")", three_wheels), 11},
         {"a wheel wraps: face 9 of 10 is nine presses", lock_scene(R"("answer": "9,")", button("w1", 10)), 9},
-        {"wheels after a background child", lock_scene(R"("answer": "1,2,", "background_available": true)",
-                                                       button("plate") + "," + button("w1", 3) + "," + button("w2", 3)), 3},
-        {"sequence 3 1 2", lock_scene(R"("answer": "3,1,2,", "order_click": true)",
-                                      button("b1") + "," + button("b2") + "," + button("b3")), 3},
-        {"press counts 2 3 1", lock_scene(R"("answer": "2,3,1,", "click_count": true, "background_available": true)",
-                                          button("plate") + "," + button("b1") + "," + button("b2") + "," + button("b3")), 6},
+        {"wheels after a background child",
+         lock_scene(R"("answer": "1,2,", "background_available": true)",
+                    button("plate") + "," + button("w1", 3) + "," + button("w2", 3)),
+         3},
+        {"sequence 3 1 2",
+         lock_scene(R"("answer": "3,1,2,", "order_click": true)",
+                    button("b1") + "," + button("b2") + "," + button("b3")),
+         3},
+        {"press counts 2 3 1",
+         lock_scene(R"("answer": "2,3,1,", "click_count": true, "background_available": true)",
+                    button("plate") + "," + button("b1") + "," + button("b2") + "," + button("b3")),
+         6},
         {"dial 270 in steps of 45", lock_scene(R"("answer": "270,", "rot_angle": 45)", button("d1")), 6},
         // With a limit of 90 the dial snaps back after 90: 45, 90, 45, ... never 135.
-        {"dial with a limit", lock_scene(R"("answer": "90,", "rot_angle": 45)",
-                                         button("d1", 0, R"(, "components": [{"type": "Property", "pos": 90}])")), 2},
+        {"dial with a limit",
+         lock_scene(R"("answer": "90,", "rot_angle": 45)",
+                    button("d1", 0, R"(, "components": [{"type": "Property", "pos": 90}])")),
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -97,7 +103,8 @@ TEST(Solve, LocksOfEveryKindWithTheirFewestMoves) {
         EXPECT_EQ(r.moves.size(), c.fewest);
     }
     std::vector<std::string> moves;
-    solve_scene(lock_scene(R"("answer": "3,1,2,", "order_click": true)", button("b1") + "," + button("b2") + "," + button("b3")),
+    solve_scene(lock_scene(R"("answer": "3,1,2,", "order_click": true)",
+                           button("b1") + "," + button("b2") + "," + button("b3")),
                 &moves);
     EXPECT_EQ(moves, (std::vector<std::string>{"press b3", "press b1", "press b2"}));
 }
@@ -112,12 +119,16 @@ TEST(Solve, UnsolvableLocksNameWhy) {
         {"no trailing comma", lock_scene(R"("answer": "1,2")", wheels), "does not end with ','"},
         {"a digit beyond the wheel's faces", lock_scene(R"("answer": "1,7,")", wheels), "outside wheel w2's 4 faces"},
         {"more digits than wheels", lock_scene(R"("answer": "1,2,3,")", wheels), "3 values for the lock's 2 positions"},
-        {"a sequence naming a missing button", lock_scene(R"("answer": "1,4,", "order_click": true)", button("b1") + "," + button("b2")),
-         "names button '4'"},
-        {"a dial angle it never shows", lock_scene(R"("answer": "100,", "rot_angle": 45)", button("d1")), "never shows"},
-        {"a dial past its limit", lock_scene(R"("answer": "135,", "rot_angle": 45)",
-                                             button("d1", 0, R"(, "components": [{"type": "Property", "pos": 90}])")), "never shows"},
-        {"a count no button makes", lock_scene(R"("answer": "1,1,", "click_count": true)", button("b1") + "," + button("b5")),
+        {"a sequence naming a missing button",
+         lock_scene(R"("answer": "1,4,", "order_click": true)", button("b1") + "," + button("b2")), "names button '4'"},
+        {"a dial angle it never shows", lock_scene(R"("answer": "100,", "rot_angle": 45)", button("d1")),
+         "never shows"},
+        {"a dial past its limit",
+         lock_scene(R"("answer": "135,", "rot_angle": 45)",
+                    button("d1", 0, R"(, "components": [{"type": "Property", "pos": 90}])")),
+         "never shows"},
+        {"a count no button makes",
+         lock_scene(R"("answer": "1,1,", "click_count": true)", button("b1") + "," + button("b5")),
          "no button counts at position 1"},
     };
     for (const Case& c : cases) {
@@ -133,7 +144,8 @@ TEST(Solve, AStateCapEndsTheSearchUndecided) {
     for (int i = 1; i <= 6; ++i) wheels += std::string(i > 1 ? "," : "") + button("w" + std::to_string(i), 10);
     register_all_components(lk::component_registry());
     lk::AssetStore assets(".");
-    const auto root = lk::build_scene(lock_scene(R"("answer": "9,9,9,9,9,9,")", wheels), lk::component_registry(), assets);
+    const auto root =
+        lk::build_scene(lock_scene(R"("answer": "9,9,9,9,9,9,")", wheels), lk::component_registry(), assets);
     auto puzzles = solve::find_puzzles(*root);
     ASSERT_EQ(puzzles.size(), 1u);
     const solve::Result r = solve::solve(*puzzles[0].space, 500);
@@ -143,8 +155,9 @@ TEST(Solve, AStateCapEndsTheSearchUndecided) {
     // The best-first search of a board with a lower bound keeps to the cap too:
     // eight pieces on a line of slots, reversed by neighbour swaps.
     const auto board = lk::build_scene(
-        board_scene(R"({"type": "Swap_All_in_One", "path_arr": ["2", "1,3", "2,4", "3,5", "4,6", "5,7", "6,8", "7"], "answer": "8,7,6,5,4,3,2,1"})",
-                    numbered("b", 8)),
+        board_scene(
+            R"({"type": "Swap_All_in_One", "path_arr": ["2", "1,3", "2,4", "3,5", "4,6", "5,7", "6,8", "7"], "answer": "8,7,6,5,4,3,2,1"})",
+            numbered("b", 8)),
         lk::component_registry(), assets);
     auto boards = solve::find_puzzles(*board);
     ASSERT_EQ(boards.size(), 1u);
@@ -165,7 +178,8 @@ TEST(Solve, EveryKindFindsItsFewestMoves) {
         for (int i = 0; i < 9; ++i)
             out += std::string(i ? "," : "") + R"({"name": "b)" + std::to_string(i + 1) + R"(", "position": [)" +
                    std::to_string(i % 3 - 1) + ", " + std::to_string(1 - i / 3) +
-                   R"(], "components": [{"type": "Property", "pro": )" + std::to_string(numbers[static_cast<std::size_t>(i)]) + "}]}";
+                   R"(], "components": [{"type": "Property", "pro": )" +
+                   std::to_string(numbers[static_cast<std::size_t>(i)]) + "}]}";
         return out;
     };
     const std::string step1 = with_bag("btn1", R"("id": "button", "val": 1)");
@@ -175,47 +189,86 @@ TEST(Solve, EveryKindFindsItsFewestMoves) {
            {"name": "ok", "components": [{"type": "Button", "on_click": [{"target": "/zoom_container/zoom5/board", "component": "rot_puzzle", "method": "ok_fun"}]}]})";
     std::string cards;
     for (int i = 1; i <= 10; ++i)
-        cards += std::string(i > 1 ? "," : "") + with_bag("b" + std::to_string(i), R"("pos": )" + std::to_string((i - 1) % 5));
+        cards += std::string(i > 1 ? "," : "") +
+                 with_bag("b" + std::to_string(i), R"("pos": )" + std::to_string((i - 1) % 5));
     const struct Case {
         const char* what;
         std::string scene;
         std::size_t fewest;
     } cases[] = {
         // A line of three slots: reversing it takes three neighbour swaps.
-        {"swap mode along a line", board_scene(R"({"type": "Swap_All_in_One", "path_arr": ["2", "1,3", "2"], "answer": "3,2,1"})",
-                                               numbered("b", 3)), 3},
-        {"swap mode, any two pieces", board_scene(R"({"type": "Swap_All_in_One", "path_available": false, "path_arr": ["", "", ""], "answer": "3,2,1,"})",
-                                                  numbered("b", 3)), 1},
+        {"swap mode along a line",
+         board_scene(R"({"type": "Swap_All_in_One", "path_arr": ["2", "1,3", "2"], "answer": "3,2,1"})",
+                     numbered("b", 3)),
+         3},
+        {"swap mode, any two pieces",
+         board_scene(
+             R"({"type": "Swap_All_in_One", "path_available": false, "path_arr": ["", "", ""], "answer": "3,2,1,"})",
+             numbered("b", 3)),
+         1},
         // Look-alikes: b1 and b2 share a group, so each may stand on the other's slot.
-        {"look-alike pieces", board_scene(R"({"type": "Swap_All_in_One", "path_arr": ["2", "1,3", "2"], "answer": "2,1,3"})",
-                                          with_bag("b1", R"("id": "red")") + "," + with_bag("b2", R"("id": "red")") + R"(, {"name": "b3"})"), 1},
-        {"only the first node tested", board_scene(R"({"type": "Swap_All_in_One", "path_arr": ["2", "1,3", "2"], "answer": "3,1,2", "check_value_only": 1})",
-                                                   numbered("b", 3)), 2},
+        {"look-alike pieces",
+         board_scene(R"({"type": "Swap_All_in_One", "path_arr": ["2", "1,3", "2"], "answer": "2,1,3"})",
+                     with_bag("b1", R"("id": "red")") + "," + with_bag("b2", R"("id": "red")") + R"(, {"name": "b3"})"),
+         1},
+        {"only the first node tested",
+         board_scene(
+             R"({"type": "Swap_All_in_One", "path_arr": ["2", "1,3", "2"], "answer": "3,1,2", "check_value_only": 1})",
+             numbered("b", 3)),
+         2},
         // A 2 x 2 slide with the hole b4: the three pieces go round once.
-        {"single-empty slide", board_scene(R"({"type": "Swap_All_in_One", "how_many_empty": 1, "path_arr": ["2,3", "1,4", "1,4", "2,3"], "answer": "2,4,1"})",
-                                           numbered("b", 4)), 3},
-        {"multi-empty gaps", board_scene(R"({"type": "Swap_All_in_One", "how_many_empty": 2, "path_arr": ["2", "1,3", "2,4", "3"], "answer": "3,4"})",
-                                         numbered("b", 4)), 4},
-        {"a swap variant with a scene table", board_scene(R"({"type": "backup_Swap_Puzzle1", "total_objects": 3, "path_arr": ["2", "1,3", "2"], "ans_arr": [2, 3, 1]})",
-                                                          numbered("b", 3)), 2},
-        {"a ring with a swap", board_scene(R"({"type": "Swap_Move", "total_objects": 4, "check_count": 4, "total_buttons": 1, "path_arr": ["3", "", "1", ""], "ring_arr": ["1,2,4,3,1"], "ans_arr": [2, 4, 3, 1]})",
-                                           numbered("b", 4) + R"(, {"name": "btn1"})"), 2},
-        {"ring turns", board_scene(R"({"type": "move_puzzle1", "total_objects": 4, "total_buttons": 1, "ring_arr": ["1,2,4,3,1"], "ans_arr": [3, 4, 1, 2], "group_size": 2})",
-                                   numbered("b", 4) + R"(, {"name": "btn1"})"), 2},
+        {"single-empty slide",
+         board_scene(
+             R"({"type": "Swap_All_in_One", "how_many_empty": 1, "path_arr": ["2,3", "1,4", "1,4", "2,3"], "answer": "2,4,1"})",
+             numbered("b", 4)),
+         3},
+        {"multi-empty gaps",
+         board_scene(
+             R"({"type": "Swap_All_in_One", "how_many_empty": 2, "path_arr": ["2", "1,3", "2,4", "3"], "answer": "3,4"})",
+             numbered("b", 4)),
+         4},
+        {"a swap variant with a scene table",
+         board_scene(
+             R"({"type": "backup_Swap_Puzzle1", "total_objects": 3, "path_arr": ["2", "1,3", "2"], "ans_arr": [2, 3, 1]})",
+             numbered("b", 3)),
+         2},
+        {"a ring with a swap",
+         board_scene(
+             R"({"type": "Swap_Move", "total_objects": 4, "check_count": 4, "total_buttons": 1, "path_arr": ["3", "", "1", ""], "ring_arr": ["1,2,4,3,1"], "ans_arr": [2, 4, 3, 1]})",
+             numbered("b", 4) + R"(, {"name": "btn1"})"),
+         2},
+        {"ring turns",
+         board_scene(
+             R"({"type": "move_puzzle1", "total_objects": 4, "total_buttons": 1, "ring_arr": ["1,2,4,3,1"], "ans_arr": [3, 4, 1, 2], "group_size": 2})",
+             numbered("b", 4) + R"(, {"name": "btn1"})"),
+         2},
         // Steps of 1: positions 2, 5, 6, 0, 8, 10 are 2 + 3 + 1 + 6 + 8 + 2 presses.
-        {"rotate colour, steps of one", board_scene(R"({"type": "Rotate_Colour", "rot_mc": "disc"})", R"({"name": "disc"}, )" + step1 + "," + indicators), 22},
-        {"rotation dial 270 then 180", board_scene(R"({"type": "rot_puzzle", "answer": "270,180,", "round_mc": "dial", "mclip": "dial"})", dial_controls), 6},
+        {"rotate colour, steps of one",
+         board_scene(R"({"type": "Rotate_Colour", "rot_mc": "disc"})",
+                     R"({"name": "disc"}, )" + step1 + "," + indicators),
+         22},
+        {"rotation dial 270 then 180",
+         board_scene(R"({"type": "rot_puzzle", "answer": "270,180,", "round_mc": "dial", "mclip": "dial"})",
+                     dial_controls),
+         6},
         {"find same, five pairs", board_scene(R"({"type": "FindSame"})", cards), 5},
         {"find the difference, three spots",
-         board_scene(R"({"type": "Find_The_Difference", "total_differences": 3})",
-                     numbered("a", 3, R"(, "children": [{"name": "circle", "components": [{"type": "FillImage", "fill_amount": 0}]}])") + "," + numbered("b", 3)), 3},
+         board_scene(
+             R"({"type": "Find_The_Difference", "total_differences": 3})",
+             numbered(
+                 "a", 3,
+                 R"(, "children": [{"name": "circle", "components": [{"type": "FillImage", "fill_amount": 0}]}])") +
+                 "," + numbered("b", 3)),
+         3},
         // Circles drawn full from the start: the first tap's check counts them all.
         {"find the difference, drawn already",
          board_scene(R"({"type": "Find_The_Difference", "total_differences": 2})",
-                     numbered("a", 2, R"(, "children": [{"name": "circle", "components": [{"type": "FillImage"}]}])")), 1},
+                     numbered("a", 2, R"(, "children": [{"name": "circle", "components": [{"type": "FillImage"}]}])")),
+         1},
         {"count to 11: one swap", board_scene(R"({"type": "count_puzzle"})", grid({1, 2, 3, 4, 5, 6, 7, 8, 9})), 1},
         // Already at 11 and 11: the sums are tested only after a swap, one that keeps them (two corners).
-        {"count to 11 from a solved grid", board_scene(R"({"type": "count_puzzle"})", grid({1, 3, 2, 4, 5, 2, 6, 3, 9})), 1},
+        {"count to 11 from a solved grid",
+         board_scene(R"({"type": "count_puzzle"})", grid({1, 3, 2, 4, 5, 2, 6, 3, 9})), 1},
         {"count to 15", board_scene(R"({"type": "Count_Equal_Swap"})", numbered("b", 9)), 8},
     };
     for (const Case& c : cases) {
@@ -228,10 +281,12 @@ TEST(Solve, EveryKindFindsItsFewestMoves) {
 }
 
 TEST(Solve, UnsolvableBoardsNameWhy) {
-    const std::string circles = numbered("a", 2, R"(, "children": [{"name": "circle", "components": [{"type": "FillImage"}]}])");
+    const std::string circles =
+        numbered("a", 2, R"(, "children": [{"name": "circle", "components": [{"type": "FillImage"}]}])");
     std::string odd_cards;
     for (int i = 1; i <= 10; ++i)
-        odd_cards += std::string(i > 1 ? "," : "") + with_bag("b" + std::to_string(i), R"("pos": )" + std::to_string(i == 10 ? 7 : (i - 1) % 4));
+        odd_cards += std::string(i > 1 ? "," : "") +
+                     with_bag("b" + std::to_string(i), R"("pos": )" + std::to_string(i == 10 ? 7 : (i - 1) % 4));
     const struct Case {
         const char* what;
         std::string scene;
@@ -244,7 +299,8 @@ TEST(Solve, UnsolvableBoardsNameWhy) {
          "b2 must reach slot 7, which no move brings it to from slot 2: no node of the board ever stands there"},
         {"backup_swap_empty1, built-in", board_scene(R"({"type": "backup_swap_empty1"})", numbered("b", 4)),
          "b1 must reach slot 0, which no move brings it to"},
-        {"move_puzzle1, built-in", board_scene(R"({"type": "move_puzzle1"})", numbered("b", 12) + R"(, {"name": "btn1"})"),
+        {"move_puzzle1, built-in",
+         board_scene(R"({"type": "move_puzzle1"})", numbered("b", 12) + R"(, {"name": "btn1"})"),
          "b2 must reach slot 6, 10, 13 or 14, which no move brings it to from slot 2: no button's ring passes slot 2 "
          "(ring 5 of the table does, but the board has 1 button)"},
         {"Swap_Move, built-in", board_scene(R"({"type": "Swap_Move"})", numbered("b", 8)), "total_objects is 0"},
@@ -253,21 +309,27 @@ TEST(Solve, UnsolvableBoardsNameWhy) {
          "b1 must reach slot 3, which no move brings it to from slot 1"},
         {"an empty answer", board_scene(R"({"type": "Swap_All_in_One", "path_arr": ["2", "1"]})", numbered("b", 2)),
          "the answer gives no slot for b1"},
-        {"a missing piece", board_scene(R"({"type": "Swap_All_in_One", "path_arr": ["2", "1", ""], "answer": "1,2,3"})", numbered("b", 2)),
+        {"a missing piece",
+         board_scene(R"({"type": "Swap_All_in_One", "path_arr": ["2", "1", ""], "answer": "1,2,3"})", numbered("b", 2)),
          "the board has no node b3"},
         // Every row of swaps the same numbers: never 11.
-        {"sums no arrangement reaches", board_scene(R"({"type": "count_puzzle"})", numbered("b", 9, R"(, "position": [0, 0])")),
+        {"sums no arrangement reaches",
+         board_scene(R"({"type": "count_puzzle"})", numbered("b", 9, R"(, "position": [0, 0])")),
          "no arrangement of the tiles makes the middle row and the middle column both add up to 11"},
         {"a card without a partner", board_scene(R"({"type": "FindSame"})", odd_cards), "has no partner"},
-        {"a difference without a circle", board_scene(R"({"type": "Find_The_Difference", "total_differences": 3})", circles),
+        {"a difference without a circle",
+         board_scene(R"({"type": "Find_The_Difference", "total_differences": 3})", circles),
          "difference 3 has no spot a3"},
         {"a dial value never shown",
-         board_scene(R"({"type": "rot_puzzle", "answer": "100,", "round_mc": "dial"})",
-                     R"({"name": "dial"}, {"name": "turn", "components": [{"type": "Button", "on_click": [{"target": "/zoom_container/zoom5/board", "component": "rot_puzzle", "method": "rot_fun"}]}]},
+         board_scene(
+             R"({"type": "rot_puzzle", "answer": "100,", "round_mc": "dial"})",
+             R"({"name": "dial"}, {"name": "turn", "components": [{"type": "Button", "on_click": [{"target": "/zoom_container/zoom5/board", "component": "rot_puzzle", "method": "rot_fun"}]}]},
                         {"name": "ok", "components": [{"type": "Button", "on_click": [{"target": "/zoom_container/zoom5/board", "component": "rot_puzzle", "method": "ok_fun"}]}]})"),
          "the answer asks for 100, which the dial never shows"},
         {"a disc without its sixth indicator",
-         board_scene(R"({"type": "Rotate_Colour", "rot_mc": "disc"})", R"({"name": "disc"}, )" + with_bag("btn1", R"("id": "button", "val": 1)") + "," + numbered("ans", 5)),
+         board_scene(
+             R"({"type": "Rotate_Colour", "rot_mc": "disc"})",
+             R"({"name": "disc"}, )" + with_bag("btn1", R"("id": "button", "val": 1)") + "," + numbered("ans", 5)),
          "no indicator ans6"},
     };
     for (const Case& c : cases) {
@@ -289,10 +351,11 @@ TEST(Solve, TheGallerysPuzzlesWithTheirFewestMoves) {
     lk::AssetStore assets(dir);
     const auto root = lk::build_scene(text.str(), lk::component_registry(), assets);
     const std::map<std::string, std::size_t> fewest = {
-        {"NumberLock", 12},         {"Swap_All_in_One", 3},  {"Btn_Move", 26},         {"Rotate_Colour", 12},
-        {"rot_puzzle", 6},          {"Find_The_Difference", 6}, {"FindSame", 5},       {"count_puzzle", 2},
-        {"Count_Equal_Swap", 8},    {"Swap_Move", 2},        {"Swap_Puzzle_No_crop", 16}, {"backup_Swap_Puzzle1", 2},
-        {"backup_empty1", 2},       {"backup_swap_empty1", 2}, {"move_puzzle1", 2}};
+        {"NumberLock", 12},    {"Swap_All_in_One", 3},      {"Btn_Move", 26},
+        {"Rotate_Colour", 12}, {"rot_puzzle", 6},           {"Find_The_Difference", 6},
+        {"FindSame", 5},       {"count_puzzle", 2},         {"Count_Equal_Swap", 8},
+        {"Swap_Move", 2},      {"Swap_Puzzle_No_crop", 16}, {"backup_Swap_Puzzle1", 2},
+        {"backup_empty1", 2},  {"backup_swap_empty1", 2},   {"move_puzzle1", 2}};
     std::set<std::string> seen;
     for (const solve::FoundPuzzle& p : solve::find_puzzles(*root)) {
         SCOPED_TRACE(p.kind);
@@ -336,8 +399,10 @@ TEST(Solve, TheCommandsExitCodesJsonAndAGeneratedWalkthroughThatPlays) {
     std::ofstream(dir / "scene.json") << lock_scene(R"("answer": "1,")", button("w1", 2));
     const Outcome unreached = run("solve " + dir.string() + " --script " + (dir / "out.txt").string());
     EXPECT_EQ(unreached.code, 0) << unreached.output;
-    EXPECT_NE(unreached.output.find("the walkthrough leaves out zoom_container/zoom5/lock (NumberLock, view 5): the walk never opened its view"),
-              std::string::npos)
+    EXPECT_NE(
+        unreached.output.find(
+            "the walkthrough leaves out zoom_container/zoom5/lock (NumberLock, view 5): the walk never opened its view"),
+        std::string::npos)
         << unreached.output;
 
     std::ofstream(dir / "scene.json") << "{";
@@ -350,7 +415,8 @@ TEST(Solve, TheCommandsExitCodesJsonAndAGeneratedWalkthroughThatPlays) {
     const Outcome good = run("solve " + tutorial + " --script " + script);
     EXPECT_EQ(good.code, 0) << good.output;
     EXPECT_NE(good.output.find("solvable in 15 moves"), std::string::npos) << good.output;
-    const Outcome played = run("play " + tutorial + " --headless --script " + script + " --data-dir " + (dir / "data").string());
+    const Outcome played =
+        run("play " + tutorial + " --headless --script " + script + " --data-dir " + (dir / "data").string());
     EXPECT_EQ(played.code, 0) << played.output;
     EXPECT_NE(played.output.find("script passed"), std::string::npos) << played.output;
     std::filesystem::remove_all(dir);

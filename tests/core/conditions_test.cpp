@@ -1,5 +1,6 @@
 // Condition lists, item removal and the small shared effects of Global.
 #include "core/conditions.h"
+
 #include "tests/core/core_fixture.h"
 
 namespace core_test {
@@ -20,7 +21,7 @@ TEST(Conditions, TokensAgainstTheTables) {
         {"obj5", true},
         {"obj5,seen12,door3", true},
         {"obj5,seen13", false},
-        {"door7", true},   // holds although obj, seen and code are tested first
+        {"door7", true},  // holds although obj, seen and code are tested first
         {"code104", true},
         {"obj6", false},
         {"obj5,7", false},  // a token with no kind word never holds

@@ -2,18 +2,17 @@
 // table and the art set) in a temp data folder, for the game core's tests.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
 #include "core/global.h"
-#include "tests/support/game_test.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/backend/headless/headless_services.h"
 #include "platform/base/log.h"
+#include "tests/support/game_test.h"
 
 namespace core_test {
 

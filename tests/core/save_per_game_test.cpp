@@ -1,8 +1,7 @@
 // A save per game: the scene names its game, the save file carries that name,
 // and two games on one data folder never see each other's progress.
-#include "tests/core/core_fixture.h"
-
 #include "core/title.h"
+#include "tests/core/core_fixture.h"
 
 namespace core_test {
 namespace {

@@ -106,8 +106,8 @@ TEST_F(SaveTest, BadFilesAreKeptAsideAndTheGameStartsFresh) {
     // (huge declared lengths, deep nesting, absurd inventories).
     for (const auto& e : std::filesystem::directory_iterator(kRegressions)) {
         std::ifstream in(e.path(), std::ios::binary);
-        cases.push_back({e.path().filename().string(), std::string((std::istreambuf_iterator<char>(in)),
-                                                                   std::istreambuf_iterator<char>())});
+        cases.push_back({e.path().filename().string(),
+                         std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())});
     }
     ASSERT_GT(cases.size(), 8u);
     for (const auto& c : cases) {

@@ -1,7 +1,6 @@
 // The two small scene helpers: SimpleRectangle's picture and the particle
 // size slider, with the engine's screen-space slider under it.
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <vector>
 

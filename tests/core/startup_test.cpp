@@ -1,9 +1,9 @@
 // Start-up by build, the title's pages, the score, every-frame work, sound.
 #include "core/title.h"
-#include "platform/services/audio.h"
 #include "platform/backend/headless/headless_audio.h"
 #include "platform/draw/canvas_scaler.h"
 #include "platform/draw/text.h"
+#include "platform/services/audio.h"
 #include "tests/core/core_fixture.h"
 
 namespace core_test {

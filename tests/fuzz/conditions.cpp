@@ -1,5 +1,6 @@
 // Condition lists and removal lists on any text, against tables with some entries set.
 #include "core/conditions.h"
+
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,5 +1,6 @@
 // The font check and the glyph baker on any bytes: refused, or baked and measured.
 #include "platform/draw/font.h"
+
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -20,7 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lk::AssetStore assets(LATCHKEY_SOURCE_DIR "/scenes/demo");
     try {
         lk::build_scene(fuzz::text_of(data, size), *registry, assets);
-    } catch (const lk::SceneError&) {
-    }
+    } catch (const lk::SceneError&) {}
     return 0;
 }

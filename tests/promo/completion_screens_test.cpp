@@ -3,13 +3,14 @@
 // inventory) hidden, the more-games popup 2 s later; on the browser screen the
 // four game buttons from the completion games JSON, each bound once its icon
 // has arrived, and the portal and social links; on the phone the rating.
+#include "promo/completion_screens.h"
+
 #include <fstream>
 
 #include "platform/draw/sprite.h"
 #include "platform/input/button.h"
 #include "platform/services/host_page.h"
 #include "promo/button_extension.h"
-#include "promo/completion_screens.h"
 #include "tests/promo/promo_fixture.h"
 
 namespace promo_test {
@@ -20,20 +21,21 @@ constexpr const char* kGames = "/gd/complete_games.json";
 std::string button(const std::string& name, int x, const std::string& extra = "") {
     return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(x) +
            R"(, 0, 0], "components": [{"type": "Sprite", "picture": "scene_game.png"},
-             {"type": "BoxCollider2D", "size": [100, 100]}, {"type": "Button")" + extra + "}]}";
+             {"type": "BoxCollider2D", "size": [100, 100]}, {"type": "Button")" +
+           extra + "}]}";
 }
 
 std::string on_click(const std::string& screen, const std::string& method) {
-    return R"(, "on_click": [{"target": "/)" + screen + R"(", "component": ")" + screen + R"(", "method": ")" +
-           method + R"("}])";
+    return R"(, "on_click": [{"target": "/)" + screen + R"(", "component": ")" + screen + R"(", "method": ")" + method +
+           R"("}])";
 }
 
 std::string screens() {
     std::string games;
     for (int i = 1; i <= 4; ++i) games += button("game" + std::to_string(i), -450 + 150 * (i - 1)) + ",";
     return R"({"name": "GameComplete", "active": false, "components": [{"type": "GameComplete"}], "children": [
-          {"name": "Score", "components": [{"type": "TextLabel"}]}, )" + games +
-           button("more", 300, on_click("GameComplete", "more_game")) + ", " +
+          {"name": "Score", "components": [{"type": "TextLabel"}]}, )" +
+           games + button("more", 300, on_click("GameComplete", "more_game")) + ", " +
            button("fb", 450, on_click("GameComplete", "fb_fun")) + R"(, {"name": "pop_up_btn"}]},
         {"name": "AndroidComplete", "active": false, "components": [{"type": "AndroidComplete"}], "children": [
           {"name": "Score", "components": [{"type": "TextLabel"}]}, )" +
@@ -47,7 +49,8 @@ protected:
         PromoTest::SetUp();
         std::ofstream(scene_dir / "scene_game.png", std::ios::binary) << feeds::png(2, 2, 9, 9, 9);
         for (int i = 1; i <= 5; ++i)
-            server().picture("/pic/c" + std::to_string(i) + ".png", feeds::png(2, 2, static_cast<std::uint8_t>(40 * i), 7, 7));
+            server().picture("/pic/c" + std::to_string(i) + ".png",
+                             feeds::png(2, 2, static_cast<std::uint8_t>(40 * i), 7, 7));
     }
     void settings(lk::Settings& s) override {
         PromoTest::settings(s);
@@ -149,7 +152,8 @@ TEST_F(CompletionTest, AShortListOrAFailedIconLeavesThoseButtonsAsTheSceneHasThe
     // Two games, the second's icon missing: game1 filled; game2 to game4
     // keep the scene's picture and do nothing when tapped.
     server().json(kGames, R"([{"Gameurl": ")" + link(1) + R"(", "IconUrl": ")" + icon(1) + R"("},
-        {"Gameurl": ")" + link(2) + R"(", "IconUrl": ")" + server().url("/pic/missing.png") + R"("}])");
+        {"Gameurl": ")" + link(2) +
+                              R"(", "IconUrl": ")" + server().url("/pic/missing.png") + R"("}])");
     finish_on(lk::PlatformKind::browser);
     const lk::Picture scene_picture = picture(4);
     ASSERT_TRUE(scene_picture);
@@ -189,12 +193,14 @@ TEST_F(CompletionTest, FeedLinksOpenOnlyForHttpAndTravelEscapedIntoThePage) {
     settle(0.5);
     tap("GameComplete/game1");
     EXPECT_TRUE(scripts().empty());
-    EXPECT_TRUE(lk::log().contains(lk::LogLevel::warning,
-                                   "GameComplete: refused to open 'javascript:alert(1)': only http and https links are opened"));
+    EXPECT_TRUE(lk::log().contains(
+        lk::LogLevel::warning,
+        "GameComplete: refused to open 'javascript:alert(1)': only http and https links are opened"));
     tap("GameComplete/game2");
     ASSERT_EQ(scripts().size(), 1u);
-    EXPECT_EQ(scripts()[0], "window.open(\"https://games.example/a?b=\\\"c\\\"\\u0026d=\\u003C/script\\u003E\\u003Cscript"
-                            "\\u003Ealert(1)\\u003C/script\\u003E\", \"_blank\");");
+    EXPECT_EQ(scripts()[0],
+              "window.open(\"https://games.example/a?b=\\\"c\\\"\\u0026d=\\u003C/script\\u003E\\u003Cscript"
+              "\\u003Ealert(1)\\u003C/script\\u003E\", \"_blank\");");
 }
 
 TEST_F(CompletionTest, WithoutTheGamesFeedTheButtonsStayAsTheSceneHasThem) {

@@ -51,10 +51,11 @@ TEST(JsonHelper, ReadsAnArrayOfRecordsMatchingMembersByExactName) {
 TEST(Spreadsheet, CellsRowsAndTheRowTable) {
     const std::string text = spreadsheet_json({
         {"Control", {{"Start", num("42")}, {}}},
-        {"TVL", {{"Bta", "Acc", std::nullopt, "after a blank"},  // a blank cell ends the row
-                 {"Ita", "Acc", "Game", num("2.5")},
-                 {},  // a blank row ends the sheet
-                 {"Bta", "never read"}}},
+        {"TVL",
+         {{"Bta", "Acc", std::nullopt, "after a blank"},  // a blank cell ends the row
+          {"Ita", "Acc", "Game", num("2.5")},
+          {},  // a blank row ends the sheet
+          {"Bta", "never read"}}},
     });
     std::string error;
     const auto sheet = promo::Spreadsheet::parse(text, &error);
@@ -69,7 +70,8 @@ TEST(Spreadsheet, CellsRowsAndTheRowTable) {
 
     promo::RowTable table;
     std::vector<std::string> kinds;
-    sheet->read_rows(1, 50, table, [&](const std::vector<std::string>& row) { kinds.push_back(promo::column(row, 0)); });
+    sheet->read_rows(1, 50, table,
+                     [&](const std::vector<std::string>& row) { kinds.push_back(promo::column(row, 0)); });
     ASSERT_EQ(table.size(), 2u);
     EXPECT_EQ(table[0], (std::vector<std::string>{"Bta", "Acc"}));
     EXPECT_EQ(table[1], (std::vector<std::string>{"Ita", "Acc", "Game", "2.5"}));
@@ -103,15 +105,15 @@ TEST(AccountSheet, IdentifierThenWebPackageFirstMatchWins) {
         {"com.Morv.game", "TVL_Tavlo", 4},
         {"com.WDN.game", "TVL_Tavlo", 5},
         {"com.QZX.game", "TVL_Tavlo", 6},
-        {"com.H7Q.Morv", "TVL_Tavlo", 3},     // first match wins
+        {"com.H7Q.Morv", "TVL_Tavlo", 3},  // first match wins
         {"com.QZX.TVL", "TVL_Tavlo", 6},
-        {"com.other.game", "TVL_Tavlo", 1},   // the default web_package names TVL
+        {"com.other.game", "TVL_Tavlo", 1},  // the default web_package names TVL
         {"com.TVL.game", "Other", 1},
         {"com.ressa.game", "Other", 2},
         {"com.Ressa.game", "Other", 2},
         {"com.other.game", "ressa_pack", 2},
         {"com.other.game", "Other", -1},
-        {"com.h7q.game", "Other", -1},        // case-sensitive
+        {"com.h7q.game", "Other", -1},  // case-sensitive
         {"", "", -1},
     };
     for (const auto& c : cases) {

@@ -32,8 +32,9 @@ protected:
                                  ad_row("Bta", "Acc" + n, "Banner" + n + "1", pic + "bta" + n + "1.png",
                                         pic + "ita" + n + "_large.png", "https://games.example/b" + n + "1")};
         for (int i = 0; i < itas; ++i)
-            rows.push_back(ad_row("Ita", "Acc" + n, "Inter" + n + "_" + std::to_string(i), pic + "ita" + n + "_icon.png",
-                                  pic + "ita" + n + "_large.png", "https://games.example/i" + n + "_" + std::to_string(i)));
+            rows.push_back(ad_row("Ita", "Acc" + n, "Inter" + n + "_" + std::to_string(i),
+                                  pic + "ita" + n + "_icon.png", pic + "ita" + n + "_large.png",
+                                  "https://games.example/i" + n + "_" + std::to_string(i)));
         rows.push_back(ad_row("Note", "skipped", "skipped", "", "", ""));
         for (int b = 2; b <= 3; ++b)
             rows.push_back(ad_row("Bta", "Acc" + n, "Banner" + n + std::to_string(b),
@@ -43,7 +44,8 @@ protected:
     }
     void serve_own_ads(const std::string& status, const std::string& packages = "", const Cell& account = "None") {
         serve_pictures();
-        server().json(own_ads_path(), own_ads_json(status, packages, account, [this](int k) { return account_rows(k); }));
+        server().json(own_ads_path(),
+                      own_ads_json(status, packages, account, [this](int k) { return account_rows(k); }));
     }
     lk::HeadlessRunner& launch_ads(lk::PlatformKind platform = lk::PlatformKind::desktop, std::uint64_t seed = 1) {
         return launch(scene_with(own_ads_nodes()), platform, seed);
@@ -150,11 +152,10 @@ TEST_F(OwnAdsTest, TheOverrideCellPicksTheSheet) {
         Cell account;
         int sheet;
     } cases[] = {
-        {"com.H7Q.game", "Morv", 4},      // the override beats the identifier
-        {"com.H7Q.game", "None", 3},      // "None" keeps the identifier's sheet
-        {"com.H7Q.game", std::nullopt, 3},  // so does a blank cell
-        {"com.H7Q.game", "Random pick", 7},
-        {"com.H7Q.game", "TVL and QZX", 1},  // tested in the list's order
+        {"com.H7Q.game", "Morv", 4},                                             // the override beats the identifier
+        {"com.H7Q.game", "None", 3},                                             // "None" keeps the identifier's sheet
+        {"com.H7Q.game", std::nullopt, 3},                                       // so does a blank cell
+        {"com.H7Q.game", "Random pick", 7}, {"com.H7Q.game", "TVL and QZX", 1},  // tested in the list's order
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id + " / " + c.account.value_or("(blank)"));
@@ -192,7 +193,8 @@ TEST_F(OwnAdsTest, AFeedThatFailsHidesTheOwnAdsAndTheSlots) {
     lk::HttpOptions tight;
     tight.total_timeout_seconds = 0.3;
     tight.max_body_bytes = 4096;
-    const std::string big = own_ads_json("Start", std::string(5000, 'x'), "None", [](int) { return std::vector<Row>{}; });
+    const std::string big =
+        own_ads_json("Start", std::string(5000, 'x'), "None", [](int) { return std::vector<Row>{}; });
     const Case cases[] = {
         {"connection refused", [] {}, {{"sheets_service_url", refusing.url("/sheets")}}, {}},
         {"no address", [] {}, {{"sheets_service_url", ""}}, {}},
@@ -200,7 +202,13 @@ TEST_F(OwnAdsTest, AFeedThatFailsHidesTheOwnAdsAndTheSlots) {
         {"a key that would reshape the address", [] {}, {{"sheets_api_key", "abc&x=1"}}, {}},
         {"status 500, not JSON", [this] { server().status(own_ads_path(), 500, "Start of an error page"); }, {}, {}},
         {"not JSON", [this] { server().json(own_ads_path(), "<html>Start</html>"); }, {}, {}},
-        {"truncated", [this] { server().truncated(own_ads_path(), own_ads_json("Start", "", "None", [](int) { return std::vector<Row>{}; })); }, {}, {}},
+        {"truncated",
+         [this] {
+             server().truncated(own_ads_path(),
+                                own_ads_json("Start", "", "None", [](int) { return std::vector<Row>{}; }));
+         },
+         {},
+         {}},
         {"too slow", [this] { server().slow(own_ads_path(), 1500, "{}"); }, {}, tight},
         {"over the size cap", [&] { server().json(own_ads_path(), big); }, {}, tight},
     };
@@ -353,7 +361,8 @@ TEST_F(OwnAdsTest, OnlyWebLinksFromTheFeedAreOpened) {
     settle();
     std::size_t refused = 0;
     for (int s = 1; s <= 4; ++s) find("slot" + std::to_string(s))->get<Random_Bta>()->clk_link_fun();
-    for (const auto& e : lk::log().entries()) refused += e.text.find("only http and https links are opened") != std::string::npos;
+    for (const auto& e : lk::log().entries())
+        refused += e.text.find("only http and https links are opened") != std::string::npos;
     // Each slot drew one of the rows; only the https one may open.
     for (const auto& url : device().opened_urls()) EXPECT_EQ(url, links[3]);
     EXPECT_EQ(refused + device().opened_urls().size(), 4u);

@@ -1,9 +1,9 @@
 // The more-games popup against a real HTTP server on 127.0.0.1: the
 // spreadsheet's modes, the fallback chain of feeds, the "Stop" entry, short
 // feeds, opening and closing the panel, the snapping list and taps on items.
+#include "platform/input/scroll_view.h"
 #include "promo/android_game_popup.h"
 #include "promo/swipe.h"
-#include "platform/input/scroll_view.h"
 #include "room/property.h"
 #include "tests/promo/promo_fixture.h"
 
@@ -15,7 +15,8 @@ protected:
     std::string pic(int i) const { return server().url("/pic/game" + std::to_string(i) + ".png"); }
     void serve_pictures() {
         for (int i = 1; i <= 16; ++i)
-            server().picture("/pic/game" + std::to_string(i) + ".png", feeds::png(2, 2, static_cast<std::uint8_t>(i * 10), 1, 2));
+            server().picture("/pic/game" + std::to_string(i) + ".png",
+                             feeds::png(2, 2, static_cast<std::uint8_t>(i * 10), 1, 2));
     }
     // The more-games spreadsheet: sheet 0's B1 holds the mode; each account
     // sheet lists `games` games (rows 1..), G1 the custom JSON address.
@@ -40,8 +41,9 @@ protected:
                                   const std::function<std::string(int)>& icon) {
         std::string out = R"([{"No": "0", "Name": ")" + control + R"("})";
         for (int i = 1; i <= games; ++i)
-            out += R"(, {"No": ")" + std::to_string(i) + R"(", "Account": "TVL", "Name": ")" + prefix + std::to_string(i) +
-                   R"(", "Play_Type": ")" + (i % 2 ? "Android" : "Web") + R"(", "IconUrl": ")" + icon(i) + R"(", "Other": 1})";
+            out += R"(, {"No": ")" + std::to_string(i) + R"(", "Account": "TVL", "Name": ")" + prefix +
+                   std::to_string(i) + R"(", "Play_Type": ")" + (i % 2 ? "Android" : "Web") + R"(", "IconUrl": ")" +
+                   icon(i) + R"(", "Other": 1})";
         return out + "]";
     }
     void serve_json(const std::string& path, const std::string& control = "Go", int games = 15,
@@ -49,8 +51,10 @@ protected:
         server().json(path, games_json(control, games, prefix, [this](int i) { return pic(i); }));
     }
     lk::HeadlessRunner& launch_popup(lk::PlatformKind platform = lk::PlatformKind::desktop) {
-        return launch(scene_with(popup_nodes() + R"(, {"name": "GameComplete", "active": false, "children": [{"name": "pop_up_btn"}]})"),
-                      platform);
+        return launch(
+            scene_with(popup_nodes() +
+                       R"(, {"name": "GameComplete", "active": false, "children": [{"name": "pop_up_btn"}]})"),
+            platform);
     }
     lk::Node* item(int i) { return find("Game_Popup/Scroll View/Viewport/Content/game" + std::to_string(i)); }
     int pro(int i) { return item(i)->get<Property>()->pro; }
@@ -71,7 +75,8 @@ TEST_F(PopupTest, TheSpreadsheetListsTheAccountsGamesAndThePopupOpensOnRequest) 
     settle();
     EXPECT_TRUE(Global::popup_loaded);
     EXPECT_EQ(Android_Game_Popup::sheet_num, 0);
-    EXPECT_EQ(global().game_type, (std::vector<std::string>{"TVL game 1", "TVL game 2", "TVL game 3", "TVL game 4", "TVL game 5"}));
+    EXPECT_EQ(global().game_type,
+              (std::vector<std::string>{"TVL game 1", "TVL game 2", "TVL game 3", "TVL game 4", "TVL game 5"}));
     for (int i = 1; i <= 5; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(colour_of(item_path(i) + "/game_icon") >> 16, static_cast<std::uint32_t>(i * 10));
@@ -107,32 +112,61 @@ TEST_F(PopupTest, ModeWordsAndTheFallbackChain) {
         std::function<void()> serve;
         std::map<std::string, std::string> settings;
         std::vector<std::string> fetched;  // feed paths, in order
-        std::string first_game;             // "" when the popup stays empty
+        std::string first_game;            // "" when the popup stays empty
     };
     feeds::RefusingPort refusing;
     const std::string sheet = more_games_path();
     const Case cases[] = {
-        {"GdJson: the distributor copy", [&] { serve_sheet("GdJson"); serve_json("/gd/TVL_Popup.json"); }, {},
-         {sheet, "/gd/TVL_Popup.json"}, "json game 1"},
-        {"TVLJson: the portal copy", [&] { serve_sheet("TVLJson"); serve_json("/portal/Game_Popup/TVL_Popup.json"); }, {},
-         {sheet, "/portal/Game_Popup/TVL_Popup.json"}, "json game 1"},
-        {"CustomJson: G1's address", [&] { serve_sheet("CustomJson"); serve_json("/custom.json", "Go", 15, "custom "); }, {},
-         {sheet, "/custom.json"}, "custom 1"},
+        {"GdJson: the distributor copy",
+         [&] {
+             serve_sheet("GdJson");
+             serve_json("/gd/TVL_Popup.json");
+         },
+         {},
+         {sheet, "/gd/TVL_Popup.json"},
+         "json game 1"},
+        {"TVLJson: the portal copy",
+         [&] {
+             serve_sheet("TVLJson");
+             serve_json("/portal/Game_Popup/TVL_Popup.json");
+         },
+         {},
+         {sheet, "/portal/Game_Popup/TVL_Popup.json"},
+         "json game 1"},
+        {"CustomJson: G1's address",
+         [&] {
+             serve_sheet("CustomJson");
+             serve_json("/custom.json", "Go", 15, "custom ");
+         },
+         {},
+         {sheet, "/custom.json"},
+         "custom 1"},
         {"no spreadsheet: the distributor copy",
-         [&] { serve_json("/gd/TVL_Popup.json"); }, {{"sheets_service_url", refusing.url("/sheets")}},
-         {"/gd/TVL_Popup.json"}, "json game 1"},
+         [&] { serve_json("/gd/TVL_Popup.json"); },
+         {{"sheets_service_url", refusing.url("/sheets")}},
+         {"/gd/TVL_Popup.json"},
+         "json game 1"},
         {"an unreadable spreadsheet counts as none",
-         [&] { server().json(sheet, "<html>"); serve_json("/gd/TVL_Popup.json"); }, {},
-         {sheet, "/gd/TVL_Popup.json"}, "json game 1"},
+         [&] {
+             server().json(sheet, "<html>");
+             serve_json("/gd/TVL_Popup.json");
+         },
+         {},
+         {sheet, "/gd/TVL_Popup.json"},
+         "json game 1"},
         {"distributor down: the portal copy",
          [&] { serve_json("/portal/Game_Popup/TVL_Popup.json"); },
          {{"sheets_service_url", refusing.url("/sheets")}, {"distributor_url", refusing.url("/gd")}},
-         {"/portal/Game_Popup/TVL_Popup.json"}, "json game 1"},
+         {"/portal/Game_Popup/TVL_Popup.json"},
+         "json game 1"},
         {"a sheet whose title lacks the account word", [&] { serve_sheet("GoogleJson", 5, false); }, {}, {sheet}, ""},
-        {"everything down: the portal copy twice, then nothing", [] {},
-         {{"sheets_service_url", refusing.url("/sheets")}, {"distributor_url", refusing.url("/gd")},
+        {"everything down: the portal copy twice, then nothing",
+         [] {},
+         {{"sheets_service_url", refusing.url("/sheets")},
+          {"distributor_url", refusing.url("/gd")},
           {"home_portal_url", refusing.url("/portal")}},
-         {}, ""},
+         {},
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -198,8 +232,8 @@ TEST_F(PopupTest, JsonListsOpenThePopupOnTheBrowserAndOnThePhoneOnlyBeforeTheGam
     EXPECT_EQ(global().game_type[0], "phone game 1") << "the phone build reads the Android copy";
 
     // Phone accounts with a group of their own: entries 6 to 10, 11 to 15.
-    for (const auto& [id, first] : std::vector<std::pair<std::string, int>>{
-             {"com.Morv.game", 6}, {"com.WDN.game", 11}, {"com.H7Q.Morv", 1}}) {
+    for (const auto& [id, first] :
+         std::vector<std::pair<std::string, int>>{{"com.Morv.game", 6}, {"com.WDN.game", 11}, {"com.H7Q.Morv", 1}}) {
         SCOPED_TRACE(id);
         application_id = id;
         launch_popup(lk::PlatformKind::phone);
@@ -315,16 +349,16 @@ TEST_F(SwipeTest, TheListSnapsToTheCentredItemAndShortSwipesMoveOneItem) {
         int level;
         const char* log;
     } steps[] = {
-        {-20, 2, nullptr},               // under 0.02 of the list: back to the same item
-        {-60, 3, "need_swipe_right"},    // 0.02 or more: one item on
+        {-20, 2, nullptr},             // under 0.02 of the list: back to the same item
+        {-60, 3, "need_swipe_right"},  // 0.02 or more: one item on
         {60, 2, "need_swipe_left"},
-        {-200, 3, nullptr},              // a drag that changed the centred item goes no further
+        {-200, 3, nullptr},  // a drag that changed the centred item goes no further
         {-60, 4, "need_swipe_right"},
-        {-60, 4, nullptr},               // never past the last item
+        {-60, 4, nullptr},  // never past the last item
         {700, 2, nullptr},
         {60, 1, "need_swipe_left"},
         {60, 0, "need_swipe_left"},
-        {60, 0, nullptr},                // nor before the first
+        {60, 0, nullptr},  // nor before the first
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.px);

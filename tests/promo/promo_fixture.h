@@ -45,8 +45,8 @@ inline std::string json_string(const std::string& s) {
 inline std::string spreadsheet_json(const std::vector<Sheet>& sheets) {
     std::string out = R"({"spreadsheetId": "fixture", "sheets": [)";
     for (std::size_t s = 0; s < sheets.size(); ++s) {
-        out += (s ? "," : "") + std::string(R"({"properties": {"sheetId": )") + std::to_string(s) +
-               R"(, "title": )" + json_string(sheets[s].title) + R"(}, "data": [{"rowData": [)";
+        out += (s ? "," : "") + std::string(R"({"properties": {"sheetId": )") + std::to_string(s) + R"(, "title": )" +
+               json_string(sheets[s].title) + R"(}, "data": [{"rowData": [)";
         for (std::size_t r = 0; r < sheets[s].rows.size(); ++r) {
             const Row& row = sheets[s].rows[r];
             out += r ? "," : "";
@@ -75,8 +75,8 @@ inline const std::vector<std::string>& accounts() {
 }
 
 // An own-ads row: kind, account name, game name, icon, large picture, link.
-inline Row ad_row(const std::string& kind, const std::string& account, const std::string& game,
-                  const std::string& icon, const std::string& large, const std::string& link) {
+inline Row ad_row(const std::string& kind, const std::string& account, const std::string& game, const std::string& icon,
+                  const std::string& large, const std::string& link) {
     return {kind, account, game, icon, large, link};
 }
 
@@ -95,7 +95,8 @@ inline std::string own_ads_json(const std::string& status, const std::string& pa
 inline std::string slot(const std::string& name, const std::string& label = "Game Name") {
     return R"({"name": ")" + name + R"(", "components": [{"type": "Random_Bta"}], "children": [
         {"name": "Game_Icon", "components": [{"type": "Sprite"}]},
-        {"name": "Game_Name", "components": [{"type": "TextLabel", "text": ")" + label + R"("}]},
+        {"name": "Game_Name", "components": [{"type": "TextLabel", "text": ")" +
+           label + R"("}]},
         {"name": "Acc_Name", "components": [{"type": "TextLabel"}]}]})";
 }
 
@@ -108,8 +109,8 @@ inline std::string popup_item(int i) {
            R"(, 0, 0], "components": [{"type": "Property", "val": )" + std::to_string(i) +
            R"(}, {"type": "BoxCollider2D", "size": [300, 300]}, {"type": "Button", "on_click": [
              {"target": "/Game_Popup", "component": "Android_Game_Popup", "method": "ItemClicked", "argument": "."}]}],
-           "children": [)" + pic("bg") + "," + pic("game_icon") + "," + pic("play_web", false) + "," +
-           pic("playstore", false) + "]}";
+           "children": [)" +
+           pic("bg") + "," + pic("game_icon") + "," + pic("play_web", false) + "," + pic("playstore", false) + "]}";
 }
 
 inline std::string tab(int i) {
@@ -133,9 +134,11 @@ inline std::string popup_nodes() {
             {"type": "ScrollView", "content": "Content"}], "children": [
           {"name": "Content", "components": [{"type": "swipe", "colors": ["#808080", "#ffffff"],
               "scrollbar": "..", "imageContent": "/Game_Popup/tabs", "starting_Button": "/Game_Popup/tabs/tab3"}],
-           "children": [)" + items + R"(]}]}]},
+           "children": [)" +
+           items + R"(]}]}]},
       {"name": "Game_Type", "components": [{"type": "TextLabel"}]},
-      {"name": "tabs", "children": [)" + tabs + R"(]},
+      {"name": "tabs", "children": [)" +
+           tabs + R"(]},
       {"name": "close", "position": [600, 320, 0], "components": [{"type": "BoxCollider2D", "size": [60, 60]},
         {"type": "Button", "on_click": [{"target": "/Game_Popup", "component": "Android_Game_Popup",
         "method": "popup_close_fun"}]}]}]})";
@@ -163,7 +166,8 @@ inline std::string own_ads_nodes(int slots = 3) {
           {"name": "Game_Icon", "components": [{"type": "Sprite"}]},
           {"name": "Game_Image", "components": [{"type": "Sprite"}]},
           {"name": "Game_Name", "components": [{"type": "TextLabel"}]},
-          {"name": "Acc_Name", "components": [{"type": "TextLabel"}]}]}]})" + slot_nodes;
+          {"name": "Acc_Name", "components": [{"type": "TextLabel"}]}]}]})" +
+           slot_nodes;
 }
 
 // ---- the test base --------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The button move puzzle: steps along the hole network, refused steps, the
 // selection, the 26-move solution, the class-wide skip and the reset.
 #include "puzzles/btn_move.h"
+
 #include "tests/puzzles/kinds_fixture.h"
 
 namespace puzzle_test {

@@ -21,8 +21,8 @@ std::string grid(const std::string& component, const std::array<int, 9>& numbers
     for (int i = 1; i <= 9; ++i) {
         const lk::Vec2 c = cell(i);
         const int n = numbers[static_cast<std::size_t>(i - 1)];
-        kids += (i > 1 ? ", " : "") + thing("b" + std::to_string(i), c.x, c.y, 1.1f,
-                                             n ? bag(R"("pro": )" + std::to_string(n)) : "");
+        kids += (i > 1 ? ", " : "") +
+                thing("b" + std::to_string(i), c.x, c.y, 1.1f, n ? bag(R"("pro": )" + std::to_string(n)) : "");
     }
     if (with_view) kids += R"(, {"name": "view", "position": [3, -2, 0], "components": [{"type": "BoxCollider2D"}]})";
     return puzzle_node(component, kids);

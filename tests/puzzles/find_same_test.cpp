@@ -1,11 +1,12 @@
 // Find same: turning a card about its vertical axis (edge-on halfway, when
 // its face changes), pairs and mismatches, the closed input while comparing
 // and after a mismatch, the fifth pair solving, and the reset.
+#include "puzzles/find_same.h"
+
 #include <cmath>
 
 #include "platform/input/collider.h"
 #include "platform/input/input.h"
-#include "puzzles/find_same.h"
 #include "tests/puzzles/kinds_fixture.h"
 
 namespace puzzle_test {

@@ -2,8 +2,9 @@
 // that draw themselves in, the check counts it once, input is closed for
 // 0.6 s and while the global gate is closed, the last mark solves, and
 // leaving the view wipes the marks (one still drawing too).
-#include "platform/draw/sprite.h"
 #include "puzzles/find_the_difference.h"
+
+#include "platform/draw/sprite.h"
 #include "tests/puzzles/kinds_fixture.h"
 
 namespace puzzle_test {

@@ -30,8 +30,8 @@ inline std::string bag(const std::string& fields) { return R"({"type": "Property
 
 // A puzzle node "p" in world units carrying `component` (JSON) over `children`.
 inline std::string puzzle_node(const std::string& component, const std::string& children) {
-    return R"({"name": "p", "scale": [100, 100, 1], "components": [)" + component + R"(], "children": [)" +
-           children + "]}";
+    return R"({"name": "p", "scale": [100, 100, 1], "components": [)" + component + R"(], "children": [)" + children +
+           "]}";
 }
 
 class KindTest : public PuzzleTest {

@@ -3,6 +3,7 @@
 // limit, the digit wheel; the view-101 sums, the clue rule, the lock's own
 // skip and the reset when the view is left.
 #include "puzzles/numberlock.h"
+
 #include "tests/puzzles/puzzle_fixture.h"
 
 namespace puzzle_test {
@@ -36,14 +37,13 @@ std::string wheel_faces(int n) {
     return s;
 }
 
-
 ::NumberLock& lock_of(lk::HeadlessRunner& r) { return *r.find("zoom_container/zoom3/lock")->get<::NumberLock>(); }
 
 // A press of a lock button, then time for its check and for the gates.
-#define PRESS(name)                                  \
-    do {                                             \
-        tap("zoom_container/zoom3/lock/" name);      \
-        runner->advance(0.3);                        \
+#define PRESS(name)                             \
+    do {                                        \
+        tap("zoom_container/zoom3/lock/" name); \
+        runner->advance(0.3);                   \
     } while (0)
 
 TEST_F(NumberLock, SequenceThreeOneTwo) {
@@ -175,8 +175,8 @@ TEST_F(NumberLock, TenFaceWheelWraps) {
 
 TEST_F(NumberLock, WheelsSolveWhenTheFacesReadTheAnswer) {
     play({lock_node(R"("answer": "2,0,1,", "background_available": true)",
-               R"({"name": "back"}, )" + button("w1", 1, wheel_faces(3)) + ", " + button("w2", 2, wheel_faces(3)) +
-                   ", " + button("w3", 3, wheel_faces(3)))});
+                    R"({"name": "back"}, )" + button("w1", 1, wheel_faces(3)) + ", " + button("w2", 2, wheel_faces(3)) +
+                        ", " + button("w3", 3, wheel_faces(3)))});
     Global::seen_arr[3] = true;
     open_view(3);
     PRESS("w1");
@@ -236,7 +236,8 @@ TEST_F(NumberLock, SkipButtonShowsAtOnceWhenTheClueIsSeen) {
 }
 
 TEST_F(NumberLock, SkipPressSolvesTwoTenthsLaterWithOnePortalAd) {
-    play({lock_node(R"("click_count": true, "answer": "5,", "Skip": true)", button("a1", 0))}, lk::PlatformKind::browser);
+    play({lock_node(R"("click_count": true, "answer": "5,", "Skip": true)", button("a1", 0))},
+         lk::PlatformKind::browser);
     Global::seen_arr[3] = true;
     open_view(3);
     tap("zoom_container/skip");
@@ -311,7 +312,7 @@ TEST_F(NumberLock, LeavingTheViewResetsEachKind) {
 
 TEST_F(NumberLock, ButtonsWithoutADispatcherGetOne) {
     play({lock_node(R"("click_count": true, "answer": "1,")",
-               R"({"name": "a1", "components": [{"type": "BoxCollider2D", "size": [100, 100]}]})")});
+                    R"({"name": "a1", "components": [{"type": "BoxCollider2D", "size": [100, 100]}]})")});
     Global::seen_arr[3] = true;
     open_view(3);
     PRESS("a1");

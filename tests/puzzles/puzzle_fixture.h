@@ -6,12 +6,9 @@
 // started on a temp data folder and played from the title.
 #pragma once
 
-#include "tests/support/game_test.h"
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
@@ -23,12 +20,13 @@
 #include "platform/backend/headless/headless_input.h"
 #include "platform/backend/headless/headless_services.h"
 #include "platform/base/log.h"
+#include "tests/support/game_test.h"
 
 namespace puzzle_test {
 
 struct SceneParts {
-    std::string zoom3 = {};      // children of view 3 (its puzzle)
-    std::string zoom4 = {};      // children of view 4
+    std::string zoom3 = {};          // children of view 3 (its puzzle)
+    std::string zoom4 = {};          // children of view 4
     std::string global_fields = {};  // more fields of Global
     std::string canvas_extra = {};   // more children of the canvas
 };
@@ -40,7 +38,8 @@ inline std::string puzzle_scene(const SceneParts& p) {
         {"type": "Global", "Canvas": ".", "zoom_container": "zoom_container", "Custom_Script": "art",
          "Zoom_Touch": "Bg1/spot3", "testing_mc": "testing", "Move_effect_template": "templates/trail",
          "walkthrough": "https://example.org/walk"
-         )" + more(p.global_fields.empty() ? R"("testing": false)" : p.global_fields) + R"(},
+         )" +
+           more(p.global_fields.empty() ? R"("testing": false)" : p.global_fields) + R"(},
         {"type": "CanvasScaler"}],
       "children": [
         {"name": "Title", "active": false, "components": [{"type": "Title"}], "children": [
@@ -89,12 +88,15 @@ inline std::string puzzle_scene(const SceneParts& p) {
             {"type": "BoxCollider2D"}, {"type": "Click_fun"}]},
           {"name": "skip", "active": false, "position": [560, -300, 0], "components": [
             {"type": "BoxCollider2D", "size": [80, 80]}]},
-          {"name": "zoom3", "active": false, "children": [)" + p.zoom3 + R"(]},
-          {"name": "zoom4", "active": false, "children": [)" + p.zoom4 + R"(]},
+          {"name": "zoom3", "active": false, "children": [)" +
+           p.zoom3 + R"(]},
+          {"name": "zoom4", "active": false, "children": [)" +
+           p.zoom4 + R"(]},
           {"name": "inner1", "active": false}]},
         {"name": "templates", "active": false, "children": [
           {"name": "trail", "components": [{"type": "Sprite", "size": [1, 1]}]}]},
-        {"name": "art", "components": [{"type": "Custom_Script"}]},)" + (p.canvas_extra.empty() ? "" : p.canvas_extra + ",") + R"(
+        {"name": "art", "components": [{"type": "Custom_Script"}]},)" +
+           (p.canvas_extra.empty() ? "" : p.canvas_extra + ",") + R"(
         {"name": "sounds", "components": [{"type": "AudioManager", "sounds": [
           {"name": "Bg_snd", "clip": "snd.wav", "loop": true}, {"name": "Clk_snd", "clip": "snd.wav"},
           {"name": "clk_snd", "clip": "snd.wav"}, {"name": "move_btn_snd", "clip": "snd.wav"},
@@ -107,7 +109,8 @@ inline std::string puzzle_scene(const SceneParts& p) {
 // gives it authored Property fields (otherwise the puzzle adds the bag).
 inline std::string piece(int k, float x, float y, const std::string& bag = "") {
     std::string s = R"({"name": "b)" + std::to_string(k) + R"(", "position": [)" + std::to_string(x) + ", " +
-                    std::to_string(y) + R"(, 0], "components": [{"type": "Sprite", "size": [1, 1], "sorting_order": 1})";
+                    std::to_string(y) +
+                    R"(, 0], "components": [{"type": "Sprite", "size": [1, 1], "sorting_order": 1})";
     if (!bag.empty()) s += R"(, {"type": "Property", )" + bag + "}";
     return s + "]}";
 }
@@ -130,7 +133,6 @@ inline std::string swap_puzzle(const std::string& fields, const std::string& pie
 
 class PuzzleTest : public GameTest {
 protected:
-
     // A program start on the data folder, then the title's play.
     lk::HeadlessRunner& play(const SceneParts& parts, lk::PlatformKind platform = lk::PlatformKind::desktop) {
         start_program(puzzle_scene(parts), platform);
@@ -158,7 +160,6 @@ protected:
             if (c.function == function) ++n;
         return n;
     }
-
 };
 
 }  // namespace puzzle_test

@@ -15,9 +15,9 @@ using Puzzle = PuzzleTest;
 
 // Three pieces that exchange freely; b1 and b3 exchanged solve it.
 std::string free_swap(const std::string& extra = "") {
-    return swap_puzzle(R"("path_arr": ["", "", ""], "path_available": false, "answer": "3,2,1")" +
-                           (extra.empty() ? "" : ", " + extra),
-                       row_of_pieces(3));
+    return swap_puzzle(
+        R"("path_arr": ["", "", ""], "path_available": false, "answer": "3,2,1")" + (extra.empty() ? "" : ", " + extra),
+        row_of_pieces(3));
 }
 
 Swap_All_in_One& swap_in(lk::HeadlessRunner& r, const std::string& view = "zoom3") {
@@ -119,9 +119,9 @@ TEST_F(Puzzle, SkipOnThePhoneIsFree) {
 }
 
 TEST_F(Puzzle, AdNoticeComesWithTheFirstSkipButtonOfTheRunOnly) {
-    SceneParts parts{free_swap(R"("self_puzzle": true)"),
-                     swap_puzzle(R"("path_arr": ["", ""], "path_available": false, "self_puzzle": true)",
-                                 row_of_pieces(2))};
+    SceneParts parts{
+        free_swap(R"("self_puzzle": true)"),
+        swap_puzzle(R"("path_arr": ["", ""], "path_available": false, "self_puzzle": true)", row_of_pieces(2))};
     play(parts, lk::PlatformKind::browser);
     open_view(3);
     runner->advance(10.1);

@@ -2,6 +2,7 @@
 // answer series with and without the clue, wrong and over-long entries,
 // and what leaving the view does.
 #include "puzzles/rot_puzzle.h"
+
 #include "tests/puzzles/kinds_fixture.h"
 
 namespace puzzle_test {
@@ -15,10 +16,10 @@ std::string control(const std::string& name, float x, const std::string& method)
 }
 
 std::string dial(const std::string& answer, bool with_mclip = true) {
-    return puzzle_node(R"({"type": "rot_puzzle", "answer": ")" + answer + R"(", "round_mc": "dial")" +
-                           (with_mclip ? R"(, "mclip": "dial")" : "") + "}",
-                       thing("dial", 0, 1, 2) + ", " + control("turn", -1, "rot_fun") + ", " +
-                           control("ok", 1, "ok_fun"));
+    return puzzle_node(
+        R"({"type": "rot_puzzle", "answer": ")" + answer + R"(", "round_mc": "dial")" +
+            (with_mclip ? R"(, "mclip": "dial")" : "") + "}",
+        thing("dial", 0, 1, 2) + ", " + control("turn", -1, "rot_fun") + ", " + control("ok", 1, "ok_fun"));
 }
 
 class Dial : public KindTest {

@@ -3,6 +3,7 @@
 // refuses the solution and the skip, solving removes item 13, and leaving
 // the view clears it.
 #include "puzzles/rotate_colour.h"
+
 #include "tests/puzzles/kinds_fixture.h"
 
 namespace puzzle_test {
@@ -14,8 +15,7 @@ std::string disc_puzzle() {
                        thing("btn1", -1, -2, 0.8f, box + bag(R"("id": "button", "val": 1)")) + ", " +
                        thing("btn3", 1, -2, 0.8f, box + bag(R"("id": "button", "val": 3)")) + ", " +
                        thing("plate", 3, -2, 0.8f, box + bag(R"("id": "button", "val": 1)"));
-    for (int k = 1; k <= 6; ++k)
-        kids += R"(, {"name": "ans)" + std::to_string(k) + R"(", "active": false})";
+    for (int k = 1; k <= 6; ++k) kids += R"(, {"name": "ans)" + std::to_string(k) + R"(", "active": false})";
     return puzzle_node(R"({"type": "Rotate_Colour", "rot_mc": "disc"})", kids);
 }
 

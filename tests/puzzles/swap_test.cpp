@@ -11,12 +11,9 @@
 namespace puzzle_test {
 namespace {
 
-
 constexpr const char* kRowPaths = R"("path_arr": ["2", "1,3", "2"])";
 
-Swap_All_in_One& board(lk::HeadlessRunner& r) {
-    return *r.find("zoom_container/zoom3/swap")->get<Swap_All_in_One>();
-}
+Swap_All_in_One& board(lk::HeadlessRunner& r) { return *r.find("zoom_container/zoom3/swap")->get<Swap_All_in_One>(); }
 int val(lk::HeadlessRunner& r, int k) { return board(r).piece(k)->get<Property>()->val; }
 float x_of(lk::HeadlessRunner& r, int k) { return board(r).piece(k)->local_position().x; }
 std::string path(int k) { return "zoom_container/zoom3/swap/b" + std::to_string(k); }

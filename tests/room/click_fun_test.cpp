@@ -1,10 +1,11 @@
 // The clickable buttons: press feedback, the shared press gate, the close
 // button of close-up and inner views, the sound button, links, the hand-over
 // to a lock that takes its buttons' presses, and the save at every release.
-#include "platform/backend/headless/headless_device_services.h"
-#include "platform/services/host_page.h"
 #include "room/click_fun.h"
+
+#include "platform/backend/headless/headless_device_services.h"
 #include "platform/scene/scene_loader.h"
+#include "platform/services/host_page.h"
 #include "tests/room/room_fixture.h"
 
 namespace room_test {

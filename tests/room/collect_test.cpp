@@ -1,7 +1,7 @@
 // Collectible objects: the flight into the bar, one at a time, gone after a
 // resume, appear effects played once, collecting while the column is scrolled.
-#include "room/box_add.h"
 #include "platform/draw/sprite.h"
+#include "room/box_add.h"
 #include "room/object_collect.h"
 #include "tests/room/inventory_fixture.h"
 

@@ -14,8 +14,10 @@ namespace {
 std::string single_target(const std::string& name, int n, float x, float y, const std::string& extra = "") {
     return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(x) + ", " + std::to_string(y) +
            R"(, 0], "scale": [100, 100, 1], "components": [{"type": "BoxCollider2D"},
-        {"type": "HitScript", "hit_arr": [)" + std::to_string(n) + "]" + extra + R"(}],
-      "children": [{"name": "panel", "children": [{"name": ")" + std::to_string(n) +
+        {"type": "HitScript", "hit_arr": [)" +
+           std::to_string(n) + "]" + extra + R"(}],
+      "children": [{"name": "panel", "children": [{"name": ")" +
+           std::to_string(n) +
            R"(", "components": [{"type": "Sprite", "size": [1, 1]}]}]},
         {"name": "object", "active": false}, {"name": "char", "active": false}]})";
 }
@@ -28,14 +30,16 @@ std::string board9(int hit_type, const std::string& move_type = "None") {
                  R"(, 0, 0], "scale": [10, 10, 1], "components": [{"type": "Sprite", "size": [0.1, 0.1]}]})";
     }
     return R"({"name": "board9", "position": [-300, -200, 0], "scale": [100, 100, 1], "components": [
-        {"type": "HitScript", "hit_arr": [10, 11, 12, 13], "Hit_Type": )" + std::to_string(hit_type) +
-           R"(, "Hit_move_type": ")" + move_type + R"("}],
-      "children": [{"name": "panel", "children": [)" + slots + R"(]}, {"name": "object", "active": false}]})";
+        {"type": "HitScript", "hit_arr": [10, 11, 12, 13], "Hit_Type": )" +
+           std::to_string(hit_type) + R"(, "Hit_move_type": ")" + move_type + R"("}],
+      "children": [{"name": "panel", "children": [)" +
+           slots + R"(]}, {"name": "object", "active": false}]})";
 }
 
 std::string key_target(const std::string& name, int n, float x) {
     return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(x) + R"(, -200, 0], "scale": [100, 100, 1],
-      "components": [{"type": "BoxCollider2D"}, {"type": "HitScript", "hit_arr": [)" + std::to_string(n) + R"(]}],
+      "components": [{"type": "BoxCollider2D"}, {"type": "HitScript", "hit_arr": [)" +
+           std::to_string(n) + R"(]}],
       "children": [{"name": "panel", "components": [{"type": "Animation", "clips": [{"name": "open", "length": 0.5,
           "tracks": [{"property": "local_scale", "keys": [[0, 1, 1], [0.5, 0.5, 0.5]]}]}]}]},
         {"name": "object", "active": false}]})";
@@ -70,8 +74,8 @@ protected:
 };
 
 TEST_F(DropTest, OverlappingTargetsTheLastEnteredWins) {
-    const std::string scene = inventory_scene(single_target("boardA", 5, -100, 100) + ", " +
-                                              single_target("boardB", 7, -180, 100));
+    const std::string scene =
+        inventory_scene(single_target("boardA", 5, -100, 100) + ", " + single_target("boardB", 7, -180, 100));
     const lk::Vec2 a_only{-0.8f, 1}, b_only{-2.1f, 1}, both{-1.45f, 1};
     struct Case {
         const char* what;

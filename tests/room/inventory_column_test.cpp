@@ -26,7 +26,8 @@ std::string object(int n, float x, float y) {
 std::string door(int n, int item, float x, float y) {
     return R"({"name": "door)" + std::to_string(n) + R"(", "position": [)" + px(x) + ", " + px(y) +
            R"(, 0], "scale": [60, 60, 1], "components": [{"type": "BoxCollider2D"},
-        {"type": "Door_script", "iobj_remove": )" + std::to_string(item) + R"(}],
+        {"type": "Door_script", "iobj_remove": )" +
+           std::to_string(item) + R"(}],
       "children": [{"name": "panel"}, {"name": "object", "active": false}]})";
 }
 
@@ -34,7 +35,8 @@ std::string door(int n, int item, float x, float y) {
 std::string board(int item, float x, float y) {
     return R"({"name": "board)" + std::to_string(item) + R"(", "position": [)" + px(x) + ", " + px(y) +
            R"(, 0], "scale": [60, 60, 1], "components": [{"type": "BoxCollider2D"},
-        {"type": "HitScript", "hit_arr": [)" + std::to_string(item) + R"(]}],
+        {"type": "HitScript", "hit_arr": [)" +
+           std::to_string(item) + R"(]}],
       "children": [{"name": "panel"}, {"name": "object", "active": false}]})";
 }
 
@@ -96,17 +98,15 @@ TEST_F(InventoryColumnTest, AnItemUsedUpWhileFlyingIntoTheBarGetsNoBox) {
 }
 
 TEST_F(InventoryColumnTest, RemovalsWhileTheColumnSlidesEndOnTheSlotsOfTheirIndex) {
-    const std::string scene = inventory_scene(
-        join({object(3, -200, 0), door(4, 4, -400, 0), door(5, 1, -500, 0), board(2, -300, -200)}));
+    const std::string scene =
+        inventory_scene(join({object(3, -200, 0), door(4, 4, -400, 0), door(5, 1, -500, 0), board(2, -300, -200)}));
     struct Case {
         const char* what;
         std::function<void()> during_slide;
         std::vector<int> left;
     } cases[] = {
-        {"a door takes the top box while room is made",
-         [this] { tap("Bg1/door4"); }, {1, 2, 3}},
-        {"a drop within 0.1 s of the collection",
-         [this] { drag_item(box_of(2), "Bg1/board2"); }, {1, 4, 3}},
+        {"a door takes the top box while room is made", [this] { tap("Bg1/door4"); }, {1, 2, 3}},
+        {"a drop within 0.1 s of the collection", [this] { drag_item(box_of(2), "Bg1/board2"); }, {1, 4, 3}},
         {"two removals, one after the other's slide began",
          [this] {
              tap("Bg1/door4");
@@ -191,8 +191,7 @@ TEST_F(InventoryColumnTest, RandomInterleavingsKeepTheColumnInStep) {
     for (int item = 1; item <= 4; ++item) parts.push_back(board(item, -560 + 90 * static_cast<float>(item + 5), -250));
     // Each door uses up one of the items (the starting ones or the collected ones).
     const int door_items[] = {1, 3, 11, 13, 15, 16};
-    for (int d = 0; d < 6; ++d)
-        parts.push_back(door(d + 1, door_items[d], -560 + 90 * static_cast<float>(d), 80));
+    for (int d = 0; d < 6; ++d) parts.push_back(door(d + 1, door_items[d], -560 + 90 * static_cast<float>(d), 80));
     const std::string scene = inventory_scene(join(parts));
 
     for (unsigned seed = 1; seed <= 30; ++seed) {
@@ -220,7 +219,8 @@ TEST_F(InventoryColumnTest, RandomInterleavingsKeepTheColumnInStep) {
                         if (Global::inv_arr[i] != 0 && find("Bg1/board" + std::to_string(Global::inv_arr[i])))
                             usable.push_back(static_cast<int>(i));
                     if (usable.empty()) break;
-                    const auto i = static_cast<std::size_t>(usable[static_cast<std::size_t>(pick(static_cast<int>(usable.size())))]);
+                    const auto i = static_cast<std::size_t>(
+                        usable[static_cast<std::size_t>(pick(static_cast<int>(usable.size())))]);
                     pointer->drag(*box(i).child(static_cast<std::size_t>(Global::inv_arr[i])),
                                   *find("Bg1/board" + std::to_string(Global::inv_arr[i])));
                     break;
@@ -232,9 +232,7 @@ TEST_F(InventoryColumnTest, RandomInterleavingsKeepTheColumnInStep) {
                     global().iobj_remove_conditions("", list);
                     break;
                 }
-                default:
-                    runner->advance(0.05 * pick(10));
-                    break;
+                default: runner->advance(0.05 * pick(10)); break;
             }
         }
         expect_settled_column();

@@ -5,12 +5,9 @@
 // the sound table, started on a temp data folder.
 #pragma once
 
-#include "tests/support/game_test.h"
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,8 +18,9 @@
 #include "platform/backend/headless/headless_audio.h"
 #include "platform/backend/headless/headless_input.h"
 #include "platform/backend/headless/headless_services.h"
-#include "platform/input/input.h"
 #include "platform/base/log.h"
+#include "platform/input/input.h"
+#include "tests/support/game_test.h"
 
 namespace inventory_test {
 
@@ -52,7 +50,8 @@ inline std::string inventory_scene(const std::string& bg1_children = "") {
           {"name": "Play_Page", "children": [{"name": "Resume"}, {"name": "Alert", "active": false}]},
           {"name": "Test_Btn", "active": false}, {"name": "version"}, {"name": "ProgressBar"}]},
         {"name": "Menu", "active": false},
-        {"name": "Bg1", "active": false, "children": [)" + bg1_children + R"(]},
+        {"name": "Bg1", "active": false, "children": [)" +
+           bg1_children + R"(]},
         {"name": "black"},
         {"name": "inventory", "position": [560, 0, 0], "scale": [100, 100, 1], "components": [{"type": "box_add"}],
          "children": [
@@ -63,10 +62,12 @@ inline std::string inventory_scene(const std::string& bg1_children = "") {
             {"name": "ipanel_up", "position": [0, 1.0, 0]}]},
           {"name": "pop_up_btn"}]},
         {"name": "templates", "active": false, "children": [
-          {"name": "iBox", "children": [)" + numbered_children(R"({"type": "Inventory_Script"})") + R"(]},
+          {"name": "iBox", "children": [)" +
+           numbered_children(R"({"type": "Inventory_Script"})") + R"(]},
           {"name": "thunder", "components": [{"type": "Sprite", "size": [1, 1]}]},
           {"name": "star", "components": [{"type": "Sprite", "size": [1, 1]}]}]},
-        {"name": "tween_mc", "children": [)" + numbered_children("") + R"(, {"name": "effect", "active": false}]},
+        {"name": "tween_mc", "children": [)" +
+           numbered_children("") + R"(, {"name": "effect", "active": false}]},
         {"name": "Box", "position": [560, 50, 0], "components": [{"type": "Sprite"}]},
         {"name": "complete", "active": false, "position": [0, 200, 0]},
         {"name": "GameComplete", "active": false},
@@ -91,7 +92,6 @@ inline std::string inventory_scene(const std::string& bg1_children = "") {
 
 class InventoryTest : public GameTest {
 protected:
-
     // A program start; `inv` (when given) is saved first as the progress to
     // resume, else the title's play starts a new game.
     lk::HeadlessRunner& play(const std::string& scene, bool resume = false) {
@@ -136,7 +136,6 @@ protected:
         ASSERT_TRUE(pointer->drag(item(i), *target)) << to;
         runner->frames(1);
     }
-
 };
 
 }  // namespace inventory_test

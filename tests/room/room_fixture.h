@@ -4,12 +4,9 @@
 // the sound table, started on a temp data folder.
 #pragma once
 
-#include "tests/support/game_test.h"
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
@@ -20,6 +17,7 @@
 #include "platform/backend/headless/headless_input.h"
 #include "platform/backend/headless/headless_services.h"
 #include "platform/base/log.h"
+#include "tests/support/game_test.h"
 
 namespace room_test {
 
@@ -30,7 +28,8 @@ inline std::string room_scene(const std::string& bg1_children = "", const std::s
     return R"({"nodes": {"name": "Canvas", "scale": [0.01, 0.01, 1],
       "components": [
         {"type": "Global", "Canvas": ".", "zoom_container": "zoom_container", "Custom_Script": "art",
-         "Zoom_Touch": ")" + zoom_touch_ref + R"(", "testing": false, "walkthrough": "https://example.org/walk",
+         "Zoom_Touch": ")" +
+           zoom_touch_ref + R"(", "testing": false, "walkthrough": "https://example.org/walk",
          "android": "https://store.example/app"},
         {"type": "CanvasScaler"}],
       "children": [
@@ -45,7 +44,8 @@ inline std::string room_scene(const std::string& bg1_children = "", const std::s
             {"type": "BoxCollider2D"}, {"type": "Zoom_Touch", "seen_true": "2,9"}],
             "children": [{"name": "panel"}, {"name": "object", "active": false}]},
           {"name": "go_12", "position": [0, -150, 0], "scale": [100, 100, 1], "components": [
-            {"type": "BoxCollider2D"}, {"type": "Bgmove"}]})" + more(bg1_children) + R"(]},
+            {"type": "BoxCollider2D"}, {"type": "Bgmove"}]})" +
+           more(bg1_children) + R"(]},
         {"name": "Bg2", "active": false, "components": [{"type": "Bg_Enter", "right_bg_num": 1, "right_bg_rot": 5}]},
         {"name": "Bg4", "active": false, "components": [{"type": "Bg_Enter"}]},
         {"name": "Bg12", "active": false, "components": [{"type": "Bg_Enter", "left_bg_num": 1, "seen_true": "12"}]},
@@ -81,7 +81,8 @@ inline std::string room_scene(const std::string& bg1_children = "", const std::s
           {"name": "zoom_close", "active": false, "position": [300, 300, 0], "components": [
             {"type": "BoxCollider2D"}, {"type": "Click_fun"}], "children": [{"name": "glow", "active": false}]},
           {"name": "zoom3", "active": false},
-          {"name": "inner2", "active": false})" + more(zoom_children) + R"(]},
+          {"name": "inner2", "active": false})" +
+           more(zoom_children) + R"(]},
         {"name": "art", "components": [{"type": "Custom_Script"}]},
         {"name": "sounds", "components": [{"type": "AudioManager", "sounds": [
           {"name": "Bg_snd", "clip": "snd.wav", "loop": true}, {"name": "Clk_snd", "clip": "snd.wav"},
@@ -92,7 +93,6 @@ inline std::string room_scene(const std::string& bg1_children = "", const std::s
 
 class RoomTest : public GameTest {
 protected:
-
     // A program start on the data folder, then the title's play (or resume).
     lk::HeadlessRunner& play(const std::string& scene, lk::PlatformKind platform = lk::PlatformKind::desktop,
                              bool resume = false) {

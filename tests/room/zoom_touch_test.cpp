@@ -1,13 +1,14 @@
 // Zoom hotspots: opening a close-up view, seen marks and end conditions,
 // backdrop sizing by build, the reveal after solving, the final hotspot's
 // completion sequence; inner view lists; the parameter bag.
+#include "room/zoom_touch.h"
+
 #include "core/custom_script.h"
-#include "platform/input/collider.h"
 #include "platform/draw/cursor.h"
 #include "platform/draw/sprite.h"
+#include "platform/input/collider.h"
 #include "room/container_zoom.h"
 #include "room/property.h"
-#include "room/zoom_touch.h"
 #include "tests/room/room_fixture.h"
 
 namespace room_test {
@@ -156,8 +157,9 @@ TEST_F(ZoomTest, SolvingClosesTheViewAndRevealsAfterTheDelay) {
     std::string scene = room_scene(extra);
     // The hotspot hides and shows nodes once solved.
     const std::string from = R"("seen_true": "2,9"})";
-    scene.replace(scene.find(from), from.size(),
-                  R"("seen_true": "2,9", "hide_show_time": 0.5, "hide_arr": ["../hidden_later"], "show_arr": ["../shown_later"]})");
+    scene.replace(
+        scene.find(from), from.size(),
+        R"("seen_true": "2,9", "hide_show_time": 0.5, "hide_arr": ["../hidden_later"], "show_arr": ["../shown_later"]})");
     play(scene);
     tap("Bg1/spot3");
     Global::code_arr[3] = true;
@@ -239,7 +241,8 @@ TEST_F(ZoomTest, OrdinaryHotspotStartsNoCompletion) {
 }
 
 TEST_F(ZoomTest, InnerViewListsAreFilledAtStart) {
-    play(room_scene(R"({"name": "lists", "components": [{"type": "Container_Zoom", "inner2": "5,11,12", "inner10": "8"}]})"));
+    play(room_scene(
+        R"({"name": "lists", "components": [{"type": "Container_Zoom", "inner2": "5,11,12", "inner10": "8"}]})"));
     EXPECT_EQ(Global::inner2, (std::vector<std::string>{"5", "11", "12"}));
     EXPECT_EQ(Global::inner10, std::vector<std::string>{"8"});
     EXPECT_TRUE(Global::inner1.empty());

@@ -1,11 +1,10 @@
 // The device services' components: the room picture's capture and its
 // scale, push set-up, and the panel that tries the native dialogs out.
+#include "platform/draw/sprite.h"
+#include "platform/draw/text.h"
 #include "services/my_screenshot.h"
 #include "services/popup_view.h"
 #include "tests/puzzles/puzzle_fixture.h"
-
-#include "platform/draw/sprite.h"
-#include "platform/draw/text.h"
 
 namespace puzzle_test {
 namespace {
@@ -20,7 +19,8 @@ SceneParts shot_scene(int container_px) {
         "m_ImageContainer": "frame"}], "children": [
         {"name": "picture", "active": false, "components": [{"type": "Sprite"}]},
         {"name": "frame", "active": false, "scale": [100, 100, 1],
-         "components": [{"type": "Sprite", "size": [1, )" + std::to_string(container_px / 100.0) + R"(]}]}]},
+         "components": [{"type": "Sprite", "size": [1, )" +
+                     std::to_string(container_px / 100.0) + R"(]}]}]},
         {"name": "quad", "scale": [100, 100, 1], "components": [{"type": "Sprite", "size": [1, 1]}]})";
     return p;
 }
@@ -134,11 +134,11 @@ TEST_F(DeviceServices, PushSetUpMakesTheSixCallsInOrder) {
         SCOPED_TRACE(lk::platform_name(platform));
         before_load = [](lk::HeadlessRunner& r) { r.world().settings().set("push_app_id", kPushId); };
         play(push_scene(), platform);
-        EXPECT_EQ(push().calls(), (std::vector<std::string>{
-                                      std::string("begin_setup ") + kPushId, "set_opened_handler",
-                                      "set_options auto_permission_prompt=False open_links_in_game=False",
-                                      "finish_setup", "set_foreground_display system_notification",
-                                      "request_permission"}));
+        EXPECT_EQ(push().calls(),
+                  (std::vector<std::string>{std::string("begin_setup ") + kPushId, "set_opened_handler",
+                                            "set_options auto_permission_prompt=False open_links_in_game=False",
+                                            "finish_setup", "set_foreground_display system_notification",
+                                            "request_permission"}));
         push().open_notification({"Hi", "A new room", "https://example.org"});
         runner->frames(2);  // opening one does nothing in the game
         EXPECT_TRUE(Global::mouse_enabled);
@@ -183,14 +183,30 @@ TEST_F(DeviceServices, PopupViewShowsEachDialogAndItsAnswer) {
     };
     const Row rows[] = {
         {&PopupView::OnDialogInfo, "Info popup", "Welcome To Native Popup", {"Ok"}, "Ok", "OK Button pressed"},
-        {&PopupView::OnDialogConfirm, "Confirm popup", "Do you wants about app?", {"Yes", "No"}, "Yes",
+        {&PopupView::OnDialogConfirm,
+         "Confirm popup",
+         "Do you wants about app?",
+         {"Yes", "No"},
+         "Yes",
          "Yes Button pressed"},
-        {&PopupView::OnDialogConfirm1, "Confirm popup", "Do you wants about app?", {"Yes", "No1"}, "No1",
+        {&PopupView::OnDialogConfirm1,
+         "Confirm popup",
+         "Do you wants about app?",
+         {"Yes", "No1"},
+         "No1",
          "No Button pressed"},
-        {&PopupView::OnDialogNeutral, "Like this game?", "Please rate to support future updates!",
-         {"Rate app", "later", "No, thanks"}, "later", "Later Button pressed"},
-        {&PopupView::OnDialogNeutral1, "Like this game?", "Please rate to support future updates!",
-         {"Rate app", "", "No, thanks"}, "Rate app", "Rate Button pressed"},
+        {&PopupView::OnDialogNeutral,
+         "Like this game?",
+         "Please rate to support future updates!",
+         {"Rate app", "later", "No, thanks"},
+         "later",
+         "Later Button pressed"},
+        {&PopupView::OnDialogNeutral1,
+         "Like this game?",
+         "Please rate to support future updates!",
+         {"Rate app", "", "No, thanks"},
+         "Rate app",
+         "Rate Button pressed"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.press);

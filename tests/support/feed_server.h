@@ -6,19 +6,17 @@
 // counted by path.
 #pragma once
 
-#include <httplib.h>
-
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdint>
+#include <httplib.h>
 #include <map>
 #include <mutex>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/draw/image_write.h"
@@ -143,11 +141,10 @@ private:
         res.status = r.status;
         if (r.truncated) {
             const std::string body = r.body;
-            res.set_content_provider(body.size() * 2, r.type,
-                                     [body](size_t offset, size_t, httplib::DataSink& sink) {
-                                         if (offset == 0) sink.write(body.data(), body.size());
-                                         return offset == 0;  // false ends the connection early
-                                     });
+            res.set_content_provider(body.size() * 2, r.type, [body](size_t offset, size_t, httplib::DataSink& sink) {
+                if (offset == 0) sink.write(body.data(), body.size());
+                return offset == 0;  // false ends the connection early
+            });
             return;
         }
         res.set_content(r.body, r.type);

@@ -2,13 +2,10 @@
 // folder per test, program starts on them, and the usual queries.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include "tests/support/temp_path.h"
-
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
@@ -20,6 +17,7 @@
 #include "platform/backend/headless/headless_input.h"
 #include "platform/backend/headless/headless_services.h"
 #include "platform/base/log.h"
+#include "tests/support/temp_path.h"
 
 class GameTest : public ::testing::Test {
 protected:

@@ -6,18 +6,18 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "platform/services/audio.h"
 #include "platform/backend/web/web_host_page.h"
 #include "platform/backend/web/web_runner.h"
 #include "platform/backend/web/web_storage.h"
+#include "platform/base/log.h"
 #include "platform/scene/component.h"
 #include "platform/scene/fields.h"
-#include "platform/services/host_page.h"
-#include "platform/services/http.h"
-#include "platform/base/log.h"
 #include "platform/scene/routine.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/scene/world.h"
+#include "platform/services/audio.h"
+#include "platform/services/host_page.h"
+#include "platform/services/http.h"
 
 namespace {
 
@@ -80,11 +80,13 @@ private:
 
         // Page functions by name, texts that need escaping, a missing one.
         out["echo"] = report(co_await call("probe_echo", {"quote \" apostrophe ' backslash \\", "line\nbreak",
-                                                            "\xC3\xBC\xE2\x80\xA8", std::string("bad \xFF byte")}));
+                                                          "\xC3\xBC\xE2\x80\xA8", std::string("bad \xFF byte")}));
         out["missing_function"] = report(co_await call("no_such_function_here"));
         out["throwing_function"] = report(co_await call("probe_throw"));
         out["script_error"] = report(co_await evaluate("throw new Error('from a script')"));
-        const std::string link = "https://example.invalid/a?q=\"x\"&y='z'\\</script>\n\xE2\x80\xA8" "end";
+        const std::string link =
+            "https://example.invalid/a?q=\"x\"&y='z'\\</script>\n\xE2\x80\xA8"
+            "end";
         out["link"] = link;
         page()->open_in_new_tab(link);
 

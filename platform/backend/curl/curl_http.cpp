@@ -1,8 +1,8 @@
 #include "platform/backend/curl/curl_http.h"
 
-#include "platform/backend/curl/curl_library.h"
-
 #include <utility>
+
+#include "platform/backend/curl/curl_library.h"
 
 namespace lk {
 
@@ -57,7 +57,8 @@ CurlHttpClient::~CurlHttpClient() {
 Async<HttpResponse> CurlHttpClient::get_text(const std::string& url) {
     Async<HttpResponse> async;
     if (!is_http_url(url)) {
-        settled_.emplace_back(async, network_error(url, "refused address '" + url + "': only http and https are fetched"));
+        settled_.emplace_back(async,
+                              network_error(url, "refused address '" + url + "': only http and https are fetched"));
         return async;
     }
     auto req = std::make_unique<Request>();
@@ -81,7 +82,8 @@ void CurlHttpClient::start_waiting(std::vector<std::pair<Async<HttpResponse>, Ht
     std::vector<std::unique_ptr<Request>> waiting = std::move(waiting_);
     waiting_.clear();
     for (auto& req : waiting) {
-        if (state == CurlLoad::failed) done.emplace_back(req->async, network_error(req->url, why + " (" + req->url + ")"));
+        if (state == CurlLoad::failed)
+            done.emplace_back(req->async, network_error(req->url, why + " (" + req->url + ")"));
         else start(std::move(req), done);
     }
 }
@@ -182,7 +184,8 @@ void CurlHttpClient::cancel_all() {
         settled_.emplace_back(req->async, network_error(req->url, "cancelled (" + req->url + ")"));
     }
     requests_.clear();
-    for (auto& req : waiting_) settled_.emplace_back(req->async, network_error(req->url, "cancelled (" + req->url + ")"));
+    for (auto& req : waiting_)
+        settled_.emplace_back(req->async, network_error(req->url, "cancelled (" + req->url + ")"));
     waiting_.clear();
 }
 

@@ -48,8 +48,8 @@ private:
     // Starts one transfer; false with the reason in `done` when it cannot.
     void start(std::unique_ptr<Request> req, std::vector<std::pair<Async<HttpResponse>, HttpResponse>>& done);
 
-    const CurlApi* api_ = nullptr;  // set once libcurl is loaded
-    void* multi_ = nullptr;  // CURLM*, kept out of this header
+    const CurlApi* api_ = nullptr;                   // set once libcurl is loaded
+    void* multi_ = nullptr;                          // CURLM*, kept out of this header
     std::vector<std::unique_ptr<Request>> waiting_;  // made before libcurl was loaded
     std::unordered_map<void*, std::unique_ptr<Request>> requests_;
     // Ended without a transfer (refused address, cancelled); resolved by the

@@ -1,7 +1,6 @@
 #include "platform/backend/curl/curl_library.h"
 
 #include <dlfcn.h>
-
 #include <mutex>
 #include <thread>
 #include <type_traits>

@@ -27,9 +27,7 @@ HeadlessRunner::HeadlessRunner(const HeadlessOptions& options) {
 
 HeadlessRunner::~HeadlessRunner() = default;
 
-void HeadlessRunner::load_folder(const std::string& folder) {
-    load_scene_folder(world_, folder, component_registry());
-}
+void HeadlessRunner::load_folder(const std::string& folder) { load_scene_folder(world_, folder, component_registry()); }
 
 void HeadlessRunner::load_text(const std::string& json_text, const std::string& asset_folder) {
     load_scene_text(world_, json_text, component_registry(), asset_folder);

@@ -58,7 +58,7 @@ public:
 private:
     struct Player {
         AudioEvent started;
-        double length = 0;  // of the clip; 0 when unknown
+        double length = 0;      // of the clip; 0 when unknown
         double run_before = 0;  // unpaused seconds before the current run
         double run_since = 0;   // start of the current unpaused run
     };

@@ -5,8 +5,8 @@
 #include <exception>
 
 #include "platform/base/log.h"
-#include "platform/services/ad_card.h"
 #include "platform/scene/world.h"
+#include "platform/services/ad_card.h"
 
 namespace lk {
 
@@ -23,8 +23,9 @@ void apply_ad_settings(const Settings& settings, const std::string& slot, AdScri
         if (!settings.has(key + name)) return;
         const double v = settings.number(key + name, -1);
         if (v >= 0 && v <= 3600) out = v;
-        else log_warning("setting " + key + name + " must be seconds from 0 to 3600; found '" +
-                         settings.text(key + name) + "'");
+        else
+            log_warning("setting " + key + name + " must be seconds from 0 to 3600; found '" +
+                        settings.text(key + name) + "'");
     };
     seconds("load_seconds", script.load_seconds);
     seconds("seconds", script.view_seconds);
@@ -332,8 +333,8 @@ void HeadlessPush::finish_setup() { calls_.push_back("finish_setup"); }
 void HeadlessPush::set_foreground_display(PushForegroundDisplay display) {
     display_ = display;
     const char* name = display == PushForegroundDisplay::system_notification ? "system_notification"
-                       : display == PushForegroundDisplay::in_game_alert    ? "in_game_alert"
-                                                                            : "none";
+                       : display == PushForegroundDisplay::in_game_alert     ? "in_game_alert"
+                                                                             : "none";
     calls_.push_back(std::string("set_foreground_display ") + name);
 }
 

@@ -34,9 +34,9 @@ class World;
 // defaults answer at once (tests); settings of the build override them per
 // slot when the service is initialised (see apply_ad_settings).
 struct AdScript {
-    bool fills = true;      // a load succeeds (else on_failed_to_load)
-    bool auto_load = true;  // loads once the service is initialised, and after every close
-    int load_frames = 1;    // frames from a load request to its notification ...
+    bool fills = true;        // a load succeeds (else on_failed_to_load)
+    bool auto_load = true;    // loads once the service is initialised, and after every close
+    int load_frames = 1;      // frames from a load request to its notification ...
     double load_seconds = 0;  // ... or, when above 0, seconds of game time
     // How a shown advertisement ends: by itself (watched to the end, or left
     // at once), or when the player closes it (finish(), the card's button).
@@ -104,7 +104,9 @@ public:
 
     void initialise(const std::string& app_id, std::function<void()> on_initialised) override;
     bool initialised() const override { return initialised_; }
-    std::shared_ptr<AdSlot> interstitial_slot(const std::string& name) override { return slot(name, AdKind::interstitial); }
+    std::shared_ptr<AdSlot> interstitial_slot(const std::string& name) override {
+        return slot(name, AdKind::interstitial);
+    }
     std::shared_ptr<AdSlot> rewarded_slot(const std::string& name) override { return slot(name, AdKind::rewarded); }
 
     // The behaviour of the slot `name` (made on first use, before or after the slot).

@@ -3,9 +3,9 @@
 #include <stdexcept>
 
 #include "platform/backend/headless/headless.h"
+#include "platform/base/log.h"
 #include "platform/input/collider.h"
 #include "platform/input/input.h"
-#include "platform/base/log.h"
 #include "platform/scene/node.h"
 
 namespace lk {

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/services/audio.h"
 #include "platform/backend/curl/curl_http.h"
 #include "platform/backend/headless/headless_audio.h"
 #include "platform/base/files.h"
+#include "platform/services/audio.h"
 #include "platform/services/http.h"
 
 namespace lk {

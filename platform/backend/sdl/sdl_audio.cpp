@@ -2,7 +2,6 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -55,8 +54,7 @@ void channel_finished(int) { push_wake(); }
 
 }  // namespace
 
-std::vector<std::int16_t> resample_frames(const std::int16_t* src, std::size_t in_frames, int channels,
-                                          double pitch) {
+std::vector<std::int16_t> resample_frames(const std::int16_t* src, std::size_t in_frames, int channels, double pitch) {
     std::vector<std::int16_t> out;
     if (!src || in_frames == 0 || channels <= 0 || !(pitch > 0)) return out;
     const auto out_frames = static_cast<std::size_t>(std::floor(static_cast<double>(in_frames) / pitch));
@@ -80,7 +78,8 @@ SdlMixerAudio::SdlMixerAudio() {
     const std::string first_error = SDL_GetError();
     static bool told = false;
     if (!told) {
-        log_warning("audio: no output device (" + first_error + "); falling back to the dummy driver, nothing is heard");
+        log_warning("audio: no output device (" + first_error +
+                    "); falling back to the dummy driver, nothing is heard");
         told = true;
     }
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
@@ -149,8 +148,7 @@ void SdlMixerAudio::free_music() {
 
 void SdlMixerAudio::suspend_if_silent() {
     // A decode needs the device's format, and its sound is about to play.
-    if (!open_ || Mix_Playing(-1) != 0 || Mix_PlayingMusic() != 0 || !decoding_.empty() || !waiting_.empty())
-        return;
+    if (!open_ || Mix_Playing(-1) != 0 || Mix_PlayingMusic() != 0 || !decoding_.empty() || !waiting_.empty()) return;
     // Closing the device closes the stream's decoder too.
     free_music();
     Mix_CloseAudio();
@@ -201,8 +199,8 @@ Mix_Chunk* SdlMixerAudio::pitched(const std::string& file, Mix_Chunk* base, floa
     return r.chunk;
 }
 
-void SdlMixerAudio::start(const std::string& name, Mix_Chunk* base, const std::string& file, float volume,
-                          float pitch, bool loop) {
+void SdlMixerAudio::start(const std::string& name, Mix_Chunk* base, const std::string& file, float volume, float pitch,
+                          bool loop) {
     Mix_Chunk* chunk = pitched(file, base, pitch);
     if (!chunk) return;
     const int ch = channel_for(name);

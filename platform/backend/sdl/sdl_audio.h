@@ -42,8 +42,7 @@ namespace lk {
 
 // Interleaved signed 16-bit frames played `pitch` times as fast (linear
 // interpolation): floor(frames / pitch) frames out.
-std::vector<std::int16_t> resample_frames(const std::int16_t* samples, std::size_t frames, int channels,
-                                          double pitch);
+std::vector<std::int16_t> resample_frames(const std::int16_t* samples, std::size_t frames, int channels, double pitch);
 
 class SdlMixerAudio final : public Audio {
 public:
@@ -88,7 +87,7 @@ private:
         std::vector<std::int16_t> samples;
         Mix_Chunk* chunk = nullptr;
     };
-    struct Tracked {  // no output at all: time-based stand-in
+    struct Tracked {         // no output at all: time-based stand-in
         double ends_at = 0;  // 0: until stopped
     };
     struct Waiting {  // played before its clip was decoded
@@ -109,8 +108,7 @@ private:
     void free_music();
     bool stream(const std::string& name, const SoundClip& clip, float volume);
     Mix_Chunk* pitched(const std::string& file, Mix_Chunk* base, float pitch);
-    void start(const std::string& name, Mix_Chunk* base, const std::string& file, float volume, float pitch,
-               bool loop);
+    void start(const std::string& name, Mix_Chunk* base, const std::string& file, float volume, float pitch, bool loop);
     void ask_decode(const std::string& file, const std::string& clip_name);
     void decode_loop();
     void stop_worker();
@@ -126,15 +124,15 @@ private:
     int channels_ = 0;
     std::uint16_t format_ = 0;
     std::map<std::string, int> channel_of_;
-    std::map<std::string, Mix_Chunk*> chunks_;  // by file; null: failed to load
+    std::map<std::string, Mix_Chunk*> chunks_;                    // by file; null: failed to load
     std::map<std::pair<std::string, int>, Resampled> resampled_;  // by file and pitch in thousandths
     std::map<std::string, Tracked> tracked_;
     std::map<std::string, Waiting> waiting_;  // by sound name
-    std::set<std::string> decoding_;           // files asked of the worker and not yet polled in
-    Mix_Music* music_ = nullptr;               // the open stream, kept while the device is
+    std::set<std::string> decoding_;          // files asked of the worker and not yet polled in
+    Mix_Music* music_ = nullptr;              // the open stream, kept while the device is
     std::string music_file_;
-    std::string streamed_;                     // the name playing through it
-    std::set<std::string> not_streamed_;       // files found short or unreadable as a stream
+    std::string streamed_;                // the name playing through it
+    std::set<std::string> not_streamed_;  // files found short or unreadable as a stream
 
     // Shared with the worker.
     std::mutex mutex_;

@@ -73,8 +73,7 @@ bool SdlInputTranslator::handle(const SDL_Event& e, Input& input) {
                 return true;
             }
             return false;
-        default:
-            return false;
+        default: return false;
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -11,12 +10,12 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/draw/draw_model.h"
-#include "platform/engine/engine.h"
-#include "platform/draw/image_write.h"
-#include "platform/input/input.h"
 #include "platform/base/log.h"
 #include "platform/base/stop_signal.h"
+#include "platform/draw/draw_model.h"
+#include "platform/draw/image_write.h"
+#include "platform/engine/engine.h"
+#include "platform/input/input.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/services/services.h"
 #include "platform/tween/tween.h"
@@ -26,7 +25,8 @@ namespace lk {
 namespace {
 
 double seconds_since(std::uint64_t ticks) {
-    return static_cast<double>(SDL_GetPerformanceCounter() - ticks) / static_cast<double>(SDL_GetPerformanceFrequency());
+    return static_cast<double>(SDL_GetPerformanceCounter() - ticks) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 // A window's event wait is not cut short by a signal: a thread turns a stop
@@ -52,8 +52,8 @@ SdlRunner::SdlRunner(const SdlRunOptions& options, PlatformKind platform, std::u
     install_engine(world_);
 }
 
-std::unique_ptr<SdlRunner> SdlRunner::create(const SdlRunOptions& options, PlatformKind platform,
-                                             std::uint64_t seed, std::string* error, bool* no_display) {
+std::unique_ptr<SdlRunner> SdlRunner::create(const SdlRunOptions& options, PlatformKind platform, std::uint64_t seed,
+                                             std::string* error, bool* no_display) {
     std::unique_ptr<SdlRunner> r(new SdlRunner(options, platform, seed));
     r->window_ = SdlWindow::open(options.window, error, no_display);
     if (!r->window_) return nullptr;
@@ -64,8 +64,8 @@ std::unique_ptr<SdlRunner> SdlRunner::create(const SdlRunOptions& options, Platf
         return nullptr;
     }
     SdlRunner* self = r.get();
-    r->services_ = install_sdl_services(r->world_, options.services,
-                                        [self](int w, int h) { return self->capture(w, h); });
+    r->services_ =
+        install_sdl_services(r->world_, options.services, [self](int w, int h) { return self->capture(w, h); });
     r->window_resized();
     return r;
 }
@@ -104,9 +104,7 @@ void SdlRunner::window_resized() {
 
 void SdlRunner::handle_event(const SDL_Event& e) {
     switch (e.type) {
-        case SDL_QUIT:
-            world_.request_quit();
-            return;
+        case SDL_QUIT: world_.request_quit(); return;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
                 window_resized();
@@ -120,8 +118,7 @@ void SdlRunner::handle_event(const SDL_Event& e) {
                 return;
             }
             break;
-        default:
-            break;
+        default: break;
     }
     if (Input* in = input_service(world_)) translator_.handle(e, *in);
 }
@@ -237,7 +234,8 @@ void SdlRunner::run() {
         if (services_.audio) services_.audio->poll();
         const std::uint64_t now = SDL_GetPerformanceCounter();
         frame_start = now;
-        const double elapsed = first ? interval : static_cast<double>(now - last) / static_cast<double>(SDL_GetPerformanceFrequency());
+        const double elapsed =
+            first ? interval : static_cast<double>(now - last) / static_cast<double>(SDL_GetPerformanceFrequency());
         last = now;
         first = false;
         step(static_cast<float>(std::min(elapsed, options_.max_step)));
@@ -252,8 +250,7 @@ void SdlRunner::run() {
         std::string why;
         if (write_png(file, capture(static_cast<int>(size.x), static_cast<int>(size.y)), &why))
             log_info("wrote " + file);
-        else
-            log_error("screenshot not written: " + why);
+        else log_error("screenshot not written: " + why);
     }
 }
 

@@ -7,9 +7,9 @@
 
 #include "platform/backend/curl/curl_http.h"
 #include "platform/backend/sdl/sdl_audio.h"
+#include "platform/base/files.h"
 #include "platform/services/device.h"
 #include "platform/services/dialog_panel.h"
-#include "platform/base/files.h"
 #include "platform/services/screenshots.h"
 
 namespace lk {
@@ -31,7 +31,7 @@ private:
 };
 
 struct SdlServiceOptions {
-    std::string data_dir;  // empty: SDL's per-user preference folder
+    std::string data_dir;   // empty: SDL's per-user preference folder
     std::string shots_dir;  // empty: "screenshots" inside the data folder
     bool audio = true;
     bool http = true;

@@ -2,7 +2,6 @@
 
 #include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -152,12 +151,12 @@ bool SdlWindow::apply_cursor(const DrawCursor& cursor) {
     const std::shared_ptr<const Image> pixels = cursor.picture->pixels();
     const Image* image = pixels.get();
     if (!image) return cursor_by_system_ = true;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint8_t*>(image->rgba.data()), image->width, image->height, 32, image->width * 4,
-        SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image->rgba.data()), image->width, image->height,
+                                           32, image->width * 4, SDL_PIXELFORMAT_RGBA32);
     if (surface) {
-        cursor_ = SDL_CreateColorCursor(surface, static_cast<int>(cursor.hot_spot.x),
-                                        static_cast<int>(cursor.hot_spot.y));
+        cursor_ =
+            SDL_CreateColorCursor(surface, static_cast<int>(cursor.hot_spot.x), static_cast<int>(cursor.hot_spot.y));
         SDL_FreeSurface(surface);
     }
     if (!cursor_) {

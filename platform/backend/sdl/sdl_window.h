@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/draw/draw_list.h"
 #include "platform/base/math.h"
+#include "platform/draw/draw_list.h"
 
 struct SDL_Window;
 struct SDL_Cursor;

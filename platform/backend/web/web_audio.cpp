@@ -1,9 +1,8 @@
 #include "platform/backend/web/web_audio.h"
 
-#include <emscripten/emscripten.h>
-
 #include <algorithm>
 #include <cmath>
+#include <emscripten/emscripten.h>
 
 #include "platform/base/log.h"
 
@@ -34,9 +33,9 @@ EM_JS(int, lk_audio_init, (), {
     // the player's first gesture succeeds in one).
     A.update = function(again) {
         var want = !A.held() && Object.keys(A.players).length > 0;
-        if (want === A.wanted && !(again && want && A.ctx.state !== "running")) return;
+        if (want == = A.wanted && !(again&& want&& A.ctx.state != = "running")) return;
         A.wanted = want;
-        (want ? A.ctx.resume() : A.ctx.suspend()).catch(function() {});
+        (want ? A.ctx.resume() : A.ctx.suspend()).catch(function(){});
     };
     A.hold = function(reason, on) {
         if (on) A.holds[reason] = true;
@@ -44,13 +43,12 @@ EM_JS(int, lk_audio_init, (), {
         A.update(false);
     };
     A.unlock = function() { A.update(true); };
-    ["pointerdown", "mousedown", "touchend", "keydown"].forEach(function(t) {
-        document.addEventListener(t, A.unlock, true);
-    });
-    A.visibility = function() { A.hold("hidden", document.visibilityState === "hidden"); };
+    [ "pointerdown", "mousedown", "touchend", "keydown" ].forEach(
+        function(t) { document.addEventListener(t, A.unlock, true); });
+    A.visibility = function() { A.hold("hidden", document.visibilityState == = "hidden"); };
     document.addEventListener("visibilitychange", A.visibility);
     A.visibility();
-    A.ctx.suspend().catch(function() {});
+    A.ctx.suspend().catch(function(){});
     A.buffer = function(file) {
         if (!A.buffers[file]) {
             var p;
@@ -88,8 +86,7 @@ EM_JS(int, lk_audio_init, (), {
             p.source.onended = null;
             try {
                 p.source.stop();
-            } catch (e) {
-            }
+            } catch (e) {}
             p.source.disconnect();
             p.gain.disconnect();
         }
@@ -106,10 +103,8 @@ EM_JS(void, lk_audio_play, (const char* name_c, const char* file_c, float volume
     var p = {id : ++A.seq, source : null, gain : null};
     A.players[name] = p;
     A.update(false);
-    A.arrival(file).then(function() {
-        return A.players[name] === p ? A.buffer(file) : null;
-    }).then(function(buf) {
-        if (A.players[name] !== p) return;  // stopped or played again while waiting or decoding
+    A.arrival(file).then(function() { return A.players[name] == = p ? A.buffer(file) : null; }).then(function(buf) {
+        if (A.players[name] != = p) return;  // stopped or played again while waiting or decoding
         if (!buf) {
             delete A.players[name];
             A.update(false);
@@ -124,7 +119,7 @@ EM_JS(void, lk_audio_play, (const char* name_c, const char* file_c, float volume
         src.connect(g);
         g.connect(A.ctx.destination);
         src.onended = function() {
-            if (A.players[name] !== p) return;
+            if (A.players[name] != = p) return;
             delete A.players[name];
             A.update(false);
         };
@@ -148,11 +143,10 @@ EM_JS(void, lk_audio_set_paused, (int paused), { Module.lkAudio.hold("paused", !
 EM_JS(void, lk_audio_close, (), {
     var A = Module.lkAudio;
     if (!A || !A.ctx) return;
-    ["pointerdown", "mousedown", "touchend", "keydown"].forEach(function(t) {
-        document.removeEventListener(t, A.unlock, true);
-    });
+    [ "pointerdown", "mousedown", "touchend", "keydown" ].forEach(
+        function(t) { document.removeEventListener(t, A.unlock, true); });
     document.removeEventListener("visibilitychange", A.visibility);
-    A.ctx.close().catch(function() {});
+    A.ctx.close().catch(function(){});
     Module.lkAudio = null;
 });
 

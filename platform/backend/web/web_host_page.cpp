@@ -1,8 +1,7 @@
 #include "platform/backend/web/web_host_page.h"
 
-#include <emscripten/emscripten.h>
-
 #include <cstdlib>
+#include <emscripten/emscripten.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/base/log.h"
@@ -19,12 +18,12 @@ EM_JS(char*, lk_page_call, (const char* name_c, const char* args_c), {
     var name = UTF8ToString(name_c);
     var f = window[name];
     var out;
-    if (typeof f !== "function") {
+    if (typeof f != = "function") {
         out = "m";
     } else {
         try {
             var v = f.apply(window, JSON.parse(UTF8ToString(args_c)));
-            out = "o" + (v === undefined || v === null ? "" : String(v));
+            out = "o" + (v == = undefined || v == = null ? "" : String(v));
         } catch (e) {
             out = "e" + String(e && e.message ? e.message : e);
         }
@@ -39,7 +38,7 @@ EM_JS(char*, lk_page_eval, (const char* script_c), {
     var out;
     try {
         var v = (0, eval)(UTF8ToString(script_c));
-        out = "o" + (v === undefined || v === null ? "" : String(v));
+        out = "o" + (v == = undefined || v == = null ? "" : String(v));
     } catch (e) {
         out = "e" + String(e && e.message ? e.message : e);
     }

@@ -1,8 +1,7 @@
 #include "platform/backend/web/web_http.h"
 
-#include <emscripten/fetch.h>
-
 #include <cstring>
+#include <emscripten/fetch.h>
 #include <utility>
 
 namespace lk {
@@ -43,16 +42,16 @@ WebHttpClient::~WebHttpClient() {
 Async<HttpResponse> WebHttpClient::get_text(const std::string& url) {
     Async<HttpResponse> async;
     if (!is_http_url(url)) {
-        settled_.emplace_back(async, network_error(url, "refused address '" + url + "': only http and https are fetched"));
+        settled_.emplace_back(async,
+                              network_error(url, "refused address '" + url + "': only http and https are fetched"));
         return async;
     }
     emscripten_fetch_attr_t attr;
     emscripten_fetch_attr_init(&attr);
     std::strcpy(attr.requestMethod, "GET");
     attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
-    attr.timeoutMSecs = options_.total_timeout_seconds > 0
-                            ? static_cast<unsigned>(options_.total_timeout_seconds * 1000.0 + 0.5)
-                            : 0u;
+    attr.timeoutMSecs =
+        options_.total_timeout_seconds > 0 ? static_cast<unsigned>(options_.total_timeout_seconds * 1000.0 + 0.5) : 0u;
     attr.userData = this;
     attr.onsuccess = on_success;
     attr.onerror = on_error;

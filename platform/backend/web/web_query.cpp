@@ -1,10 +1,9 @@
 #include "platform/backend/web/web_query.h"
 
-#include <emscripten/emscripten.h>
-#include <emscripten/html5.h>
-
 #include <algorithm>
 #include <cmath>
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
 #include <nlohmann/json.hpp>
 #include <optional>
 

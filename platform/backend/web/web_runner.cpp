@@ -1,11 +1,10 @@
 #include "platform/backend/web/web_runner.h"
 
 #include <GLES2/gl2.h>
-#include <emscripten/emscripten.h>
-#include <emscripten/html5.h>
-
 #include <algorithm>
 #include <cmath>
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
 #include <filesystem>
 
 #include "platform/backend/headless/headless_device_services.h"
@@ -14,28 +13,27 @@
 #include "platform/backend/web/web_http.h"
 #include "platform/backend/web/web_query.h"
 #include "platform/backend/web/web_stream.h"
-#include "platform/services/device.h"
-#include "platform/services/dialog_panel.h"
-#include "platform/draw/draw_model.h"
-#include "platform/engine/engine.h"
 #include "platform/base/files.h"
-#include "platform/input/input.h"
 #include "platform/base/log.h"
 #include "platform/base/settings.h"
+#include "platform/draw/draw_model.h"
+#include "platform/engine/engine.h"
+#include "platform/input/input.h"
 #include "platform/scene/scene_loader.h"
+#include "platform/services/device.h"
+#include "platform/services/dialog_panel.h"
 #include "platform/services/screenshots.h"
 
 namespace lk {
 
 namespace {
 
-EM_JS(void, lk_tell_page, (const char* event_c, double ms), {
-    window.dispatchEvent(new CustomEvent(UTF8ToString(event_c), {detail : {ms : ms}}));
-});
+EM_JS(void, lk_tell_page, (const char* event_c, double ms),
+      { window.dispatchEvent(new CustomEvent(UTF8ToString(event_c), {detail : {ms : ms}})); });
 
 EM_JS(void, lk_tell_page_failure, (const char* kind_c, const char* message_c), {
-    window.dispatchEvent(new CustomEvent("latchkey:error",
-                                         {detail : {kind : UTF8ToString(kind_c), message : UTF8ToString(message_c)}}));
+    window.dispatchEvent(
+        new CustomEvent("latchkey:error", {detail : {kind : UTF8ToString(kind_c), message : UTF8ToString(message_c)}}));
 });
 
 EM_JS(void, lk_console_line, (int level, const char* text_c), {
@@ -136,17 +134,14 @@ EM_BOOL on_touch(int type, const EmscriptenTouchEvent* e, void* user) {
 
 EM_BOOL on_key(int, const EmscriptenKeyboardEvent* e, void* user) {
     if (e->repeat) return EM_FALSE;
-    if (std::string(e->key) == "Escape" || std::string(e->key) == "GoBack" ||
-        std::string(e->key) == "BrowserBack") {
+    if (std::string(e->key) == "Escape" || std::string(e->key) == "GoBack" || std::string(e->key) == "BrowserBack") {
         self(user)->back_key();
         return EM_TRUE;
     }
     return EM_FALSE;
 }
 
-void frame_callback(void* user) {
-    self(user)->animation_frame(emscripten_get_now() / 1000.0);
-}
+void frame_callback(void* user) { self(user)->animation_frame(emscripten_get_now() / 1000.0); }
 
 }  // namespace
 

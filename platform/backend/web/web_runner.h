@@ -5,14 +5,12 @@
 // follows its CSS size at the device's pixel ratio, mouse and touch as the
 // engine's one pointer (the first finger only), Escape as the back key,
 // player input held (queued, in order) while pictures of the scene are still
-// downloading and no engine dialog is open (web_stream.h), WebAudio, HTTP through emscripten_fetch, the IndexedDB-backed data folder,
-// the hosting page's functions and messages, links in a new tab, engine-drawn
-// dialogs, screenshots rendered offscreen into the data folder.
-// Lacks: advertising SDKs and push notifications (stand-ins answer; the
-// page's own advertisement functions are reached through the host page),
-// vibration, custom system cursors (cursors are drawn by the renderer, and
-// the system's is hidden over the canvas meanwhile),
-// quitting the page (quit stops the frame loop and tells the page).
+// downloading and no engine dialog is open (web_stream.h), WebAudio, HTTP through emscripten_fetch, the
+// IndexedDB-backed data folder, the hosting page's functions and messages, links in a new tab, engine-drawn dialogs,
+// screenshots rendered offscreen into the data folder. Lacks: advertising SDKs and push notifications (stand-ins
+// answer; the page's own advertisement functions are reached through the host page), vibration, custom system cursors
+// (cursors are drawn by the renderer, and the system's is hidden over the canvas meanwhile), quitting the page (quit
+// stops the frame loop and tells the page).
 //
 // The page learns of the game through events on `window`:
 //   "latchkey:first-frame"  the first frame is on screen (detail.ms: time

@@ -1,7 +1,6 @@
 #include "platform/backend/web/web_stream.h"
 
 #include <emscripten/emscripten.h>
-
 #include <filesystem>
 
 #include "platform/base/assets.h"
@@ -20,7 +19,8 @@ bool expect_streamed_files(const std::string& list_file, const std::string& scen
         return false;
     }
     std::string why;
-    const auto doc = JsonDocument::parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), &why);
+    const auto doc =
+        JsonDocument::parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), &why);
     const JsonValue files = doc ? doc->root().get("files") : JsonValue();
     if (!files.is_array()) {
         if (error) *error = list_file + ": " + (doc ? "no list of files" : why);
@@ -48,7 +48,8 @@ EMSCRIPTEN_KEEPALIVE void lk_web_file_arrived(const char* path) {
 }
 
 EMSCRIPTEN_KEEPALIVE void lk_web_file_failed(const char* path, const char* why) {
-    if (path) lk::arriving_files().not_arriving(path, std::string("could not be downloaded: ") + (why ? why : "failed"));
+    if (path)
+        lk::arriving_files().not_arriving(path, std::string("could not be downloaded: ") + (why ? why : "failed"));
 }
 
 }  // extern "C"

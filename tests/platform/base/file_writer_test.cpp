@@ -1,10 +1,9 @@
 // Saves written off the game's thread: coalescing keeps the last record, and
 // a crash between the temporary write and the replace leaves the previous
 // file whole.
-#include <gtest/gtest.h>
-
 #include <condition_variable>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <random>
 #include <string>

@@ -1,17 +1,16 @@
 // The persistent data folder: names that stay inside it, atomic replacement.
-#include <gtest/gtest.h>
+#include "platform/base/files.h"
 
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include "platform/base/files.h"
 
 #if defined(__linux__)
 #include <sys/resource.h>
@@ -86,8 +85,17 @@ TEST_F(Files, WriteReadListRemove) {
 TEST_F(Files, NamesThatWouldLeaveTheFolderAreRefused) {
     fs::create_directories(root_ / "sub");
     const std::vector<std::string> names = {
-        "", ".", "..", "../escape.txt", "sub/inner.txt", "/tmp/abs.txt", "..\\escape.txt", "a\\b",
-        "C:drive.txt", std::string("nul\0byte", 8), std::string(lk::DataFolder::temp_prefix) + "x",
+        "",
+        ".",
+        "..",
+        "../escape.txt",
+        "sub/inner.txt",
+        "/tmp/abs.txt",
+        "..\\escape.txt",
+        "a\\b",
+        "C:drive.txt",
+        std::string("nul\0byte", 8),
+        std::string(lk::DataFolder::temp_prefix) + "x",
     };
     for (const std::string& name : names) {
         SCOPED_TRACE("name '" + name + "'");

@@ -1,7 +1,8 @@
 // The JSON reader's rules: nesting depth, repeated members, finite numbers.
+#include "platform/base/json.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/base/json.h"
 #include "platform/base/settings.h"
 
 namespace {

@@ -1,16 +1,16 @@
 // Authored animations: interpolation, clip ends, loops, targets, scene
 // errors and destroyed nodes.
-#include <gtest/gtest.h>
+#include "platform/draw/animation.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-#include "platform/draw/animation.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/base/log.h"
-#include "platform/scene/scene_loader.h"
 #include "platform/draw/sprite.h"
 #include "platform/draw/text.h"
+#include "platform/scene/scene_loader.h"
 
 namespace {
 
@@ -203,11 +203,9 @@ struct BadScene {
 TEST(AnimationTest, BadClipsFailTheLoadWithTheirPlace) {
     const std::string at = "/nodes/Root/Door/components/Animation/clips/";
     const std::vector<BadScene> cases = {
-        {"unknown property",
-         R"([{"name": "a", "tracks": [{"property": "colour", "keys": [[0, 1]]}]}])",
+        {"unknown property", R"([{"name": "a", "tracks": [{"property": "colour", "keys": [[0, 1]]}]}])",
          at + "0/tracks/0/property", "'colour' is not one of 'local_position'"},
-        {"unknown track member",
-         R"([{"name": "a", "tracks": [{"propety": "opacity", "keys": [[0, 1]]}]}])",
+        {"unknown track member", R"([{"name": "a", "tracks": [{"propety": "opacity", "keys": [[0, 1]]}]}])",
          at + "0/tracks/0/propety", "unknown"},
         {"key of the wrong size",
          R"([{"name": "a", "tracks": [{"property": "local_position", "keys": [[0, 0, 0], [1, 2]]}]}])",
@@ -224,9 +222,8 @@ TEST(AnimationTest, BadClipsFailTheLoadWithTheirPlace) {
         {"key past the length",
          R"([{"name": "a", "length": 0.5, "tracks": [{"property": "opacity", "keys": [[0, 1], [0.75, 0]]}]}])",
          at + "0/tracks/0/keys/1", "past the clip's length 0.5"},
-        {"no keys",
-         R"([{"name": "a", "tracks": [{"property": "opacity", "keys": []}]}])",
-         at + "0/tracks/0/keys", "at least one key"},
+        {"no keys", R"([{"name": "a", "tracks": [{"property": "opacity", "keys": []}]}])", at + "0/tracks/0/keys",
+         "at least one key"},
         {"missing target",
          R"([{"name": "a"}, {"name": "b", "tracks": [{"target": "panel/lid", "property": "local_position",
                                                      "keys": [[0, 0, 0]]}]}])",
@@ -234,10 +231,9 @@ TEST(AnimationTest, BadClipsFailTheLoadWithTheirPlace) {
         {"opacity without a sprite",
          R"([{"name": "a", "tracks": [{"target": "panel/knob", "property": "opacity", "keys": [[0, 1]]}]}])",
          at + "0/tracks/0/target", "needs a Sprite, FillImage or TextLabel on 'knob'"},
-        {"duplicate clip name",
-         R"([{"name": "a"}, {"name": "a"}])", at + "1/name", "clip name 'a' is already used by clip 0"},
-        {"keys not numbers",
-         R"([{"name": "a", "tracks": [{"property": "opacity", "keys": [[0, "x"]]}]}])",
+        {"duplicate clip name", R"([{"name": "a"}, {"name": "a"}])", at + "1/name",
+         "clip name 'a' is already used by clip 0"},
+        {"keys not numbers", R"([{"name": "a", "tracks": [{"property": "opacity", "keys": [[0, "x"]]}]}])",
          at + "0/tracks/0/keys/0/1", ""},
     };
     for (const auto& c : cases) {

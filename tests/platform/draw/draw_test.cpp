@@ -1,26 +1,25 @@
 // The draw model: drawing order, quads, masks, fill, text, the change flag
 // and the canvas scaling.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/backend/headless/headless.h"
+#include "platform/base/log.h"
 #include "platform/draw/camera.h"
 #include "platform/draw/canvas_scaler.h"
 #include "platform/draw/cursor.h"
 #include "platform/draw/draw_model.h"
 #include "platform/draw/font.h"
 #include "platform/draw/image_write.h"
-#include "platform/base/log.h"
-#include "platform/scene/scene_loader.h"
 #include "platform/draw/sprite.h"
 #include "platform/draw/text.h"
 #include "platform/input/collider.h"
+#include "platform/scene/scene_loader.h"
 
 namespace fs = std::filesystem;
 
@@ -41,9 +40,8 @@ class DrawTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               (std::string("lk_draw_") + info->test_suite_name() + "_" + info->name() + "_" +
-                std::to_string(::getpid()));
+        dir_ = fs::temp_directory_path() / (std::string("lk_draw_") + info->test_suite_name() + "_" + info->name() +
+                                            "_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
         lk::log().clear();
     }
@@ -99,8 +97,8 @@ TEST_F(DrawTest, DrawOrderTable) {
     const std::vector<OrderCase> cases = {
         {"sorting order first", tagged("a", 1, 2) + "," + tagged("b", 2, 0) + "," + tagged("c", 3, 1), "2 3 1 "},
         {"negative orders", tagged("a", 1, 0) + "," + tagged("b", 2, -5), "2 1 "},
-        {"same order: larger z drawn first", tagged("a", 1, 0, 0) + "," + tagged("b", 2, 0, 5) + "," + tagged("c", 3, 0, -1),
-         "2 1 3 "},
+        {"same order: larger z drawn first",
+         tagged("a", 1, 0, 0) + "," + tagged("b", 2, 0, 5) + "," + tagged("c", 3, 0, -1), "2 1 3 "},
         {"z adds up the chain",
          std::string("{\"name\":\"p\",\"position\":[0,0,3],\"children\":[") + tagged("a", 1, 0, 0) + "]}," +
              tagged("b", 2, 0, 2),
@@ -110,8 +108,7 @@ TEST_F(DrawTest, DrawOrderTable) {
                      "\"children\":[") +
              tagged("q", 2, 0) + "]}," + tagged("r", 3, 0),
          "1 2 3 "},
-        {"order beats tree and z",
-         tagged("a", 1, 1, -10) + "," + tagged("b", 2, 0, 10), "2 1 "},
+        {"order beats tree and z", tagged("a", 1, 1, -10) + "," + tagged("b", 2, 0, 10), "2 1 "},
         {"inactive subtree and disabled sprite skipped",
          std::string("{\"name\":\"off\",\"active\":false,\"children\":[") + tagged("a", 1, 0) + "]}," +
              tagged("b", 2, 0, 0, "", ",\"enabled\":false") + "," + tagged("c", 3, 0) + "," +
@@ -164,14 +161,42 @@ struct QuadCase {
 TEST_F(DrawTest, DrawQuadCornersThroughTransform) {
     // 100 x 50 pixels at 100 px per unit: 1 x 0.5 units.
     const std::vector<QuadCase> cases = {
-        {"centre pivot at rest", {0.5f, 0.5f}, {0, 0, 0}, {1, 1, 1}, 0, false,
-         {{-0.5f, -0.25f}, {0.5f, -0.25f}, {0.5f, 0.25f}, {-0.5f, 0.25f}}, 0, 1},
-        {"moved and scaled", {0.5f, 0.5f}, {2, 1, 0}, {2, 3, 1}, 0, false,
-         {{1, 0.25f}, {3, 0.25f}, {3, 1.75f}, {1, 1.75f}}, 0, 1},
-        {"turned a quarter", {0.5f, 0.5f}, {2, 1, 0}, {2, 3, 1}, 90, false,
-         {{2.75f, 0}, {2.75f, 2}, {1.25f, 2}, {1.25f, 0}}, 0, 1},
+        {"centre pivot at rest",
+         {0.5f, 0.5f},
+         {0, 0, 0},
+         {1, 1, 1},
+         0,
+         false,
+         {{-0.5f, -0.25f}, {0.5f, -0.25f}, {0.5f, 0.25f}, {-0.5f, 0.25f}},
+         0,
+         1},
+        {"moved and scaled",
+         {0.5f, 0.5f},
+         {2, 1, 0},
+         {2, 3, 1},
+         0,
+         false,
+         {{1, 0.25f}, {3, 0.25f}, {3, 1.75f}, {1, 1.75f}},
+         0,
+         1},
+        {"turned a quarter",
+         {0.5f, 0.5f},
+         {2, 1, 0},
+         {2, 3, 1},
+         90,
+         false,
+         {{2.75f, 0}, {2.75f, 2}, {1.25f, 2}, {1.25f, 0}},
+         0,
+         1},
         {"bottom-left pivot", {0, 0}, {0, 0, 0}, {1, 1, 1}, 0, false, {{0, 0}, {1, 0}, {1, 0.5f}, {0, 0.5f}}, 0, 1},
-        {"mirrored about the node", {0, 0}, {0, 0, 0}, {1, 1, 1}, 0, true, {{-1, 0}, {0, 0}, {0, 0.5f}, {-1, 0.5f}}, 1,
+        {"mirrored about the node",
+         {0, 0},
+         {0, 0, 0},
+         {1, 1, 1},
+         0,
+         true,
+         {{-1, 0}, {0, 0}, {0, 0.5f}, {-1, 0.5f}},
+         1,
          0},
     };
     load(scene("{\"name\":\"s\",\"components\":[{\"type\":\"Sprite\"}]}"));
@@ -325,14 +350,17 @@ TEST_F(DrawTest, DrawFillAmountGeometry) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         lk::HeadlessRunner runner;
-        runner.load_text(scene(std::string(R"({"name":"f","components":[{"type":"FillImage","picture":"bar.png","fill_method":")") +
-                               c.method + "\",\"fill_origin\":\"" + c.origin +
-                               "\",\"fill_amount\":" + std::to_string(c.amount) + "}]}"),
-                         dir_.string());
+        runner.load_text(
+            scene(std::string(R"({"name":"f","components":[{"type":"FillImage","picture":"bar.png","fill_method":")") +
+                  c.method + "\",\"fill_origin\":\"" + c.origin + "\",\"fill_amount\":" + std::to_string(c.amount) +
+                  "}]}"),
+            dir_.string());
         runner.frames(1);
         const auto& l = lk::draw_model(runner.world())->draw_list();
         ASSERT_EQ(l.items.size(), 1u);
-        expect_corners(l.items[0], {{c.rect.x0, c.rect.y0}, {c.rect.x1, c.rect.y0}, {c.rect.x1, c.rect.y1}, {c.rect.x0, c.rect.y1}});
+        expect_corners(
+            l.items[0],
+            {{c.rect.x0, c.rect.y0}, {c.rect.x1, c.rect.y0}, {c.rect.x1, c.rect.y1}, {c.rect.x0, c.rect.y1}});
         EXPECT_NEAR(l.items[0].u0, c.u0, 1e-6);
         EXPECT_NEAR(l.items[0].v0, c.v0, 1e-6);
         EXPECT_NEAR(l.items[0].u1, c.u1, 1e-6);
@@ -410,7 +438,9 @@ TEST_F(DrawTest, DrawTextLayoutMakesGlyphQuads) {
 
     // Characters outside the baked set fall back to '?'; bad UTF-8 too.
     EXPECT_EQ(lk::layout_text(*font, "\xc3\xa9\xe2\x82\xac", style).quads.size(), 2u);
-    EXPECT_EQ(lk::decode_utf8("a\xff" "b"), std::u32string(U"a\uFFFDb"));
+    EXPECT_EQ(lk::decode_utf8("a\xff"
+                              "b"),
+              std::u32string(U"a\uFFFDb"));
 }
 
 TEST_F(DrawTest, DrawTextLabelFromSceneUsesFontFileAndDefault) {
@@ -489,8 +519,7 @@ TEST_F(DrawTest, DrawDefaultFontFromSettings) {
 }
 
 TEST_F(DrawTest, DrawNothingChangedFlag) {
-    load(scene(tagged("a", 1, 0) + "," +
-               R"({"name":"t","components":[{"type":"TextLabel","text":"same"}]})"));
+    load(scene(tagged("a", 1, 0) + "," + R"({"name":"t","components":[{"type":"TextLabel","text":"same"}]})"));
     runner_.frames(1);
     EXPECT_TRUE(model().frame_changed()) << "the first frame draws";
     EXPECT_FALSE(runner_.world().visible_change()) << "the builder clears the world's flag";
@@ -555,9 +584,11 @@ struct ScaleCase {
 
 TEST_F(DrawTest, DrawCanvasScalerFitsTheReference) {
     const std::vector<ScaleCase> cases = {
-        {1280, 720, 0, 3.6f},    {1280, 720, 1, 3.6f},   {1920, 1080, 0, 3.6f}, {1024, 768, 0, 4.8f},
-        {1024, 768, 1, 3.6f},    {2400, 1080, 0, 2.88f}, {2400, 1080, 1, 3.6f}, {720, 1280, 0, 11.377778f},
-        {720, 1280, 1, 3.6f},    {1024, 768, 0.5f, std::sqrt(4.8f * 3.6f)},
+        {1280, 720, 0, 3.6f},  {1280, 720, 1, 3.6f},
+        {1920, 1080, 0, 3.6f}, {1024, 768, 0, 4.8f},
+        {1024, 768, 1, 3.6f},  {2400, 1080, 0, 2.88f},
+        {2400, 1080, 1, 3.6f}, {720, 1280, 0, 11.377778f},
+        {720, 1280, 1, 3.6f},  {1024, 768, 0.5f, std::sqrt(4.8f * 3.6f)},
     };
     load(R"({"nodes":{"name":"Canvas","scale":[0.01,0.01,1],"components":[
         {"type":"CanvasScaler","reference_resolution":[1280,720],"match":0}]}})");
@@ -581,9 +612,9 @@ TEST_F(DrawTest, DrawCanvasScalerFitsTheReference) {
 // bands; where the match cuts nothing its own fit stands.
 TEST_F(DrawTest, DrawCanvasScalerKeepsTheReferenceOnScreen) {
     const std::vector<ScaleCase> cases = {
-        {1280, 720, 0, 3.6f},  {1366, 657, 0, 3.6f},  {844, 390, 0, 3.6f},       {1024, 768, 0, 4.8f},
-        {1024, 768, 1, 4.8f},  {2400, 1080, 1, 3.6f}, {390, 844, 0, 13.850256f}, {390, 844, 1, 13.850256f},
-        {1366, 657, 0.5f, 3.6f},
+        {1280, 720, 0, 3.6f},      {1366, 657, 0, 3.6f},      {844, 390, 0, 3.6f},
+        {1024, 768, 0, 4.8f},      {1024, 768, 1, 4.8f},      {2400, 1080, 1, 3.6f},
+        {390, 844, 0, 13.850256f}, {390, 844, 1, 13.850256f}, {1366, 657, 0.5f, 3.6f},
     };
     load(R"({"nodes":{"name":"Canvas","scale":[0.01,0.01,1],"components":[
         {"type":"CanvasScaler","reference_resolution":[1280,720],"match":0}]}})");
@@ -681,7 +712,8 @@ TEST_F(DrawTest, DrawTurnsAboutXAndYAreSeenStraightOnAndCollidersFollow) {
         {"a quarter about z, then 60 about y", {0, 60, 90}, 0.25f, 1},
         {"back face, 180 about y", {0, 180, 0}, 1, 0.5f},
     };
-    load(scene(R"({"name":"s","components":[{"type":"Sprite","size":[1,0.5]},{"type":"BoxCollider2D","size":[1,0.5]}]})"));
+    load(scene(
+        R"({"name":"s","components":[{"type":"Sprite","size":[1,0.5]},{"type":"BoxCollider2D","size":[1,0.5]}]})"));
     lk::Node* n = runner_.find("s");
     const auto* box = n->get<lk::BoxCollider2D>();
     for (const Case& c : cases) {

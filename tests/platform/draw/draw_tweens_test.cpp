@@ -1,13 +1,13 @@
 // Tweens of drawing values seen through the draw list.
-#include <gtest/gtest.h>
-#include <unistd.h>
+#include "platform/draw/draw_tweens.h"
 
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 
 #include "platform/backend/headless/headless.h"
 #include "platform/draw/draw_model.h"
-#include "platform/draw/draw_tweens.h"
 #include "platform/draw/image_write.h"
 #include "platform/draw/sprite.h"
 #include "platform/draw/text.h"

@@ -1,8 +1,7 @@
 // Damaged font files are refused with a reason before the glyph baker reads them.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <random>
 
 #include "platform/draw/font.h"
@@ -46,7 +45,8 @@ TEST(FontCheck, RandomDamageIsRefusedOrLoadsNeverCrashes) {
     int refused = 0;
     for (int i = 0; i < 400; ++i) {
         auto bytes = good;
-        for (int k = 1 + static_cast<int>(rng() % 4); k > 0; --k) bytes[rng() % bytes.size()] = static_cast<std::uint8_t>(rng());
+        for (int k = 1 + static_cast<int>(rng() % 4); k > 0; --k)
+            bytes[rng() % bytes.size()] = static_cast<std::uint8_t>(rng());
         std::string why;
         if (!lk::Font::load_memory("damaged", bytes, &why)) {
             ++refused;

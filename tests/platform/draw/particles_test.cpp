@@ -1,15 +1,15 @@
 // Particle emitters: bursts, lifetime, start size, determinism, drawing and
 // effects played at a position.
-#include <gtest/gtest.h>
+#include "platform/draw/particles.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "platform/backend/headless/headless.h"
-#include "platform/draw/draw_model.h"
 #include "platform/base/log.h"
-#include "platform/draw/particles.h"
+#include "platform/draw/draw_model.h"
 #include "platform/scene/scene_loader.h"
 
 namespace {
@@ -274,7 +274,7 @@ TEST(ParticlesTest, EffectCopyThatCannotPlayIsStillRemoved) {
     lk::ParticleEmitter& prefab = emitter_at(run, "Art");
     lk::Node* hidden = run.find("Hidden");
     lk::log().clear();
-    ASSERT_NE(lk::play_effect_at(prefab, {1, 1, 0}, hidden), nullptr);  // under an inactive parent
+    ASSERT_NE(lk::play_effect_at(prefab, {1, 1, 0}, hidden), nullptr);   // under an inactive parent
     ASSERT_NE(lk::play_effect_at(prefab, {1, 1, 0}, nullptr), nullptr);  // nothing to emit
     EXPECT_EQ(hidden->child_count(), 1u);
     run.frames(2);

@@ -1,9 +1,10 @@
 // Buttons call the methods a scene names, checked when the scene loads.
+#include "platform/input/button.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/backend/headless/headless.h"
 #include "platform/backend/headless/headless_input.h"
-#include "platform/input/button.h"
 #include "platform/scene/scene_loader.h"
 
 namespace {
@@ -25,7 +26,8 @@ std::string scene(const std::string& call) {
     return R"({"nodes": {"name": "Canvas", "scale": [0.01, 0.01, 1], "components": [{"type": "Panel"}],
       "children": [{"name": "Play", "position": [0, 0, 0], "scale": [100, 100, 1], "components": [
         {"type": "BoxCollider2D", "size": [1, 1]},
-        {"type": "Button", "on_click": [)" + call + R"(]}]}]}})";
+        {"type": "Button", "on_click": [)" +
+           call + R"(]}]}]}})";
 }
 
 class ButtonTest : public ::testing::Test {
@@ -54,7 +56,8 @@ TEST_F(ButtonTest, BadCallsAreSceneErrors) {
     } cases[] = {
         {R"({"target": "/nowhere", "component": "Panel", "method": "play_fun"})", at + ": no node at path '/nowhere'"},
         {R"({"target": "/", "component": "Title", "method": "play_fun"})", at + ": node '/' has no Title component"},
-        {R"({"target": "/", "component": "Panel", "method": "plya_fun"})", at + ": Panel has no method 'plya_fun' (known: play_fun, pick)"},
+        {R"({"target": "/", "component": "Panel", "method": "plya_fun"})",
+         at + ": Panel has no method 'plya_fun' (known: play_fun, pick)"},
         {R"({"target": "/", "component": "Panel"})", at + "/method: expected text, found null"},
         {R"({"target": "/", "component": "Panel", "method": "pick"})",
          at + ": Panel.pick takes a node: give it as \"argument\""},

@@ -1,20 +1,20 @@
 // Pointer routing on box colliders, hit tests, the camera, trigger contacts
 // and the back key, driven through the headless runner's scripted pointer.
-#include <gtest/gtest.h>
+#include "platform/input/input.h"
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/backend/headless/headless.h"
 #include "platform/backend/headless/headless_input.h"
+#include "platform/base/log.h"
 #include "platform/draw/camera.h"
+#include "platform/draw/render_order.h"
 #include "platform/input/collider.h"
 #include "platform/scene/component.h"
-#include "platform/input/input.h"
-#include "platform/base/log.h"
-#include "platform/draw/render_order.h"
 #include "platform/scene/scene_loader.h"
 
 namespace {
@@ -198,15 +198,14 @@ TEST_P(InputTopmostTest, PressGoesToTheTopmostCollider) {
 
 INSTANTIATE_TEST_SUITE_P(
     InputOrder, InputTopmostTest,
-    ::testing::Values(
-        TopmostCase{"LaterInTreeWins", "", "", "", "", "Second"},
-        TopmostCase{"HigherSortingOrderWins", "", "", "5", "", "First"},
-        TopmostCase{"NegativeSortingOrderLoses", "", "", "", "-1", "First"},
-        TopmostCase{"SmallerZWins", R"(, "position": [0, 0, -1])", "", "", "", "First"},
-        TopmostCase{"LargerZLoses", "", R"(, "position": [0, 0, 2])", "", "", "First"},
-        TopmostCase{"SortingOrderBeatsZ", R"(, "position": [0, 0, 5])", "", "1", "", "First"},
-        TopmostCase{"ZBeatsTreeOrder", "", R"(, "position": [0, 0, 0.5])", "", "", "First"},
-        TopmostCase{"EqualOrderAndZFallBackToTree", "", "", "3", "3", "Second"}),
+    ::testing::Values(TopmostCase{"LaterInTreeWins", "", "", "", "", "Second"},
+                      TopmostCase{"HigherSortingOrderWins", "", "", "5", "", "First"},
+                      TopmostCase{"NegativeSortingOrderLoses", "", "", "", "-1", "First"},
+                      TopmostCase{"SmallerZWins", R"(, "position": [0, 0, -1])", "", "", "", "First"},
+                      TopmostCase{"LargerZLoses", "", R"(, "position": [0, 0, 2])", "", "", "First"},
+                      TopmostCase{"SortingOrderBeatsZ", R"(, "position": [0, 0, 5])", "", "1", "", "First"},
+                      TopmostCase{"ZBeatsTreeOrder", "", R"(, "position": [0, 0, 0.5])", "", "", "First"},
+                      TopmostCase{"EqualOrderAndZFallBackToTree", "", "", "3", "3", "Second"}),
     [](const ::testing::TestParamInfo<TopmostCase>& i) { return std::string(i.param.name); });
 
 TEST_F(InputTest, ChildLaterInTreeIsAboveItsParentAndWorldZAddsUp) {
@@ -340,8 +339,8 @@ TEST_F(InputTest, TriggerContactBeginsAndEndsWhileDragging) {
     EXPECT_EQ(trigger_events().size(), 3u);
     pointer().move(px(2.5f, 0));  // off T1, still on T2
     pointer().release();
-    EXPECT_EQ(trigger_events(), (Strings{"Item.touch:T1", "T1.touch:Item", "Item.touch:T2", "Item.untouch:T1",
-                                         "T1.untouch:Item"}));
+    EXPECT_EQ(trigger_events(),
+              (Strings{"Item.touch:T1", "T1.touch:Item", "Item.touch:T2", "Item.untouch:T1", "T1.untouch:Item"}));
     EXPECT_EQ(input().contact_count(), 2u);  // Item-T2 and T1-T2
 }
 
@@ -399,9 +398,7 @@ TEST_F(InputTest, TriggerHandlerAddedAtRunTimeStartsListening) {
 
 TEST_F(InputTest, EnterHandlerDisablingTheOtherSideEndsThatContactNextFrame) {
     load(kDropScene);
-    node("Item").get<Recorder>()->on_touch_hook = [](Recorder&, lk::BoxCollider2D& other) {
-        other.set_enabled(false);
-    };
+    node("Item").get<Recorder>()->on_touch_hook = [](Recorder&, lk::BoxCollider2D& other) { other.set_enabled(false); };
     node("Item").set_position({0, 0, 0});
     runner().frames(1);
     runner().frames(1);

@@ -1,14 +1,14 @@
 // The horizontal scroll view: its value places the content, a drag inside
 // its box moves it (and is no click on the item under the pointer), a short
 // press still is.
-#include <gtest/gtest.h>
+#include "platform/input/scroll_view.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 
 #include "platform/backend/headless/headless.h"
 #include "platform/backend/headless/headless_input.h"
 #include "platform/input/button.h"
-#include "platform/input/scroll_view.h"
 #include "platform/scene/scene_loader.h"
 
 namespace {
@@ -30,7 +30,8 @@ std::string scene() {
     return R"({"nodes": {"name": "Canvas", "scale": [0.01, 0.01, 1], "components": [{"type": "Picker"}], "children": [
       {"name": "Viewport", "components": [{"type": "BoxCollider2D", "size": [1280, 400]},
          {"type": "ScrollView", "content": "Content", "value": 0.5}],
-       "children": [{"name": "Content", "children": [)" + items + R"(]}]}]}})";
+       "children": [{"name": "Content", "children": [)" +
+           items + R"(]}]}]}})";
 }
 
 class ScrollViewTest : public ::testing::Test {

@@ -4,9 +4,8 @@
 // nothing is reported until the file is in, then it draws on the next frame;
 // a file that will not come is reported as a broken file is, and a later
 // arrival still mends it.
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 
 #include "platform/backend/headless/headless.h"

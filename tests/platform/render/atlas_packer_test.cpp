@@ -2,11 +2,10 @@
 // padding) overlap or leave the page, the reserved square stays free,
 // pages fill in arrival order, each new page twice the last, and emptied
 // pages are filled again.
-#include <gtest/gtest.h>
-
-#include <vector>
-
 #include "platform/render/atlas_packer.h"
+
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 

@@ -6,15 +6,13 @@
 // pages freed with their pictures and refilled after a lost context, and
 // opaque quads drawn first through the depth buffer giving the same
 // picture as everything drawn in list order.
-#include <gtest/gtest.h>
-
 #include <GLES2/gl2.h>
-#include <unistd.h>
-
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/base/assets.h"
@@ -102,7 +100,8 @@ TEST_F(AtlasTest, DistinctPicturesShareADrawCallAndEachSamplesOnlyItself) {
     std::vector<lk::Picture> pics;
     for (int i = 0; i < 40; ++i) pics.push_back(file("p" + std::to_string(i) + ".png", solid(5, 5, colours[i % 4])));
     std::vector<lk::DrawItem> items;
-    for (int i = 0; i < 3; ++i) items.push_back(quad(-7.0f + i * 4.5f, -1, -3.0f + i * 4.5f, 3, pics[static_cast<std::size_t>(i)]));
+    for (int i = 0; i < 3; ++i)
+        items.push_back(quad(-7.0f + i * 4.5f, -1, -3.0f + i * 4.5f, 3, pics[static_cast<std::size_t>(i)]));
     for (int i = 3; i < 40; ++i) {
         const float x = -7.5f + static_cast<float>(i - 3) * 0.4f;
         items.push_back(quad(x, -4, x + 0.17f, -3.83f, pics[static_cast<std::size_t>(i)]));
@@ -116,8 +115,8 @@ TEST_F(AtlasTest, DistinctPicturesShareADrawCallAndEachSamplesOnlyItself) {
         const std::string what = "picture " + std::to_string(i);
         // The outermost pixel rows and columns of each quad, where a
         // neighbour on the page would show.
-        for (const auto& [x, y] : {std::pair{px(x0), py(1)}, std::pair{px(x1) - 1, py(1)},
-                                   std::pair{px(x0 + 2), py(3)}, std::pair{px(x0 + 2), py(-1) - 1}})
+        for (const auto& [x, y] : {std::pair{px(x0), py(1)}, std::pair{px(x1) - 1, py(1)}, std::pair{px(x0 + 2), py(3)},
+                                   std::pair{px(x0 + 2), py(-1) - 1}})
             expect_colour(pixel(img, x, y), colours[i], what + " at " + std::to_string(x) + "," + std::to_string(y));
     }
 }
@@ -125,8 +124,9 @@ TEST_F(AtlasTest, DistinctPicturesShareADrawCallAndEachSamplesOnlyItself) {
 TEST_F(AtlasTest, SolidQuadsBetweenPicturesStayInTheirDrawCall) {
     const lk::Picture a = file("a.png", solid(4, 4, {255, 0, 0, 255}));
     const lk::Picture b = file("b.png", solid(4, 4, {0, 0, 255, 255}));
-    const lk::Image img = render(list_of({quad(-8, -4.5f, -4, 4.5f, a), quad(-4, -4.5f, 4, 4.5f, nullptr, {0, 1, 0, 0.5f}),
-                                          quad(4, -4.5f, 8, 4.5f, b)}));
+    const lk::Image img =
+        render(list_of({quad(-8, -4.5f, -4, 4.5f, a), quad(-4, -4.5f, 4, 4.5f, nullptr, {0, 1, 0, 0.5f}),
+                        quad(4, -4.5f, 8, 4.5f, b)}));
     EXPECT_EQ(renderer_.stats().draw_calls, 1);
     expect_colour(pixel(img, px(-6), py(0)), {255, 0, 0, 255}, "first picture");
     expect_colour(pixel(img, px(0), py(0)), {0, 128, 0, 255}, "the solid quad, half see-through over black");
@@ -212,18 +212,18 @@ TEST_F(AtlasTest, OpaqueQuadsDrawnFirstShowTheSameAsListOrder) {
     const lk::Picture made = lk::make_picture("made", pattern);
     const lk::Picture big = file("big.png", solid(300, 4, {20, 200, 90, 255}));
     std::vector<lk::DrawItem> items = {
-        quad(-8, -4.5f, 8, 4.5f, back),                         // opaque, at the bottom
-        quad(-7, -4, -1, 2, fade),                              // see-through over it
-        quad(-3, -3, 3, 1, made),                               // opaque run-time picture over that
-        quad(-6, -1, -4, 4, fade, {1, 1, 1, 1}),                // see-through again, on top
-        quad(0, 0, 5, 4, nullptr, {0.9f, 0.1f, 0.2f, 1}),       // solid opaque
-        quad(2, -2, 7, 3, nullptr, {0, 0.4f, 1, 0.5f}),         // solid half see-through
-        quad(4, -4, 7.5f, -1, back, {1, 1, 1, 0.6f}),           // an opaque picture faded
-        quad(-2, 2, 2, 4.4f, back, {0.5f, 1, 0.25f, 1}),        // tinted, still opaque
-        quad(5, 1, 7, 3, big),                                  // texture of its own
-        quad(-8, -4.5f, -5, -1.5f, back),                       // radial fill of an opaque picture
-        quad(-1, -4.4f, 3, -0.5f, back),                        // clipped to a mask
-        quad(1, -3, 2.5f, -1, back),                            // opaque over the clipped one
+        quad(-8, -4.5f, 8, 4.5f, back),                    // opaque, at the bottom
+        quad(-7, -4, -1, 2, fade),                         // see-through over it
+        quad(-3, -3, 3, 1, made),                          // opaque run-time picture over that
+        quad(-6, -1, -4, 4, fade, {1, 1, 1, 1}),           // see-through again, on top
+        quad(0, 0, 5, 4, nullptr, {0.9f, 0.1f, 0.2f, 1}),  // solid opaque
+        quad(2, -2, 7, 3, nullptr, {0, 0.4f, 1, 0.5f}),    // solid half see-through
+        quad(4, -4, 7.5f, -1, back, {1, 1, 1, 0.6f}),      // an opaque picture faded
+        quad(-2, 2, 2, 4.4f, back, {0.5f, 1, 0.25f, 1}),   // tinted, still opaque
+        quad(5, 1, 7, 3, big),                             // texture of its own
+        quad(-8, -4.5f, -5, -1.5f, back),                  // radial fill of an opaque picture
+        quad(-1, -4.4f, 3, -0.5f, back),                   // clipped to a mask
+        quad(1, -3, 2.5f, -1, back),                       // opaque over the clipped one
     };
     items[9].sweep = 0.6f;
     items[10].clip = 0;

@@ -1,16 +1,16 @@
 // The GLES2 renderer on a real GL context (SDL offscreen driver, EGL,
 // llvmpipe): batching, texture uploads and re-uploads, scissor and stencil clips, the
 // software cursor, bad items, and captures at other sizes.
-#include <gtest/gtest.h>
+#include "platform/render/gles2_renderer.h"
 
 #include <array>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <memory>
 #include <string>
 
 #include "platform/draw/draw_list.h"
-#include "platform/render/gles2_renderer.h"
 #include "tests/platform/render/gl_test_window.h"
 #include "tests/platform/render/test_quad.h"
 
@@ -25,8 +25,8 @@ Rgba pixel(const lk::Image& img, int x, int y) {
 
 void expect_near(const Rgba& got, const Rgba& want, int tolerance, const std::string& where) {
     for (int c = 0; c < 4; ++c)
-        EXPECT_NEAR(got[c], want[c], tolerance) << where << " channel " << c << " is " << got[0] << "," << got[1]
-                                                << "," << got[2] << "," << got[3];
+        EXPECT_NEAR(got[c], want[c], tolerance)
+            << where << " channel " << c << " is " << got[0] << "," << got[1] << "," << got[2] << "," << got[3];
 }
 
 lk::Image solid(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 255) {
@@ -87,10 +87,10 @@ protected:
 TEST_F(RendererTest, DrawsTintedOpacityAndSolidQuadsInListOrder) {
     auto red = picture(solid(4, 4, 255, 0, 0));
     lk::DrawList l = list_of({
-        quad(-6, -3, 0, 3, red),                                  // left: red picture
-        quad(-3, -1, 3, 1, nullptr, {0, 0, 1, 1}),                // solid blue on top, across the middle
-        quad(2, -3, 6, 3, red, {1, 1, 1, 0.5f}),                  // right: half-opaque red over black
-        quad(-7, 3.5f, -5, 4.2f, red, {0, 1, 1, 1}),              // tinted to black (red * cyan)
+        quad(-6, -3, 0, 3, red),                      // left: red picture
+        quad(-3, -1, 3, 1, nullptr, {0, 0, 1, 1}),    // solid blue on top, across the middle
+        quad(2, -3, 6, 3, red, {1, 1, 1, 0.5f}),      // right: half-opaque red over black
+        quad(-7, 3.5f, -5, 4.2f, red, {0, 1, 1, 1}),  // tinted to black (red * cyan)
     });
     const lk::Image img = render(l);
     ASSERT_EQ(img.width, 160);
@@ -133,7 +133,8 @@ TEST_F(RendererTest, MaskShapesCutThroughTheStencilInsideTheClipBox) {
     // stencil keeps it empty. A picture shape cuts along its alpha.
     lk::Image half = solid(2, 1, 255, 255, 255);
     half.rgba[7] = 0;  // right texel transparent
-    lk::DrawList l = list_of({quad(-8, -4.5f, 8, 4.5f, nullptr, {1, 1, 1, 1}), quad(-8, -4.5f, 8, 4.5f, nullptr, {0, 1, 0, 1})});
+    lk::DrawList l =
+        list_of({quad(-8, -4.5f, 8, 4.5f, nullptr, {1, 1, 1, 1}), quad(-8, -4.5f, 8, 4.5f, nullptr, {0, 1, 0, 1})});
     l.clips.push_back({-6, -1, 6, 1});
     l.clip_shapes.push_back({0, 2});
     l.mask_shapes.push_back(quad(-6, -1, -4, 1));
@@ -170,8 +171,8 @@ TEST_F(RendererTest, BatchesBreakOnlyOnTextureOrClipChange) {
         c.clip = i < 25 ? 0 : 1;
         clipped.push_back(c);
     }
-    const Case cases[] = {{"one picture", same, 0, 1}, {"two pictures alternating", alternating, 0, 50},
-                          {"two clips", clipped, 2, 2}};
+    const Case cases[] = {
+        {"one picture", same, 0, 1}, {"two pictures alternating", alternating, 0, 50}, {"two clips", clipped, 2, 2}};
     for (const Case& c : cases) {
         lk::DrawList l = list_of({});
         l.items = c.items;

@@ -2,10 +2,9 @@
 // let go once uploaded, read again after a lost context, and a picture that
 // fails to decode on first use reported as a load error would be while its
 // node draws nothing.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -65,9 +64,7 @@ protected:
         lk::draw_model(runner_.world())->set_screen_size({160, 90});
         runner_.frames(1);
     }
-    lk::Image draw() {
-        return renderer_.render_to_image(lk::draw_model(runner_.world())->draw_list(), 160, 90);
-    }
+    lk::Image draw() { return renderer_.render_to_image(lk::draw_model(runner_.world())->draw_list(), 160, 90); }
     lk::Picture picture_of(const std::string& node) {
         return runner_.world().root().find(node)->get<lk::Sprite>()->picture();
     }
@@ -112,7 +109,8 @@ TEST_F(PictureFilesTest, APictureThatFailsToDecodeOnFirstUseIsReportedAsAtLoadAn
     EXPECT_EQ(red_at(img, 105, 45), 255) << "the good picture still draws";
     EXPECT_EQ(red_at(img, 55, 45), 0);
     EXPECT_EQ(green_at(img, 55, 45), 0);
-    EXPECT_TRUE(lk::log().mentions("/nodes/Canvas/bad/components/Sprite/picture: picture file 'cut.png': cannot decode picture"));
+    EXPECT_TRUE(lk::log().mentions(
+        "/nodes/Canvas/bad/components/Sprite/picture: picture file 'cut.png': cannot decode picture"));
     EXPECT_FALSE(picture_of("bad")->drawable());
 
     // Later frames neither crash nor report it again.

@@ -4,21 +4,19 @@
 //
 // To renew the reference after an intended change of the look:
 //   LATCHKEY_UPDATE_REFERENCE=1 latchkey_tests --gtest_filter='ScreenshotTest.*'
-#include <gtest/gtest.h>
-
-#include "tests/support/temp_path.h"
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 
-#include "platform/base/assets.h"
 #include "platform/backend/headless/headless.h"
+#include "platform/base/assets.h"
 #include "platform/draw/draw_model.h"
 #include "platform/draw/image_write.h"
 #include "platform/render/gles2_renderer.h"
 #include "tests/platform/render/gl_test_window.h"
+#include "tests/support/temp_path.h"
 
 namespace fs = std::filesystem;
 
@@ -128,7 +126,8 @@ TEST_F(ScreenshotTest, FixtureSceneMatchesTheReference) {
     const lk::Image got = renderer_.render_to_image(model.draw_list(), kWidth, kHeight);
     ASSERT_EQ(got.width, kWidth);
 
-    const std::string reference = std::string(LATCHKEY_SOURCE_DIR) + "/tests/platform/render/reference/fixture_scene.png";
+    const std::string reference =
+        std::string(LATCHKEY_SOURCE_DIR) + "/tests/platform/render/reference/fixture_scene.png";
     std::string why;
     if (std::getenv("LATCHKEY_UPDATE_REFERENCE")) {
         ASSERT_TRUE(lk::write_png(reference, got, &why)) << why;
@@ -151,8 +150,8 @@ TEST_F(ScreenshotTest, FixtureSceneMatchesTheReference) {
     if (share > kMaxDifferingShare) {
         const std::string actual = test_temp_path("latchkey_fixture_scene_actual").string() + ".png";
         lk::write_png(actual, got, &why);
-        ADD_FAILURE() << share * 100 << "% of the pixels differ by more than " << kChannelTolerance
-                      << " (worst " << worst << "); this run's picture: " << actual;
+        ADD_FAILURE() << share * 100 << "% of the pixels differ by more than " << kChannelTolerance << " (worst "
+                      << worst << "); this run's picture: " << actual;
     }
 }
 

@@ -1,7 +1,6 @@
 // Component lifecycle order: awake, on_enable, start, update, on_disable, on_destroy.
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,8 +112,8 @@ TEST_F(LifecycleTest, Cases) {
              EXPECT_FALSE(t.runner().find("A/B")->active_in_hierarchy());
          },
          "A.disable B.disable"},
-        {"setting the same flag again calls nothing",
-         [](LifecycleTest& t) { t.runner().find("A")->set_active(true); }, ""},
+        {"setting the same flag again calls nothing", [](LifecycleTest& t) { t.runner().find("A")->set_active(true); },
+         ""},
         {"reactivate enables again without a second awake or start",
          [](LifecycleTest& t) {
              t.runner().find("A")->set_active(false);

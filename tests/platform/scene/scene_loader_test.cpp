@@ -1,12 +1,12 @@
 // Scene files: every field kind, and precise errors for broken files.
-#include <gtest/gtest.h>
+#include "platform/scene/scene_loader.h"
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 #include "platform/backend/headless/headless.h"
 #include "platform/scene/component.h"
-#include "platform/scene/scene_loader.h"
 
 namespace {
 
@@ -166,7 +166,8 @@ TEST_F(SceneLoaderTest, ErrorsNameThePathAndTheReason) {
         {R"("picture": "art/none.png")", at + "picture: picture file 'art/none.png' not found"},
         {R"("picture": "broken.png")", at + "picture: picture file 'broken.png': cannot decode picture"},
         {R"("picture": "../outside.png")", at + "picture: picture path '../outside.png' leaves the scene folder"},
-        {R"("sounds": [{"name": "a", "pitch": 2}])", at + "sounds/0/pitch: unknown field (known: name, clip, volume, loop)"},
+        {R"("sounds": [{"name": "a", "pitch": 2}])",
+         at + "sounds/0/pitch: unknown field (known: name, clip, volume, loop)"},
         {R"("speeed": 2)", at + "speeed: unknown field of Everything (known: text, count"},
     };
     for (const auto& c : cases) {
@@ -194,10 +195,12 @@ TEST_F(SceneLoaderTest, StructuralErrors) {
         {"[]", "/: a scene file is a JSON object"},
         {R"({"nodes": {"name": "C"}, "extra": 1})", "/extra: unknown member"},
         {R"({"nodes": {"children": []}})", "/nodes: a node needs a \"name\""},
-        {R"({"nodes": {"name": "C", "children": [{"name": "A", "colour": 1}]}})", "/nodes/C/A/colour: unknown node member"},
+        {R"({"nodes": {"name": "C", "children": [{"name": "A", "colour": 1}]}})",
+         "/nodes/C/A/colour: unknown node member"},
         {R"({"nodes": {"name": "C", "components": [{"type": "Nope"}]}})",
          "/nodes/C/components/Nope: unknown component type 'Nope'"},
-        {R"({"nodes": {"name": "C", "components": [{"count": 1}]}})", "/nodes/C/components/0: a component needs a \"type\""},
+        {R"({"nodes": {"name": "C", "components": [{"count": 1}]}})",
+         "/nodes/C/components/0: a component needs a \"type\""},
         {R"({"nodes": {"name": "C", "position": [1, "y"]}})", "/nodes/C/position/1: expected number"},
         {R"({"nodes": {"name": "C", "position": [1, 2, 3, 4]}})",
          "/nodes/C/position: expected [x, y] or [x, y, z], found 4 values"},
@@ -225,8 +228,9 @@ TEST_F(SceneLoaderTest, StructuralErrors) {
         {R"({"nodes": {"name": "C", "scale": [1, 1e400]}})", "/nodes/scale[1]: number 1e400 is out of range"},
         {R"({"nodes": {"name": "C", "comment": )" + std::string(100000, '[') + std::string(100000, ']') + "}}",
          "/nodes/comment[0][0][0][0][0][0][0][0][0][0]/...[0][0]: nested deeper than 128 levels"},
-        {nested_children(60), "/nodes/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/"
-                              "n/n/n/children[0]: nodes nested deeper than 48 levels"},
+        {nested_children(60),
+         "/nodes/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/n/"
+         "n/n/n/children[0]: nodes nested deeper than 48 levels"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -264,7 +268,8 @@ TEST_F(SceneLoaderTest, PicturesLargerThanTheLimitAreRefusedFromTheirHeader) {
     const std::string bytes = png_header(16000, 16000);
     lk::Image image;
     std::string why;
-    EXPECT_FALSE(lk::decode_image_memory(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image, &why));
+    EXPECT_FALSE(
+        lk::decode_image_memory(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image, &why));
     EXPECT_EQ(why, "16000 x 16000 pixels is beyond the limit of 8192 x 8192 (setting picture_max_side)");
     // The setting moves the limit.
     std::string err;
@@ -279,12 +284,15 @@ TEST_F(SceneLoaderTest, FilesThatCannotBeReachedAreErrorsNotCrashes) {
     std::filesystem::create_symlink(dir / "loop_b.png", dir / "loop_a.png");
     std::filesystem::create_symlink(dir / "loop_a.png", dir / "loop_b.png");
     const std::string at = "/nodes/Canvas/Bg3/components/Everything/";
-    EXPECT_EQ(error_of(R"("picture": "loop_a.png")").substr(0, (at + "picture: picture file 'loop_a.png' cannot be reached").size()),
+    EXPECT_EQ(error_of(R"("picture": "loop_a.png")")
+                  .substr(0, (at + "picture: picture file 'loop_a.png' cannot be reached").size()),
               at + "picture: picture file 'loop_a.png' cannot be reached");
     const std::string long_name(300, 'x');
-    EXPECT_EQ(error_of(R"("picture": ")" + long_name + R"(.png")").substr(0, (at + "picture: picture file '" + long_name + ".png' cannot be reached").size()),
+    EXPECT_EQ(error_of(R"("picture": ")" + long_name + R"(.png")")
+                  .substr(0, (at + "picture: picture file '" + long_name + ".png' cannot be reached").size()),
               at + "picture: picture file '" + long_name + ".png' cannot be reached");
-    EXPECT_EQ(error_of(R"("sounds": [{"name": "a", "clip": "loop_b.png"}])").substr(0, (at + "sounds/0/clip: sound file 'loop_b.png' cannot be reached").size()),
+    EXPECT_EQ(error_of(R"("sounds": [{"name": "a", "clip": "loop_b.png"}])")
+                  .substr(0, (at + "sounds/0/clip: sound file 'loop_b.png' cannot be reached").size()),
               at + "sounds/0/clip: sound file 'loop_b.png' cannot be reached");
 }
 

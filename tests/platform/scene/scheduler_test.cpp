@@ -1,12 +1,11 @@
 // Named delayed calls, repeating calls and routines.
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
 #include "platform/backend/headless/headless.h"
-#include "platform/scene/component.h"
 #include "platform/base/log.h"
+#include "platform/scene/component.h"
 #include "platform/scene/routine.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // Headless audio: one player per name, restart, end of clip, output pause.
-#include <gtest/gtest.h>
+#include "platform/services/audio.h"
 
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/services/audio.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/backend/headless/headless_audio.h"
 #include "platform/backend/headless/headless_services.h"
@@ -154,8 +154,8 @@ TEST_F(Audio, StopAndClipless) {
     EXPECT_TRUE(lk::log().mentions("'b' has no clip"));
     EXPECT_EQ(rec().events().back().clip, "");
 
-    EXPECT_EQ(kinds(), (std::vector<std::string>{"play:a", "play:b", "stop:a", "stop:never_played", "stop_all:",
-                                                 "play:b", "play:b"}));
+    EXPECT_EQ(kinds(), (std::vector<std::string>{"play:a", "play:b", "stop:a", "stop:never_played",
+                                                 "stop_all:", "play:b", "play:b"}));
     rec().clear_events();
     EXPECT_TRUE(rec().events().empty());
 }

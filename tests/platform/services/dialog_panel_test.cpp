@@ -1,17 +1,17 @@
 // Engine-drawn dialogs: layout over the scene, answers by pointer on a later
 // frame, the backdrop that keeps presses from the scene, pickers.
-#include <gtest/gtest.h>
+#include "platform/services/dialog_panel.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "platform/backend/headless/headless.h"
 #include "platform/backend/headless/headless_input.h"
-#include "platform/input/collider.h"
-#include "platform/services/dialog_panel.h"
 #include "platform/draw/draw_model.h"
-#include "platform/input/input.h"
 #include "platform/draw/text.h"
+#include "platform/input/collider.h"
+#include "platform/input/input.h"
 
 namespace {
 
@@ -81,8 +81,8 @@ TEST_F(DialogPanelTest, BackdropTakesPressesOutsideThePanelAndAReleaseElsewhereI
 TEST_F(DialogPanelTest, TheNewestDialogIsOnTopAndEachAnswersItsOwnCallback) {
     std::vector<std::string> got;
     panel_.one_button("First", "", "A", [&] { got.push_back("first"); });
-    panel_.two_button("Second", "", "Yes", "No", [&] { got.push_back("second yes"); },
-                      [&] { got.push_back("second no"); });
+    panel_.two_button(
+        "Second", "", "Yes", "No", [&] { got.push_back("second yes"); }, [&] { got.push_back("second no"); });
     EXPECT_EQ(panel_.open_count(), 2u);
     ASSERT_TRUE(pointer_.tap(*dialog()->find("button1")));
     runner_.frames(1);
@@ -94,8 +94,9 @@ TEST_F(DialogPanelTest, TheNewestDialogIsOnTopAndEachAnswersItsOwnCallback) {
 TEST_F(DialogPanelTest, DatePickerStepsFieldsAndReportsEveryChangeThenTheClose) {
     std::vector<lk::DateTime> changes;
     std::vector<lk::DateTime> closes;
-    panel_.show_date_picker({2024, 1, 31, 9, 30, 0}, [&](const lk::DateTime& d) { changes.push_back(d); },
-                            [&](const lk::DateTime& d) { closes.push_back(d); });
+    panel_.show_date_picker(
+        {2024, 1, 31, 9, 30, 0}, [&](const lk::DateTime& d) { changes.push_back(d); },
+        [&](const lk::DateTime& d) { closes.push_back(d); });
     EXPECT_EQ(dialog()->find("day/value")->get<lk::TextLabel>()->text(), "31");
     ASSERT_TRUE(pointer_.tap(*dialog()->find("month/plus")));  // Jan 31 -> Feb 29 (2024 is a leap year)
     runner_.frames(1);

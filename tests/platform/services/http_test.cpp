@@ -1,19 +1,17 @@
 // HTTP through the headless backend's libcurl client against a server on
 // 127.0.0.1, with frames stepping while requests are in flight.
-#include <gtest/gtest.h>
-#include <httplib.h>
-
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdint>
+#include <gtest/gtest.h>
+#include <httplib.h>
 #include <memory>
+#include <netinet/in.h>
 #include <optional>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #pragma GCC diagnostic push
@@ -29,9 +27,9 @@
 #include "platform/backend/headless/headless_services.h"
 #include "platform/scene/component.h"
 #include "platform/scene/fields.h"
-#include "platform/services/http.h"
 #include "platform/scene/routine.h"
 #include "platform/scene/world.h"
+#include "platform/services/http.h"
 
 namespace {
 
@@ -84,9 +82,8 @@ public:
                 return true;
             });
         });
-        server_.Get("/pic.png", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content(png_, "image/png");
-        });
+        server_.Get("/pic.png",
+                    [this](const httplib::Request&, httplib::Response& res) { res.set_content(png_, "image/png"); });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         // A stop() that comes before the listen loop starts is lost, and the

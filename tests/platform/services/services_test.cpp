@@ -1,21 +1,20 @@
 // Device services: delivery on a later frame, dialogs, ads, push, screenshots,
 // the hosting page and the device, through their headless implementations.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <stdexcept>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "platform/base/assets.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/backend/headless/headless_device_services.h"
-#include "platform/scene/component.h"
+#include "platform/base/assets.h"
 #include "platform/base/log.h"
+#include "platform/scene/component.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/scene/world.h"
 
@@ -211,9 +210,9 @@ TEST_F(Services, ScriptedAnswersReachTheActionOfTheirButton) {
     std::vector<std::string> got;
     for (const auto& c : cases) {
         svc_->dialogs->script(c.answer);
-        svc_->dialogs->three_button("Like this game?", "Please rate to support future updates!", "Rate app", "later",
-                                    "No, thanks", [&] { got.push_back("rate"); }, [&] { got.push_back("later"); },
-                                    [&] { got.push_back("no"); });
+        svc_->dialogs->three_button(
+            "Like this game?", "Please rate to support future updates!", "Rate app", "later", "No, thanks",
+            [&] { got.push_back("rate"); }, [&] { got.push_back("later"); }, [&] { got.push_back("no"); });
     }
     EXPECT_TRUE(got.empty());
     runner_->frames(1);
@@ -233,11 +232,13 @@ TEST_F(Services, ScriptedAnswersReachTheActionOfTheirButton) {
 TEST_F(Services, EmptyLabelButtonCanBePressedAndTwoButtonNoGoesToNo) {
     std::vector<std::string> got;
     svc_->dialogs->script(lk::DialogAnswer::press(""));
-    svc_->dialogs->three_button("Exit Game", "Do you really want to exit?", "Yes", "", "No", [&] { got.push_back("yes"); },
-                                [&] { got.push_back("neutral"); }, [&] { got.push_back("no"); });
+    svc_->dialogs->three_button(
+        "Exit Game", "Do you really want to exit?", "Yes", "", "No", [&] { got.push_back("yes"); },
+        [&] { got.push_back("neutral"); }, [&] { got.push_back("no"); });
     svc_->dialogs->script(lk::DialogAnswer::press("No1"));
-    svc_->dialogs->two_button("Confirm popup", "Do you wants about app?", "Yes", "No1", [&] { got.push_back("yes"); },
-                              [&] { got.push_back("no"); });
+    svc_->dialogs->two_button(
+        "Confirm popup", "Do you wants about app?", "Yes", "No1", [&] { got.push_back("yes"); },
+        [&] { got.push_back("no"); });
     runner_->frames(1);
     EXPECT_EQ(got, (std::vector<std::string>{"neutral", "no"}));
 }
@@ -260,7 +261,9 @@ TEST_F(Services, AnswerThatFitsNoButtonLeavesTheDialogOpenForALaterAnswer) {
 
 TEST_F(Services, PickersReportChangesThenTheClosingDate) {
     std::vector<std::string> got;
-    auto rec = [&](const char* what) { return [&got, what](const lk::DateTime& t) { got.push_back(std::string(what) + " " + lk::date_time_text(t)); }; };
+    auto rec = [&](const char* what) {
+        return [&got, what](const lk::DateTime& t) { got.push_back(std::string(what) + " " + lk::date_time_text(t)); };
+    };
     svc_->dialogs->show_date_picker({1992, 5, 10}, rec("change"), rec("close"));
     EXPECT_EQ(svc_->dialogs->asked().back().kind, lk::DialogKind::date_picker);
     EXPECT_EQ(svc_->dialogs->asked().back().initial, (lk::DateTime{1992, 5, 10}));
@@ -295,10 +298,10 @@ TEST_F(Services, RewardedFlowArrivesInOrderOnSuccessiveFrames) {
                                      frame_text(6) + " closed@" + frame_text(7));
     const auto& rec = svc_->ads->record();
     ASSERT_GE(rec.size(), 7u);
-    EXPECT_EQ(std::vector<std::string>(rec.begin(), rec.begin() + 7),
-              (std::vector<std::string>{"initialise app-id", "initialised", "load Walkthrough Ad",
-                                        "loaded Walkthrough Ad", "show Walkthrough Ad", "reward Walkthrough Ad",
-                                        "closed Walkthrough Ad"}));
+    EXPECT_EQ(
+        std::vector<std::string>(rec.begin(), rec.begin() + 7),
+        (std::vector<std::string>{"initialise app-id", "initialised", "load Walkthrough Ad", "loaded Walkthrough Ad",
+                                  "show Walkthrough Ad", "reward Walkthrough Ad", "closed Walkthrough Ad"}));
 }
 
 TEST_F(Services, LeavingARewardedAdEarlyClosesWithoutReward) {
@@ -375,11 +378,11 @@ TEST_F(Services, PushSetUpIsRecordedInOrderAndPermissionAnswersLater) {
     EXPECT_EQ(answers, 0);
     runner_->frames(1);
     EXPECT_EQ(answers, 1);
-    EXPECT_EQ(svc_->push->calls(),
-              (std::vector<std::string>{"begin_setup " + id, "set_opened_handler",
-                                        "set_options auto_permission_prompt=False open_links_in_game=False",
-                                        "finish_setup", "set_foreground_display system_notification",
-                                        "request_permission"}));
+    EXPECT_EQ(
+        svc_->push->calls(),
+        (std::vector<std::string>{"begin_setup " + id, "set_opened_handler",
+                                  "set_options auto_permission_prompt=False open_links_in_game=False", "finish_setup",
+                                  "set_foreground_display system_notification", "request_permission"}));
     EXPECT_FALSE(lk::log().mentions("push: application id"));
 }
 
@@ -543,8 +546,8 @@ TEST_F(Services, MissingPageFunctionIsReportedAndDefinedOnesAnswerLater) {
         seen_args = args;
         return std::string("done");
     });
-    svc_->host_page->define_function("cpm_ad_fun",
-                                     [](const std::vector<std::string>&) -> std::string { throw std::runtime_error("ad blocked"); });
+    svc_->host_page->define_function(
+        "cpm_ad_fun", [](const std::vector<std::string>&) -> std::string { throw std::runtime_error("ad blocked"); });
 
     page.call("gd_ad_fun", {}, keep);
     page.call("SyncFiles", {"a", "b"}, keep);
@@ -603,7 +606,8 @@ const std::vector<LiteralCase>& literal_cases() {
         {"line\nbreak\r\n", "\"line\\nbreak\\r\\n\"", ""},
         {"tab\there", "\"tab\\there\"", ""},
         {"ls\xE2\x80\xA8ps\xE2\x80\xA9", "\"ls\\u2028ps\\u2029\"", ""},
-        {"</script><script>alert(1)</script>", "\"\\u003C/script\\u003E\\u003Cscript\\u003Ealert(1)\\u003C/script\\u003E\"", ""},
+        {"</script><script>alert(1)</script>",
+         "\"\\u003C/script\\u003E\\u003Cscript\\u003Ealert(1)\\u003C/script\\u003E\"", ""},
         {"<!--", "\"\\u003C!--\"", ""},
         {std::string("nul\0end", 7), "\"nul\\u0000end\"", ""},
         {"\x01\x1F\x7F", "\"\\u0001\\u001F\\u007F\"", ""},
@@ -611,7 +615,8 @@ const std::vector<LiteralCase>& literal_cases() {
         {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xAE", "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xAE\"", ""},
         {"bad\xFF\xC0\xAF", "\"bad\\uFFFD\\uFFFD\\uFFFD\"", "bad\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"cut\xE2\x82", "\"cut\\uFFFD\\uFFFD\"", "cut\xEF\xBF\xBD\xEF\xBF\xBD"},
-        {"surrogate\xED\xA0\x80", "\"surrogate\\uFFFD\\uFFFD\\uFFFD\"", "surrogate\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"surrogate\xED\xA0\x80", "\"surrogate\\uFFFD\\uFFFD\\uFFFD\"",
+         "surrogate\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"", "\"\"", ""},
     };
     return cases;
@@ -668,7 +673,8 @@ TEST_F(Services, JsStringLiteralEvaluatesBackToTheTextInNode) {
     // The window-open script hands the link over unchanged.
     const std::string url = "https://example.test/?a=\"b\"&c='d'\\</script>\n\xE2\x80\xA8";
     program += "let opened = null; const window = { open: (u, t) => { opened = [u, t]; } };\n" +
-               lk::new_tab_script(url) + "\nprocess.stdout.write(Buffer.from(opened[0], 'utf8').toString('hex') + ' ' + opened[1] + '\\n');\n";
+               lk::new_tab_script(url) +
+               "\nprocess.stdout.write(Buffer.from(opened[0], 'utf8').toString('hex') + ' ' + opened[1] + '\\n');\n";
     expected += hex(url) + " _blank\n";
     EXPECT_EQ(run_node(program, dir), expected);
     std::filesystem::remove_all(dir);

@@ -1,7 +1,6 @@
 // The simulated advertising service: per-slot settings, loads after their
 // delay on the game clock, the countdown card, and how a view ends.
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,7 +59,9 @@ TEST(SimulatedAdSettings, EachSlotReadsItsOwnKeysAndBadValuesAreReported) {
     ASSERT_TRUE(s.load_text(R"({"ads.Walkthrough Ad.fills": false, "ads.Walkthrough Ad.load_seconds": 30,
         "ads.Walkthrough Ad.ends": "closed", "ads.Walkthrough Ad.seconds": 2.5,
         "ads.Interstitial Ad.fills": "maybe", "ads.Interstitial Ad.seconds": -1,
-        "ads.Interstitial Ad.ends": "never", "ads.Interstitial Ad.load_seconds": "soon"})", &err)) << err;
+        "ads.Interstitial Ad.ends": "never", "ads.Interstitial Ad.load_seconds": "soon"})",
+                            &err))
+        << err;
     lk::AdScript walk, inter;
     lk::apply_ad_settings(s, "Walkthrough Ad", walk);
     EXPECT_FALSE(walk.fills);
@@ -135,9 +136,8 @@ TEST_F(SimulatedAds, HowAViewEndsBySetting) {
         std::string want;  // events after show at 1 s and 6 s of watching
         bool open_at_end;
     };
-    const Case cases[] = {{"watched", "reward@6 closed@6", false},
-                          {"closed", "closed@1 loaded@2", false},
-                          {"player", "reward@6", true}};
+    const Case cases[] = {
+        {"watched", "reward@6 closed@6", false}, {"closed", "closed@1 loaded@2", false}, {"player", "reward@6", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ends);
         restart();

@@ -1,17 +1,17 @@
 // Tweens and sequences: timing, loops, callbacks, kills, destroyed targets,
 // zero durations, shakes and the pool.
-#include <gtest/gtest.h>
+#include "platform/tween/tween.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/backend/headless/headless.h"
-#include "platform/scene/component.h"
 #include "platform/base/log.h"
+#include "platform/scene/component.h"
 #include "platform/scene/scene_loader.h"
-#include "platform/tween/tween.h"
 
 namespace {
 
@@ -63,15 +63,13 @@ TEST_F(TweenTest, RotationTakesTheShortestWayAndReadsBackInRange) {
         float from, to, halfway, end;
     };
     const std::vector<Case> cases = {
-        {350, 10, 0, 10},     // +20 across 0
-        {10, 350, 0, 350},    // -20 across 0
-        {0, 180, 90, 180},    // a half turn goes the positive way
-        {270, 90, 0, 90},     // ... from either side
-        {90, 270, 180, 270},
-        {0, 360, 0, 0},       // a full turn is no turn
-        {30, 405, 37.5f, 45}, // targets beyond 360 are folded first
-        {45, -90, 337.5f, 270},
-        {359, 1, 0, 1},
+        {350, 10, 0, 10},                        // +20 across 0
+        {10, 350, 0, 350},                       // -20 across 0
+        {0, 180, 90, 180},                       // a half turn goes the positive way
+        {270, 90, 0, 90},                        // ... from either side
+        {90, 270, 180, 270},    {0, 360, 0, 0},  // a full turn is no turn
+        {30, 405, 37.5f, 45},                    // targets beyond 360 are folded first
+        {45, -90, 337.5f, 270}, {359, 1, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
@@ -180,7 +178,9 @@ TEST_F(TweenTest, SequenceRunsItemsAndCallbacksInOrderAtTheirTimes) {
     b.set_local_scale({2, 4, 1});
     std::vector<std::string> log;
     auto mark = [&](const char* what) {
-        return [&log, &run = *runner_, what] { log.push_back(std::string(what) + "@" + std::to_string(run.world().frame())); };
+        return [&log, &run = *runner_, what] {
+            log.push_back(std::string(what) + "@" + std::to_string(run.world().frame()));
+        };
     };
     const lk::Vec3 s = b.local_scale();
     lk::Sequence seq = lk::make_sequence(run().world());
@@ -482,7 +482,8 @@ TEST_F(TweenTest, KeptTweenCanBeReplayedAndRewound) {
     lk::Node& b = node("B");
     b.set_local_position({0, 0, 0});
     int done = 0;
-    lk::Tween t = lk::tween_local_x(b, 2, 0.2f).ease(lk::Ease::linear).keep_when_finished().on_complete([&] { ++done; });
+    lk::Tween t =
+        lk::tween_local_x(b, 2, 0.2f).ease(lk::Ease::linear).keep_when_finished().on_complete([&] { ++done; });
     run().advance(0.3);
     EXPECT_TRUE(t.valid());
     EXPECT_TRUE(t.is_complete());

@@ -2,19 +2,19 @@
 // one channel per name, ending, pause and resume, pitch by resampling, bad
 // input, decoding on the worker, and the fallback when the asked-for driver
 // cannot open.
-#include <gtest/gtest.h>
-#include <SDL2/SDL.h>
-#include <unistd.h>
+#include "platform/backend/sdl/sdl_audio.h"
 
+#include <SDL2/SDL.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
-#include "platform/backend/sdl/sdl_audio.h"
 #include "platform/base/log.h"
 
 namespace fs = std::filesystem;
@@ -197,7 +197,8 @@ TEST_F(SdlAudioTest, LongLoopsStreamFromTheirFile) {
     audio.play("once", music, 1, 1, false);
     EXPECT_EQ(audio.streamed(), "Bg_snd") << "the stream stays with the music";
     audio.wait_for_decodes();
-    for (const char* name : {"other loop", "short loop", "pitched", "once"}) EXPECT_TRUE(audio.is_playing(name)) << name;
+    for (const char* name : {"other loop", "short loop", "pitched", "once"})
+        EXPECT_TRUE(audio.is_playing(name)) << name;
     audio.stop_all();
 
     audio.play("Bg_snd", music, 1, 1, true);
@@ -275,7 +276,8 @@ TEST(SdlAudioResample, LinearInterpolationAtEveryPitch) {
     EXPECT_EQ(lk::resample_frames(mono.data(), 4, 1, 0.5),
               (std::vector<std::int16_t>{0, 50, 100, 150, 200, 250, 300, 300}));
     const std::vector<std::int16_t> stereo = {0, -10, 100, -20};  // two frames, two channels
-    EXPECT_EQ(lk::resample_frames(stereo.data(), 2, 2, 0.5), (std::vector<std::int16_t>{0, -10, 50, -15, 100, -20, 100, -20}));
+    EXPECT_EQ(lk::resample_frames(stereo.data(), 2, 2, 0.5),
+              (std::vector<std::int16_t>{0, -10, 50, -15, 100, -20, 100, -20}));
     EXPECT_TRUE(lk::resample_frames(mono.data(), 4, 1, 0).empty());
     EXPECT_TRUE(lk::resample_frames(mono.data(), 0, 1, 1).empty());
     const std::vector<std::int16_t> loud = {32767, 32767};

@@ -1,12 +1,11 @@
 // SDL mouse, touch and key events pushed through SDL's own event queue into
 // the engine's pointer: collider press, drag and release, the back key, and
 // the events the translator must not count twice.
-#include <gtest/gtest.h>
 #include <SDL2/SDL.h>
-#include <unistd.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/backend/sdl/sdl_runner.h"

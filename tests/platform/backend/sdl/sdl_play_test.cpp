@@ -1,18 +1,17 @@
 // The windowed `latchkey play` as a user runs it: with no display it says
 // so and exits 2; on the offscreen driver it runs, stops after --frames and
 // writes the last frame to --shots.
-#include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/base/assets.h"
@@ -52,14 +51,13 @@ protected:
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
-    std::string common() const {
-        return (dir_ / "scene").string() + " --data-dir " + (dir_ / "data").string();
-    }
+    std::string common() const { return (dir_ / "scene").string() + " --data-dir " + (dir_ / "data").string(); }
     fs::path dir_;
 };
 
 TEST_F(SdlPlayTest, WithoutADisplayItSaysSoAndSuggestsHeadless) {
-    const PlayRun r = run("-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy", common() + " --frames 2");
+    const PlayRun r =
+        run("-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy", common() + " --frames 2");
     EXPECT_EQ(r.code, 2) << r.err;
     EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
@@ -67,7 +65,7 @@ TEST_F(SdlPlayTest, WithoutADisplayItSaysSoAndSuggestsHeadless) {
 
 TEST_F(SdlPlayTest, RunsOffscreenForTheGivenFramesAndWritesTheLastOne) {
     const PlayRun r = run("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy",
-                      common() + " --frames 3 --shots " + (dir_ / "shots").string());
+                          common() + " --frames 3 --shots " + (dir_ / "shots").string());
     ASSERT_EQ(r.code, 0) << r.err;
     fs::path shot;
     for (const auto& e : fs::directory_iterator(dir_ / "shots")) shot = e.path();
@@ -86,7 +84,8 @@ TEST_F(SdlPlayTest, RunsOffscreenForTheGivenFramesAndWritesTheLastOne) {
 }
 
 TEST_F(SdlPlayTest, ABadSceneIsReportedWithExitCode3) {
-    std::ofstream(dir_ / "scene" / "scene.json") << R"({"nodes": {"name": "Canvas", "components": [{"type": "Nope"}]}})";
+    std::ofstream(dir_ / "scene" / "scene.json")
+        << R"({"nodes": {"name": "Canvas", "components": [{"type": "Nope"}]}})";
     const PlayRun r = run("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy", common() + " --frames 2");
     EXPECT_EQ(r.code, 3) << r.err;
     EXPECT_NE(r.err.find("unknown component type 'Nope'"), std::string::npos) << r.err;
