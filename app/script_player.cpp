@@ -246,7 +246,7 @@ ScriptPlayer::ScriptPlayer(StartFn start, std::ostream& out) : start_(std::move(
 
 bool ScriptPlayer::logged_since(const std::string& text, std::size_t since) const {
     const auto& entries = lk::log().entries();
-    for (std::size_t i = std::min(since, entries.size()); i < entries.size(); ++i)
+    for (std::size_t i = std::min(lk::log().index_of(since), entries.size()); i < entries.size(); ++i)
         if (entries[i].text.find(text) != std::string::npos) return true;
     return false;
 }
@@ -264,7 +264,7 @@ ScriptResult ScriptPlayer::run(const std::vector<ScriptStep>& steps) {
         out_ << "[" << s.line << "] " << s.text << std::endl;
         previous_log_mark_ = log_mark_;
         previous_sound_mark_ = sound_mark_;
-        log_mark_ = lk::log().entries().size();
+        log_mark_ = lk::log().written();
         sound_mark_ = runner_->services().audio ? runner_->services().audio->events().size() : 0;
         std::string failure = step(s);
         if (failure.empty() && runner_->world().quit_requested()) failure = "the game stopped (window closed or quit)";
