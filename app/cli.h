@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+// What `latchkey play`'s options ask for; each option is a row of the table
+// in play_command.cpp that sets its field here.
 struct PlayOptions {
     std::string scene_dir;
     std::string platform = "desktop";
@@ -20,9 +22,16 @@ struct PlayOptions {
     long monkey = 0;  // random actions to play (0: none)
 };
 
-// Exit codes: 0 ok, 1 a failed run, 2 bad arguments, 3 a bad scene.
+// Exit codes of every command; a run ended by SIGINT or SIGTERM exits with 128 + the signal.
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitBadScene = 3;
+
 int run_cli(const std::vector<std::string>& args);
 std::string usage_text();
+// Writes "latchkey: MESSAGE" and the usage to stderr; returns kExitUsage.
+int usage_error(const std::string& message);
 
 namespace lk {
 class ComponentRegistry;

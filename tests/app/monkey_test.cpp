@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
@@ -47,6 +48,31 @@ TEST(Monkey, BadArgumentsExitWithCode2) {
         const Outcome r = run(std::string(LATCHKEY_BINARY) + " play " + args);
         EXPECT_EQ(r.code, 2) << args << "\n" << r.output;
     }
+}
+
+// The monkey's saves go to a folder of its own under TMPDIR, gone when the
+// command ends, whether it played or never started.
+TEST(Monkey, LeavesNoTemporaryFolderBehind) {
+    const auto dir = test_temp_path("lk_monkey_tmp");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "tmp");
+    std::filesystem::create_directories(dir / "bad");
+    std::ofstream(dir / "bad" / "scene.json") << "{\"nodes\": ";
+    const std::string tutorial = LATCHKEY_SOURCE_DIR "/scenes/tutorial";
+    const struct {
+        std::string args;
+        int code;
+    } cases[] = {
+        {tutorial + " --monkey 20 --seed 1", 0},
+        {tutorial + " --monkey 20 --settings " + (dir / "missing.json").string(), 2},
+        {(dir / "bad").string() + " --monkey 20", 3},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = run("TMPDIR='" + (dir / "tmp").string() + "' " LATCHKEY_BINARY " play " + c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.output;
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp")) << c.args;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,0 +1,332 @@
+#include "app/play_command.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <limits>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string_view>
+
+#include "app/game_data_dir.h"
+#include "app/game_registry.h"
+#include "app/monkey.h"
+#include "app/script_player.h"
+#include "app/script_window.h"
+#include "app/window_run.h"
+#include "platform/backend/headless/headless.h"
+#include "platform/base/log.h"
+#include "platform/base/settings.h"
+#include "platform/base/stop_signal.h"
+#include "platform/scene/scene_loader.h"
+#include "platform/services/screenshots.h"
+
+namespace {
+
+// A whole number from 0 to `max`, written as digits only.
+bool parse_count(const std::string& s, long long max, long long& out) {
+    if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) return false;
+    try {
+        std::size_t used = 0;
+        out = std::stoll(s, &used);
+        return used == s.size() && out <= max;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Takes an option's value (null when the arguments ended first; always null
+// for a flag) into the options. Empty when taken; otherwise what the option
+// takes, for the usage error "OPTION takes ...".
+using TakeFn = std::string (*)(PlayOptions& o, const std::string* value);
+
+template <bool PlayOptions::*Flag>
+std::string take_flag(PlayOptions& o, const std::string*) {
+    o.*Flag = true;
+    return "";
+}
+
+template <std::string PlayOptions::*Field>
+std::string take_text(PlayOptions& o, const std::string* value) {
+    if (!value) return "a value";
+    // An empty value would quietly mean the default (the user's own data folder).
+    if (value->empty()) return "a value, not an empty text";
+    o.*Field = *value;
+    return "";
+}
+
+std::string take_platform(PlayOptions& o, const std::string* value) {
+    if (!value || !lk::parse_platform(*value)) return "desktop, phone or browser";
+    o.platform = *value;
+    return "";
+}
+
+std::string take_frames(PlayOptions& o, const std::string* value) {
+    long long n = 0;
+    if (!value || !parse_count(*value, std::numeric_limits<int>::max(), n))
+        return "a whole number from 0 to " + std::to_string(std::numeric_limits<int>::max());
+    o.frames = static_cast<long>(n);
+    return "";
+}
+
+std::string take_monkey(PlayOptions& o, const std::string* value) {
+    long long n = 0;
+    if (!value || !parse_count(*value, 1000000000LL, n) || n == 0) return "a number of actions from 1 to 1000000000";
+    o.monkey = static_cast<long>(n);
+    return "";
+}
+
+std::string take_seed(PlayOptions& o, const std::string* value) {
+    long long s = 0;
+    if (!value || !parse_count(*value, std::numeric_limits<long long>::max(), s)) return "a whole number";
+    o.seed = static_cast<unsigned long long>(s);
+    o.seed_given = true;
+    return "";
+}
+
+// One option of `latchkey play`: a new option is one row here (and its field
+// in PlayOptions).
+struct PlayOption {
+    std::string_view name;
+    std::string_view value;    // the value's name in the usage; empty for a flag
+    std::string_view meaning;  // the usage's lines for it
+    TakeFn take;
+};
+
+// In the usage's order.
+constexpr PlayOption kPlayOptions[] = {
+    {"--platform", "desktop|phone|browser", "run the code paths of that build (default desktop)", take_platform},
+    {"--headless", "", "no window: a virtual clock at 60 frames a second", take_flag<&PlayOptions::headless>},
+    {"--frames", "N", "stop after N frames (in a window: after N/60 s of real time)", take_frames},
+    {"--data-dir", "DIR", "folder for the save file (default: a folder named by the game in the user's data folder)",
+     take_text<&PlayOptions::data_dir>},
+    {"--settings", "FILE", "settings of the build (JSON)", take_text<&PlayOptions::settings_file>},
+    {"--shots", "DIR", "folder for screenshots (default: \"screenshots\" in the data folder)",
+     take_text<&PlayOptions::shots_dir>},
+    {"--script", "FILE",
+     "play a script of taps, drags, waits and expectations;\n"
+     "docs/scripts.md lists every action with an example",
+     take_text<&PlayOptions::script_file>},
+    {"--seed", "N", "seed of the random source (default: random)", take_seed},
+    {"--monkey", "N",
+     "headless: N random taps and drags, quitting and resuming now and then,\n"
+     "with the inventory checked every frame (the same --seed plays the same game;\n"
+     "without --data-dir the saves go to a temporary folder)",
+     take_monkey},
+    {"--first-frame-report", "", "in a window: log when the first frame was shown and its pictures",
+     take_flag<&PlayOptions::first_frame_report>},
+};
+
+const PlayOption* find_option(const std::string& name) {
+    for (const PlayOption& option : kPlayOptions)
+        if (option.name == name) return &option;
+    return nullptr;
+}
+
+// A run ended by a signal: the shell's code for it.
+int stopped_by(int sig) {
+    std::fprintf(stderr, "latchkey: stopped by signal %d\n", sig);
+    return 128 + sig;
+}
+
+// The error handling every headless mode shares: runs the mode, which
+// returns its exit code; a scene that does not load ends it with its error,
+// a signal that came meanwhile with the shell's code.
+int play_mode(const PlayOptions& o, const std::function<int()>& mode) {
+    int rc = kExitFailed;
+    try {
+        rc = mode();
+    } catch (const lk::SceneError& e) {
+        std::fprintf(stderr, "latchkey: bad scene in %s\n  %s\n", o.scene_dir.c_str(), e.what());
+        return kExitBadScene;
+    }
+    if (const int sig = lk::stop_signal()) return stopped_by(sig);
+    return rc;
+}
+
+// The user's data folder when no --data-dir is given; each game has its own
+// folder inside it.
+std::string default_data_dir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/latchkey";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/latchkey";
+    return "latchkey-data";
+}
+
+// What every program start of a headless play is made from.
+struct HeadlessPlay {
+    const PlayOptions& o;
+    lk::HeadlessOptions options;
+    lk::Settings settings;
+    ScriptWindow* window = nullptr;  // draws the screenshots (and shows the run) when there is one
+
+    // One program start: a fresh runner with the scene loaded.
+    std::unique_ptr<lk::HeadlessRunner> start() const {
+        auto runner = std::make_unique<lk::HeadlessRunner>(options);
+        runner->world().settings() = settings;
+        if (auto* shots = runner->world().service<lk::Screenshots>(); shots && !o.shots_dir.empty())
+            shots->set_folder(o.shots_dir);
+        if (window) window->attach(*runner);
+        runner->load_folder(o.scene_dir);
+        return runner;
+    }
+    std::function<std::unique_ptr<lk::HeadlessRunner>()> starter() const {
+        return [this] { return start(); };
+    }
+};
+
+// The options and settings of `o`'s headless starts; an exit code when the
+// settings file does not load.
+std::optional<int> prepare_headless(HeadlessPlay& play) {
+    const PlayOptions& o = play.o;
+    register_all_components(lk::component_registry());
+    play.options.platform = *lk::parse_platform(o.platform);
+    play.options.seed = o.seed_given ? o.seed : std::random_device{}();
+    play.options.data_dir = o.data_dir.empty() ? per_game_data_dir(default_data_dir(), o.scene_dir) : o.data_dir;
+    if (!o.settings_file.empty()) {
+        std::string why;
+        if (!play.settings.load_file(o.settings_file, &why)) {
+            std::fprintf(stderr, "latchkey: %s\n", why.c_str());
+            return kExitUsage;
+        }
+    }
+    return std::nullopt;
+}
+
+int play_monkey(HeadlessPlay& play) {
+    const PlayOptions& o = play.o;
+    // The monkey never plays on the player's own saves.
+    std::string temporary;
+    if (o.data_dir.empty()) {
+        std::string why;
+        temporary = make_monkey_data_dir(&why);
+        if (temporary.empty()) {
+            std::fprintf(stderr, "latchkey: no temporary folder for the monkey's saves (%s)\n", why.c_str());
+            return kExitFailed;
+        }
+        play.options.data_dir = temporary;
+    }
+    const int rc = play_mode(o, [&] {
+        return MonkeyPlayer(play.starter(), play.options.seed, std::cout).run(o.monkey) ? kExitOk : kExitFailed;
+    });
+    if (!temporary.empty()) std::filesystem::remove_all(temporary);
+    return rc;
+}
+
+// The steps of the --script file; an exit code when it cannot be read or parsed.
+std::optional<int> read_script(const std::string& file, std::vector<ScriptStep>& steps) {
+    // A folder opens as a stream that reads nothing: it would pass as a script of no steps.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        return usage_error("--script: '" + file + "' is not a script file");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return usage_error("cannot open script '" + file + "'");
+    std::stringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return usage_error("cannot read script '" + file + "'");
+    std::string why;
+    if (!parse_script(text.str(), steps, &why)) return usage_error(file + ": " + why);
+    return std::nullopt;
+}
+
+int play_script(HeadlessPlay& play) {
+    const PlayOptions& o = play.o;
+    // A scripted run in a window shows itself at real speed; a headless one
+    // with --shots still draws its screenshots with GL when it can.
+    std::unique_ptr<ScriptWindow> window;
+    if (!o.headless || !o.shots_dir.empty()) {
+        std::string why;
+        bool no_display = false;
+        window = ScriptWindow::open(!o.headless, &why, &no_display, o.first_frame_report);
+        if (!window && !o.headless) {
+            std::fprintf(stderr, "latchkey: no display to open a window on (%s)\n  run with --headless instead\n",
+                         why.c_str());
+            return kExitUsage;
+        }
+        if (!window) lk::log_warning("screenshots will be plain pictures: no GL to draw them (" + why + ")");
+    }
+    play.window = window.get();
+    std::vector<ScriptStep> steps;
+    if (const std::optional<int> rc = read_script(o.script_file, steps)) return *rc;
+    return play_mode(o, [&] {
+        ScriptPlayer player(play.starter(), std::cout);
+        return player.run(steps).ok ? kExitOk : kExitFailed;
+    });
+}
+
+int play_headless(const HeadlessPlay& play) {
+    const PlayOptions& o = play.o;
+    return play_mode(o, [&] {
+        const std::unique_ptr<lk::HeadlessRunner> runner = play.start();
+        lk::log_info("playing " + o.scene_dir + " (" + o.platform + ", headless)");
+        if (o.frames >= 0) {
+            runner->frames(static_cast<int>(o.frames));
+        } else {
+            while (!runner->world().quit_requested()) runner->frames(1);
+        }
+        lk::log_info("stopped after " + std::to_string(runner->world().frame()) + " frames");
+        return kExitOk;
+    });
+}
+
+}  // namespace
+
+std::optional<int> parse_play_options(const std::vector<std::string>& args, const std::string& default_scene_dir,
+                                      PlayOptions& o) {
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            std::printf("%s", usage_text().c_str());
+            return kExitOk;
+        }
+        if (const PlayOption* option = find_option(a)) {
+            const std::string* value = nullptr;
+            if (!option->value.empty() && i + 1 < args.size()) value = &args[++i];
+            if (const std::string takes = option->take(o, value); !takes.empty())
+                return usage_error(a + " takes " + takes);
+        } else if (!a.empty() && a[0] == '-') {
+            return usage_error("unknown option '" + a + "'");
+        } else if (o.scene_dir.empty()) {
+            o.scene_dir = a;
+        } else {
+            return usage_error("more than one scene folder given");
+        }
+    }
+    if (o.scene_dir.empty()) o.scene_dir = default_scene_dir;
+    if (o.monkey > 0 && !o.script_file.empty()) return usage_error("--monkey and --script do not go together");
+    return std::nullopt;
+}
+
+std::string play_options_usage() {
+    // The meanings start in one column; a name longer than its room pushes
+    // only its own first line along.
+    constexpr std::size_t kNameWidth = 18;
+    const std::string indent(2 + kNameWidth + 2, ' ');
+    std::string out;
+    for (const PlayOption& option : kPlayOptions) {
+        std::string shown(option.name);
+        if (!option.value.empty()) shown += " " + std::string(option.value);
+        if (shown.size() < kNameWidth) shown.resize(kNameWidth, ' ');
+        out += "  " + shown + "  ";
+        for (const char c : option.meaning) out += c == '\n' ? "\n" + indent : std::string(1, c);
+        out += "\n";
+    }
+    return out;
+}
+
+int run_play_command(const std::vector<std::string>& args, const std::string& default_scene_dir) {
+    // Every run ends on SIGINT or SIGTERM, whatever else (a hidden GL window) listens.
+    lk::install_stop_signals();
+    PlayOptions o;
+    if (const std::optional<int> rc = parse_play_options(args, default_scene_dir, o)) return *rc;
+    if (!o.headless && o.script_file.empty() && o.monkey == 0) return run_windowed(o);
+
+    HeadlessPlay play{o, {}, {}};
+    if (const std::optional<int> rc = prepare_headless(play)) return *rc;
+    if (o.monkey > 0) return play_monkey(play);
+    if (!o.script_file.empty()) return play_script(play);
+    return play_headless(play);
+}
