@@ -78,7 +78,8 @@ lk::Routine GameComplete::games_routine() {
     }
     std::string why;
     std::vector<std::string> problems;
-    std::optional<std::vector<Game>> games = JsonHelper::GetArray<Game>(r.body, &why, &problems);
+    std::optional<std::vector<Game>> games =
+        JsonHelper::GetArray<Game>(r.body, &why, &problems, promo::feed_max_elements(w));
     for (const auto& p : problems) lk::log_warning("GameComplete: " + p);
     if (!games) {
         lk::log_warning("GameComplete: the completion games cannot be read (" + why + ")");

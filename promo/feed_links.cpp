@@ -77,3 +77,13 @@ bool open_feed_link(lk::World& world, const std::string& url, const std::string&
 }
 
 }  // namespace promo
+
+namespace promo {
+
+std::size_t feed_max_elements(lk::World& world) {
+    const double n = world.settings().number(kFeedMaxElements, static_cast<double>(kDefaultFeedMaxElements));
+    // A setting of nonsense keeps the default rather than reading everything.
+    return n >= 1 && n <= 1e6 ? static_cast<std::size_t>(n) : kDefaultFeedMaxElements;
+}
+
+}  // namespace promo

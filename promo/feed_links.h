@@ -2,6 +2,7 @@
 // build's settings, and opening a link that came from a feed.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace lk {
@@ -20,6 +21,11 @@ inline constexpr const char* kHomePortal = "home_portal_url";
 inline constexpr const char* kStorePage = "store_page_url";
 inline constexpr const char* kSocialPage = "social_page_url";
 inline constexpr const char* kCompletionGames = "completion_games_url";
+// How many elements of any array a feed reader builds (the game shows a few
+// dozen rows at most); the setting overrides the default.
+inline constexpr const char* kFeedMaxElements = "feed_max_elements";
+inline constexpr std::size_t kDefaultFeedMaxElements = 200;
+std::size_t feed_max_elements(lk::World& world);
 // The home portal's first domain: the site assumed until the hosting page
 // reports its own.
 inline constexpr const char* kHomePortalDomain1 = "home_portal_domain1";

@@ -11,19 +11,25 @@
 
 #include "platform/base/json.h"
 #include "platform/scene/fields.h"
+#include "promo/feed_links.h"
 
 class JsonHelper {
 public:
     // Nothing (with `error` filled) when the text is not JSON or not an array;
     // an element that is not an object becomes an empty record, noted in
-    // `problems` with every member that could not be read.
+    // `problems` with every member that could not be read. Only the first
+    // `max_elements` elements of any array are read (one problem says how
+    // many more there were): a feed's size never becomes the game's.
     template <class T>
     static std::optional<std::vector<T>> GetArray(const std::string& text, std::string* error,
-                                                  std::vector<std::string>* problems = nullptr) {
-        std::string why;
-        auto doc = lk::JsonDocument::parse(text, &why);
+                                                  std::vector<std::string>* problems = nullptr,
+                                                  std::size_t max_elements = promo::kDefaultFeedMaxElements) {
+        lk::JsonRules rules;
+        rules.max_array_elements = max_elements;
+        lk::JsonParseError why;
+        auto doc = lk::JsonDocument::parse(text, rules, &why);
         if (!doc) {
-            if (error) *error = "not JSON: " + why;
+            if (error) *error = "not JSON: " + why.text();
             return std::nullopt;
         }
         const lk::JsonValue data = doc->root();
@@ -39,6 +45,9 @@ public:
             if (problems)
                 for (auto& s : p) problems->push_back("entry " + std::to_string(i) + ": " + s);
         }
+        if (problems && doc->dropped_elements() > 0)
+            problems->push_back(std::to_string(doc->dropped_elements()) + " more elements past the first " +
+                                std::to_string(max_elements) + " of an array: not read");
         return out;
     }
 };

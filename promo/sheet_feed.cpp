@@ -2,11 +2,13 @@
 
 namespace promo {
 
-std::optional<Spreadsheet> Spreadsheet::parse(const std::string& text, std::string* error) {
-    std::string why;
-    auto doc = lk::JsonDocument::parse(text, &why);
+std::optional<Spreadsheet> Spreadsheet::parse(const std::string& text, std::string* error, std::size_t max_elements) {
+    lk::JsonRules rules;
+    rules.max_array_elements = max_elements;
+    lk::JsonParseError why;
+    auto doc = lk::JsonDocument::parse(text, rules, &why);
     if (!doc) {
-        if (error) *error = "not JSON: " + why;
+        if (error) *error = "not JSON: " + why.text();
         return std::nullopt;
     }
     if (!doc->root().is_object()) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/base/json.h"
+#include "promo/feed_links.h"
 
 namespace promo {
 
@@ -21,8 +22,10 @@ using RowTable = std::vector<std::vector<std::string>>;
 
 class Spreadsheet {
 public:
-    // Nothing (with `error` filled) when the text is not a JSON object.
-    static std::optional<Spreadsheet> parse(const std::string& text, std::string* error);
+    // Nothing (with `error` filled) when the text is not a JSON object. Only
+    // the first `max_elements` of any array (sheets, rows, cells) are read.
+    static std::optional<Spreadsheet> parse(const std::string& text, std::string* error,
+                                            std::size_t max_elements = kDefaultFeedMaxElements);
 
     std::size_t sheet_count() const;
     std::string title(std::size_t sheet) const;

@@ -178,6 +178,66 @@ private:
     std::vector<Frame> frames_;
 };
 
+// Builds the tree as the library's own reader does, but skips every array
+// element past the limit, with all it holds, before any of it is built.
+class CappedBuilder {
+public:
+    CappedBuilder(Json& root, std::size_t max_elements) : dom_(root, false), max_(max_elements) {}
+
+    std::size_t dropped = 0;
+
+    bool null() { return keep() ? dom_.null() : true; }
+    bool boolean(bool v) { return keep() ? dom_.boolean(v) : true; }
+    bool number_integer(Json::number_integer_t v) { return keep() ? dom_.number_integer(v) : true; }
+    bool number_unsigned(Json::number_unsigned_t v) { return keep() ? dom_.number_unsigned(v) : true; }
+    bool number_float(Json::number_float_t v, const std::string& t) { return keep() ? dom_.number_float(v, t) : true; }
+    bool string(std::string& v) { return keep() ? dom_.string(v) : true; }
+    bool binary(Json::binary_t& v) { return keep() ? dom_.binary(v) : true; }
+    bool start_object(std::size_t n) { return open(false) ? dom_.start_object(n) : true; }
+    bool key(std::string& k) { return skip_depth_ == 0 ? dom_.key(k) : true; }
+    bool end_object() { return close() ? dom_.end_object() : true; }
+    bool start_array(std::size_t n) { return open(true) ? dom_.start_array(n) : true; }
+    bool end_array() { return close() ? dom_.end_array() : true; }
+    bool parse_error(std::size_t at, const std::string& token, const nlohmann::detail::exception& e) {
+        return dom_.parse_error(at, token, e);
+    }
+
+private:
+    // Counts a value of the innermost array; false when it is to be dropped.
+    bool keep() {
+        if (skip_depth_ > 0) return false;
+        if (arrays_.empty() || !arrays_.back().is_array) return true;
+        if (arrays_.back().count++ < max_) return true;
+        ++dropped;
+        return false;
+    }
+    bool open(bool is_array) {
+        if (skip_depth_ > 0 || !keep()) {
+            ++skip_depth_;
+            return false;
+        }
+        arrays_.push_back({is_array, 0});
+        return true;
+    }
+    bool close() {
+        if (skip_depth_ > 0) {
+            --skip_depth_;
+            return false;
+        }
+        arrays_.pop_back();
+        return true;
+    }
+
+    struct Level {
+        bool is_array;
+        std::size_t count;
+    };
+    nlohmann::detail::json_sax_dom_parser<Json> dom_;
+    std::size_t max_;
+    std::vector<Level> arrays_;
+    std::size_t skip_depth_ = 0;
+};
+
 }  // namespace
 
 std::optional<JsonDocument> JsonDocument::parse(std::string_view text, std::string* error) {
@@ -200,8 +260,16 @@ std::optional<JsonDocument> JsonDocument::parse(std::string_view text, const Jso
         return std::nullopt;
     }
     try {
-        auto doc = std::make_shared<Json>(Json::parse(text.begin(), text.end()));
         JsonDocument d;
+        std::shared_ptr<Json> doc;
+        if (rules.max_array_elements == SIZE_MAX) {
+            doc = std::make_shared<Json>(Json::parse(text.begin(), text.end()));
+        } else {
+            doc = std::make_shared<Json>();
+            CappedBuilder build(*doc, rules.max_array_elements);
+            Json::sax_parse(text.begin(), text.end(), &build);
+            d.dropped_ = build.dropped;
+        }
         d.doc_ = std::shared_ptr<const void>(doc, doc.get());
         return d;
     } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 // library. Keyed and positional access; member order is kept as written.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -53,6 +54,10 @@ struct JsonRules {
     std::size_t max_depth = kMaxDepth;
     // A member named twice in one object is an error (else the last wins).
     bool unique_keys = false;
+    // Elements of any array past this many are dropped while reading, never
+    // built (JsonDocument::dropped_elements counts them): a reader of outside
+    // data that needs a few rows sets it, so a feed of millions holds a few.
+    std::size_t max_array_elements = SIZE_MAX;
 };
 
 // Where a document was refused: `path` like "/nodes/children[2]/name" (empty
@@ -69,9 +74,12 @@ public:
     static std::optional<JsonDocument> parse(std::string_view text, std::string* error);
     static std::optional<JsonDocument> parse(std::string_view text, const JsonRules& rules, JsonParseError* error);
     JsonValue root() const;
+    // How many array elements the rules' max_array_elements dropped.
+    std::size_t dropped_elements() const { return dropped_; }
 
 private:
     std::shared_ptr<const void> doc_;
+    std::size_t dropped_ = 0;
 };
 
 }  // namespace lk

@@ -48,6 +48,26 @@ TEST(JsonHelper, ReadsAnArrayOfRecordsMatchingMembersByExactName) {
     }
 }
 
+TEST(JsonHelper, AFeedOfMillionsOfElementsIsReadOnlyAsFarAsTheGameNeeds) {
+    std::string zeros = "[0";
+    for (int i = 1; i < 7000000; ++i) zeros += ",0";
+    zeros += "]";
+    std::string error;
+    std::vector<std::string> problems;
+    const auto games = JsonHelper::GetArray<Popup_Game>(zeros, &error, &problems, 50);
+    ASSERT_TRUE(games) << error;
+    EXPECT_EQ(games->size(), 50u);
+    ASSERT_EQ(problems.size(), 51u);  // each kept element is not a record, and one line for the rest
+    EXPECT_EQ(problems.back(), "6999950 more elements past the first 50 of an array: not read");
+
+    std::vector<Row> rows;
+    for (int r = 0; r < 300; ++r) rows.push_back({"Bta", "row" + std::to_string(r)});
+    const auto sheet = promo::Spreadsheet::parse(spreadsheet_json({{"Control", {}}, {"TVL", rows}}), &error, 100);
+    ASSERT_TRUE(sheet) << error;
+    EXPECT_TRUE(sheet->has_row(1, 99));
+    EXPECT_FALSE(sheet->has_row(1, 100));
+}
+
 TEST(Spreadsheet, CellsRowsAndTheRowTable) {
     const std::string text = spreadsheet_json({
         {"Control", {{"Start", num("42")}, {}}},

@@ -49,3 +49,26 @@ TEST(JsonRulesTest, SettingsRefuseARepeatedKey) {
 }
 
 }  // namespace
+
+TEST(JsonRulesTest, ArraysPastTheirLimitKeepTheirFirstElementsAndCountTheRest) {
+    lk::JsonRules rules;
+    rules.max_array_elements = 2;
+    lk::JsonParseError error;
+    const auto doc = lk::JsonDocument::parse(
+        R"({"a": [1, "two", 3, [4, 5, 6], {"x": [7]}], "b": [[1, 2, 3], {"k": [8, 9, 10]}, [0]], "c": {"d": 5}})",
+        rules, &error);
+    ASSERT_TRUE(doc) << error.text();
+    EXPECT_EQ(doc->root().get("a").dump(), R"([1,"two"])");
+    EXPECT_EQ(doc->root().get("b").dump(), R"([[1,2],{"k":[8,9]}])");
+    EXPECT_EQ(doc->root().get("c").dump(), R"({"d":5})");
+    EXPECT_EQ(doc->dropped_elements(), 3u + 1u + 1u + 1u);
+
+    std::string zeros = "[0";
+    for (int i = 1; i < 1000000; ++i) zeros += ",0";
+    const auto big = lk::JsonDocument::parse(zeros + "]", rules, &error);
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->root().size(), 2u);
+    EXPECT_EQ(big->dropped_elements(), 999998u);
+    // A syntax error after the kept part is still an error.
+    EXPECT_FALSE(lk::JsonDocument::parse("[1, 2, 3, }", rules, &error));
+}
