@@ -10,12 +10,16 @@ from make_demo_scene import (  # noqa: E402,F401  (re-exported for the view modu
 
 # Centre of the close-up backdrop in canvas pixels (clear of the inventory column).
 VIEW_POS = (-60, 40)
-CAPTION_Y = -222
+# The instruction's box, centred in the frame: the width inside its gilded line less a margin, the
+# bottom 14 px above that line. A long instruction wraps upwards, never over the frame's border.
+CAPTION_POS = (0, -191)
+CAPTION_BOX = [880, 90]
 
 
-def caption(text, y=CAPTION_Y, size=26):
-    """The view's instruction line, under the puzzle."""
-    return text_node("caption", text, (-40, y), size)
+def caption(text):
+    """The view's instruction, under the puzzle: one line, or more when it is long."""
+    return node("caption", pos=CAPTION_POS, components=[
+        label(text, 26, box=CAPTION_BOX, valign="bottom", wrap=True)])
 
 
 def push_button(name, pos, text, target, component, method, width=1.4):
