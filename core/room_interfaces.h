@@ -39,6 +39,18 @@ protected:
     ~FinalGoal() = default;
 };
 
+// A piece of the room whose finished state shows in other nodes (a drop
+// target's reveal). A resumed game has every piece re-apply it at once,
+// wherever the piece sits: one inside a view that is not opened again (or
+// has closed for good) would otherwise never start to show it.
+class ResumedReveal {
+public:
+    virtual void restore_reveal() = 0;
+
+protected:
+    ~ResumedReveal() = default;
+};
+
 // The inventory column (box_add).
 class InventoryBar {
 public:

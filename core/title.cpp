@@ -1,8 +1,11 @@
 #include "core/title.h"
 
+#include <vector>
+
 #include "core/class_state.h"
 #include "core/custom_script.h"
 #include "core/global.h"
+#include "core/room_interfaces.h"
 #include "core/scene_nodes.h"
 #include "platform/base/log.h"
 #include "platform/scene/world.h"
@@ -10,7 +13,24 @@
 
 namespace {
 const ProgramStartReset title_reset(&Title::reset_class_state);
+
+// Every finished piece of the room shows its reveal again, wherever it sits.
+// The pieces are gathered first: a reveal activates nodes, and activation
+// may change the tree being walked.
+void restore_reveals(lk::Node& root) {
+    std::vector<lk::Node*> todo{&root};
+    std::vector<lk::ComponentRef<ResumedReveal>> pieces;
+    while (!todo.empty()) {
+        lk::Node* n = todo.back();
+        todo.pop_back();
+        for (const auto& c : n->components())
+            if (auto* piece = dynamic_cast<ResumedReveal*>(c.get())) pieces.emplace_back(piece);
+        for (const auto& child : n->children()) todo.push_back(child.get());
+    }
+    for (const auto& p : pieces)
+        if (ResumedReveal* piece = p.get()) piece->restore_reveal();
 }
+}  // namespace
 
 void Title::reset_class_state() {
     Global = nullptr;
@@ -67,9 +87,11 @@ void Title::begin_play(bool new_game) {
     set_active("Title", false);
     for (const char* path : {"Menu", "Bg1", "black", "inventory", "inventory/Boxes"}) set_active(path, true);
     Global->Play_Sound("Bg_snd");
+    if (new_game) return;
+    restore_reveals(node().root());
     // A quit during the completion sequence must not leave a room that can
     // never be finished.
-    if (!new_game) Global->complete_if_final_goal_done();
+    Global->complete_if_final_goal_done();
 }
 
 void Title::play_fun() { begin_play(true); }

@@ -92,11 +92,17 @@ bool HitScript::panel_animated() const {
     return panel && panel->get<lk::Animation>();
 }
 
-bool HitScript::final_goal_done() const {
-    if (char_scale == 0 || hit_arr.empty()) return false;
+bool HitScript::finished() const {
+    if (hit_arr.empty()) return false;
     for (int n : hit_arr)
         if (!valid_flag_index(n) || !::Global::hit_arr[static_cast<std::size_t>(n)]) return false;
     return true;
+}
+
+bool HitScript::final_goal_done() const { return char_scale != 0 && finished(); }
+
+void HitScript::restore_reveal() {
+    if (finished()) complete_state();
 }
 
 void HitScript::set_slot_picture(int n, bool on) {

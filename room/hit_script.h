@@ -2,7 +2,8 @@
 // taking one item, a multi-slot board whose slots "panel/" + n each take one
 // item of a consecutive range, or one of the two reusable-key targets
 // "key_hit1" / "key_hit2". Restores its state from Global::hit_arr at start;
-// the released item runs the drop resolution here.
+// the released item runs the drop resolution here. A resumed game restores a
+// finished target's reveal at once, started or not.
 #pragma once
 
 #include <vector>
@@ -16,7 +17,7 @@ class Inventory_Script;
 
 enum class MyEnum { None = 0, Top = 1, Bottom = 2, Left = 3, Right = 4 };
 
-class HitScript : public lk::Component, public FinalGoal {
+class HitScript : public lk::Component, public FinalGoal, public ResumedReveal {
     LK_COMPONENT(HitScript)
 public:
     std::vector<int> hit_arr;
@@ -48,6 +49,8 @@ public:
     bool panel_animated() const;
     // The final target (char_scale set) with every hit number used.
     bool final_goal_done() const override;
+    // A finished target's completion state and reveal, before its own start.
+    void restore_reveal() override;
 
     static void describe(lk::Fields<HitScript>& f);
 
@@ -55,6 +58,8 @@ protected:
     void start() override;
 
 private:
+    // Every hit number is valid and used.
+    bool finished() const;
     void complete_state();
     void set_slot_picture(int n, bool on);
     void reveal_after(float t, bool destroy_panel);

@@ -22,7 +22,7 @@ std::string single_target(const std::string& name, int n, float x, float y, cons
         {"name": "object", "active": false}, {"name": "char", "active": false}]})";
 }
 
-std::string board9(int hit_type, const std::string& move_type = "None") {
+std::string board9(int hit_type, const std::string& move_type = "None", const std::string& extra = "") {
     std::string slots;
     for (int n = 10; n <= 13; ++n) {
         if (n > 10) slots += ", ";
@@ -31,7 +31,7 @@ std::string board9(int hit_type, const std::string& move_type = "None") {
     }
     return R"({"name": "board9", "position": [-300, -200, 0], "scale": [100, 100, 1], "components": [
         {"type": "HitScript", "hit_arr": [10, 11, 12, 13], "Hit_Type": )" +
-           std::to_string(hit_type) + R"(, "Hit_move_type": ")" + move_type + R"("}],
+           std::to_string(hit_type) + R"(, "Hit_move_type": ")" + move_type + R"(")" + extra + R"(}],
       "children": [{"name": "panel", "children": [)" +
            slots + R"(]}, {"name": "object", "active": false}]})";
 }
@@ -212,6 +212,47 @@ TEST_F(DropTest, AFilledSlotSlidesInFromItsSideAndPulses) {
     runner->advance(0.2);
     EXPECT_FLOAT_EQ(slot.local_scale().x, 10.0f);
     EXPECT_FALSE(hs.scale_Sequence.valid());
+}
+
+// A resumed game shows a finished target's reveal at once, though the target
+// sits in a view that is not opened again: finished by a drop, or by flags
+// saved earlier; a half-filled board reveals nothing.
+TEST_F(DropTest, FinishedTargetsRevealInAViewIsRestoredOnResume) {
+    const std::string bg1 = R"({"name": "cover"}, {"name": "found", "active": false})";
+    const std::string reveal = R"(, "hide_arr": ["/Bg1/cover"], "show_arr": ["/Bg1/found"])";
+    {
+        SCOPED_TRACE("a single target finished by a drop in the open view");
+        const std::string scene = inventory_scene(bg1, single_target("board5", 5, 0, 0, reveal));
+        resume_with(scene, {5});
+        find("zoom_container/zoom1")->set_active(true);
+        runner->frames(1);
+        drop_on(5, "zoom_container/zoom1/board5");
+        ASSERT_TRUE(Global::hit_arr[5]);
+        ASSERT_TRUE(active("Bg1/found"));
+        find("zoom_container/zoom1")->set_active(false);
+        runner->frames(1);
+        play(scene, true);
+        EXPECT_FALSE(active("zoom_container/zoom1"));
+        EXPECT_TRUE(active("Bg1/found"));
+        EXPECT_FALSE(active("Bg1/cover"));
+    }
+    struct Case {
+        const char* what;
+        std::vector<int> filled;
+        bool revealed;
+    } cases[] = {
+        {"every slot of a board filled", {10, 11, 12, 13}, true},
+        {"a half-filled board", {10, 12}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resume_with(inventory_scene(bg1, board9(2, "None", reveal)), {}, [&] {
+            for (int n : c.filled) Global::hit_arr[static_cast<std::size_t>(n)] = true;
+        });
+        EXPECT_FALSE(active("zoom_container/zoom1"));
+        EXPECT_EQ(active("Bg1/found"), c.revealed);
+        EXPECT_EQ(active("Bg1/cover"), !c.revealed);
+    }
 }
 
 TEST_F(DropTest, HalfFilledBoardIsRestoredOnResume) {

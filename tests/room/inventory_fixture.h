@@ -35,9 +35,9 @@ inline std::string numbered_children(const std::string& extra_components) {
     return s;
 }
 
-// `bg1_children` adds nodes to Bg1 (laid out in pixels: give world-unit
-// nodes scale 100).
-inline std::string inventory_scene(const std::string& bg1_children = "") {
+// `bg1_children` adds nodes to Bg1, `zoom1_children` to the close-up view
+// zoom1 (both laid out in pixels: give world-unit nodes scale 100).
+inline std::string inventory_scene(const std::string& bg1_children = "", const std::string& zoom1_children = "") {
     return R"({"nodes": {"name": "Canvas", "scale": [0.01, 0.01, 1],
       "components": [
         {"type": "Global", "Canvas": ".", "zoom_container": "zoom_container", "Custom_Script": "art",
@@ -75,7 +75,8 @@ inline std::string inventory_scene(const std::string& bg1_children = "") {
         {"name": "blur_mc"},
         {"name": "zoom_container", "children": [
           {"name": "bg", "active": false}, {"name": "ibg", "active": false},
-          {"name": "zoom_close", "active": false}, {"name": "zoom1", "active": false},
+          {"name": "zoom_close", "active": false}, {"name": "zoom1", "active": false, "children": [)" +
+           zoom1_children + R"(]},
           {"name": "inner1", "active": false}]},
         {"name": "art", "components": [{"type": "Custom_Script", "hit_eff": "/fx/hit", "open_eff": "/fx/open",
                                          "obj_col_eff": "/fx/col"}]},
