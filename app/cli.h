@@ -19,7 +19,9 @@ struct PlayOptions {
     unsigned long long seed = 0;
     bool seed_given = false;
     bool first_frame_report = false;
-    long monkey = 0;  // random actions to play (0: none)
+    long monkey = 0;          // random actions to play (0: none)
+    int window_width = 1280;  // the window's size in pixels
+    int window_height = 720;
 };
 
 // Exit codes of every command; a run ended by SIGINT or SIGTERM exits with 128 + the signal.

@@ -88,6 +88,17 @@ std::string take_seed(PlayOptions& o, const std::string* value) {
     return "";
 }
 
+std::string take_window(PlayOptions& o, const std::string* value) {
+    const std::size_t x = value ? value->find('x') : std::string::npos;
+    long long w = 0, h = 0;
+    if (x == std::string::npos || !parse_count(value->substr(0, x), 16384, w) ||
+        !parse_count(value->substr(x + 1), 16384, h) || w < 64 || h < 64)
+        return "WIDTHxHEIGHT in pixels, each 64 to 16384";
+    o.window_width = static_cast<int>(w);
+    o.window_height = static_cast<int>(h);
+    return "";
+}
+
 // One option of `latchkey play`: a new option is one row here (and its field
 // in PlayOptions).
 struct PlayOption {
@@ -117,6 +128,8 @@ constexpr PlayOption kPlayOptions[] = {
      "with the inventory checked every frame (the same --seed plays the same game;\n"
      "without --data-dir the saves go to a temporary folder)",
      take_monkey},
+    {"--window", "WxH", "in a window: its size in pixels (default 1280x720); any shape shows the whole game",
+     take_window},
     {"--first-frame-report", "", "in a window: log when the first frame was shown and its pictures",
      take_flag<&PlayOptions::first_frame_report>},
 };

@@ -19,6 +19,8 @@ int run_windowed(const PlayOptions& o) {
     register_all_components(lk::component_registry());
     lk::SdlRunOptions options;
     options.window.title = "Latchkey";
+    options.window.width = o.window_width;
+    options.window.height = o.window_height;
     options.frames = o.frames;
     options.shots_dir = o.shots_dir;
     options.first_frame_report = o.first_frame_report;

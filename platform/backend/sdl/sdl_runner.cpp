@@ -50,6 +50,10 @@ SdlRunner::SdlRunner(const SdlRunOptions& options, PlatformKind platform, std::u
     world_.set_platform(platform);
     world_.random().seed(seed);
     install_engine(world_);
+    // A window takes any shape (a short laptop screen, an ultra-wide one, a
+    // resize): every control of the reference rectangle stays on screen, and
+    // what the scene parks beside it stays under the bands.
+    if (DrawModel* dm = draw_model(world_)) dm->set_keep_reference_on_screen(true);
 }
 
 std::unique_ptr<SdlRunner> SdlRunner::create(const SdlRunOptions& options, PlatformKind platform, std::uint64_t seed,

@@ -1,6 +1,7 @@
 // Desktop backend: an SDL2 window with an OpenGL ES 2 context drawn by the
 // shared GLES2 renderer, running the world at real time.
-// Implements: window (resizable; the canvas scaling follows its size),
+// Implements: window (resizable; the canvas scaling follows its size and
+// keeps the whole reference rectangle on screen, bands covering the rest),
 // mouse and touch as the engine's pointer, Escape as the back key, the
 // system or a software cursor, SDL_mixer audio, libcurl HTTP, the per-user
 // data folder, the system's link opener, quit, engine-drawn dialogs, PNG

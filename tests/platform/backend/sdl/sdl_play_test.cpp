@@ -129,29 +129,42 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     ::_exit(127);
 }
 
+// A real X server for the test's windows, on a display of its own.
+struct Xvfb {
+    Child server;
+    std::string display;  // ":N", empty when it did not start
+
+    explicit Xvfb(const char* screen) {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        server.pid = ::fork();
+        if (server.pid == 0) {
+            ::close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            const int null_fd = ::open("/dev/null", O_WRONLY);
+            ::dup2(null_fd, 2);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string number;
+        char c = 0;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        ::close(fds[0]);
+        if (!number.empty()) display = ":" + number;
+    }
+};
+
+bool have_xvfb() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
+
 // An idle window waits for events without a timeout; a stop signal must still
 // end the run at once (a real X server: the offscreen driver polls instead).
 TEST_F(SdlPlayTest, AnIdleWindowEndsOnSigterm) {
-    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    Child xvfb;
-    xvfb.pid = ::fork();
-    if (xvfb.pid == 0) {
-        ::close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        const int null_fd = ::open("/dev/null", O_WRONLY);
-        ::dup2(null_fd, 2);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
-                 static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(fds[1]);
-    std::string display;
-    char c = 0;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') display += c;
-    ::close(fds[0]);
-    ASSERT_FALSE(display.empty()) << "Xvfb gave no display";
+    if (!have_xvfb()) GTEST_SKIP() << "Xvfb is not installed";
+    Xvfb x("1280x720x24");
+    ASSERT_FALSE(x.display.empty()) << "Xvfb gave no display";
+    const std::string display = x.display.substr(1);
 
     Child game;
     game.pid = spawn({LATCHKEY_BINARY, "play", (dir_ / "scene").string(), "--data-dir", (dir_ / "data").string()},
@@ -163,6 +176,67 @@ TEST_F(SdlPlayTest, AnIdleWindowEndsOnSigterm) {
     ASSERT_NE(status, -1) << "still running 5 s after SIGTERM";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+}
+
+// Any window shape shows the whole reference rectangle, and what the scene
+// parks beside it (a closed menu, a popup waiting) stays under the bands: a
+// marker in each corner of the 1280 x 720 rectangle must be on screen and the
+// parked boxes must not, at every size.
+TEST_F(SdlPlayTest, EveryWindowShapeShowsTheWholeGameWithTheBandsCovered) {
+    if (!have_xvfb()) GTEST_SKIP() << "Xvfb is not installed";
+    struct Box {
+        const char* name;
+        float x, y;
+        std::uint8_t r, g, b;
+        bool shown;
+    };
+    const Box boxes[] = {
+        {"top_left", -610, 330, 255, 0, 0, true},        {"top_right", 610, 330, 0, 255, 0, true},
+        {"bottom_left", -610, -330, 0, 0, 255, true},    {"bottom_right", 610, -330, 255, 255, 0, true},
+        {"parked_right", 700, 0, 255, 0, 255, false},    {"parked_left", -700, 0, 0, 255, 255, false},
+        {"parked_below", 0, -400, 255, 255, 255, false}, {"parked_above", 0, 400, 255, 128, 0, false},
+    };
+    std::string children;
+    for (const Box& b : boxes)
+        children += std::string(children.empty() ? "" : ",") + R"({"name": ")" + b.name + R"(", "position": [)" +
+                    std::to_string(b.x) + ", " + std::to_string(b.y) +
+                    R"(, 0], "components": [{"type": "Sprite", "size": [40, 40], "color": [)" +
+                    std::to_string(b.r / 255.0) + ", " + std::to_string(b.g / 255.0) + ", " +
+                    std::to_string(b.b / 255.0) + ", 1]}]}";
+    std::ofstream(dir_ / "scene" / "scene.json")
+        << R"({"nodes": {"name": "Canvas", "scale": [0.01, 0.01, 1], "components": [{"type": "CanvasScaler",
+          "reference_resolution": [1280, 720]}], "children": [)" +
+               children + "]}}";
+
+    Xvfb x("2600x1200x24");
+    ASSERT_FALSE(x.display.empty()) << "Xvfb gave no display";
+    for (const auto& [w, h] : {std::pair{1280, 720}, {1280, 540}, {960, 720}, {2560, 1080}, {1280, 400}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const fs::path shots = dir_ / ("shots_" + std::to_string(w) + "x" + std::to_string(h));
+        const PlayRun r = run("DISPLAY=" + x.display + " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy",
+                              common() + " --frames 3 --window " + std::to_string(w) + "x" + std::to_string(h) +
+                                  " --shots " + shots.string());
+        ASSERT_EQ(r.code, 0) << r.err;
+        fs::path shot;
+        for (const auto& e : fs::directory_iterator(shots)) shot = e.path();
+        lk::Image img;
+        std::string why;
+        ASSERT_TRUE(lk::decode_image_file(shot.string(), img, &why)) << why;
+        ASSERT_EQ(img.width, w);
+        ASSERT_EQ(img.height, h);
+        const float s = std::min(w / 1280.0f, h / 720.0f);
+        for (const Box& b : boxes) {
+            const int px = static_cast<int>(w / 2.0f + b.x * s), py = static_cast<int>(h / 2.0f - b.y * s);
+            if (px < 0 || py < 0 || px >= w || py >= h) {
+                EXPECT_FALSE(b.shown) << b.name << " is off the window";
+                continue;
+            }
+            const std::uint8_t* p = &img.rgba[(static_cast<std::size_t>(py) * img.width + px) * 4];
+            const bool drawn = p[0] == b.r && p[1] == b.g && p[2] == b.b;
+            EXPECT_EQ(drawn, b.shown) << b.name << " at " << px << "," << py << ": " << int(p[0]) << " " << int(p[1])
+                                      << " " << int(p[2]);
+        }
+    }
 }
 
 }  // namespace
