@@ -97,7 +97,7 @@ struct TweenId {
     std::uint32_t generation = 0;
 };
 
-// Operations behind the handles (defined in tween.cpp).
+// Operations behind the handles (defined in tween_ops.cpp).
 namespace tween_ops {
 bool valid(TweenId id);
 bool playing(TweenId id);
