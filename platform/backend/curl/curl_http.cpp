@@ -46,6 +46,8 @@ HttpResponse network_error(const std::string& url, std::string message) {
 CurlHttpClient::CurlHttpClient(HttpOptions options) { options_ = std::move(options); }
 
 CurlHttpClient::~CurlHttpClient() {
+    // A load this client asked for must not be running when the program ends.
+    wait_for_curl_load();
     for (auto& [easy, req] : requests_) {
         api_->multi_remove_handle(as_multi(multi_), req->easy);
         api_->easy_cleanup(req->easy);

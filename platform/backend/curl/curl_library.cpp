@@ -14,10 +14,14 @@ struct Loader {
     CurlLoad state = CurlLoad::not_started;
     CurlApi api{};
     std::string error;
+    // Joined by wait_for_curl_load, never detached: a load still running
+    // when the program ends would meet the TLS stack's clean-up half way.
+    std::mutex thread_mutex;
+    std::thread thread;
 };
 
-// Never destroyed: the loading thread is detached and may finish while the
-// program ends.
+// Never destroyed, so that no exit-time destructor races a client that
+// outlives main's objects.
 Loader& loader() {
     static Loader* l = new Loader;
     return *l;
@@ -76,7 +80,8 @@ CurlLoad load_curl(const CurlApi** api, std::string* error) {
     std::lock_guard<std::mutex> lock(l.mutex);
     if (l.state == CurlLoad::not_started) {
         l.state = CurlLoad::loading;
-        std::thread([&l] {
+        std::lock_guard<std::mutex> thread_lock(l.thread_mutex);
+        l.thread = std::thread([&l] {
             CurlApi got{};
             std::string why;
             const bool ok = load(got, &why);
@@ -84,11 +89,17 @@ CurlLoad load_curl(const CurlApi** api, std::string* error) {
             l.api = got;
             l.error = why;
             l.state = ok ? CurlLoad::ready : CurlLoad::failed;
-        }).detach();
+        });
     }
     if (l.state == CurlLoad::ready && api) *api = &l.api;
     if (l.state == CurlLoad::failed && error) *error = l.error;
     return l.state;
+}
+
+void wait_for_curl_load() {
+    Loader& l = loader();
+    std::lock_guard<std::mutex> lock(l.thread_mutex);
+    if (l.thread.joinable()) l.thread.join();
 }
 
 }  // namespace lk

@@ -1,7 +1,8 @@
 // libcurl, loaded when the first request is made rather than with the
 // program: the library and the TLS stack it brings cost several MiB of
 // memory and milliseconds of start-up that a run without requests never
-// needs. The load runs on a thread of its own, so no frame waits for it.
+// needs. The load runs on a thread of its own, so no frame waits for it;
+// whoever started it waits for it before the program ends.
 #pragma once
 
 #include <curl/curl.h>
@@ -31,5 +32,10 @@ enum class CurlLoad { not_started, loading, ready, failed };
 // per process; later calls only report how far it got. `api` is filled once
 // ready, `error` once failed.
 CurlLoad load_curl(const CurlApi** api, std::string* error);
+
+// Returns once no load is running (at once when none was started). Called
+// before the program ends: a load cut by exit crashes in the TLS stack's
+// set-up while exit tears it down.
+void wait_for_curl_load();
 
 }  // namespace lk
