@@ -1,12 +1,11 @@
 #include "app/check_command.h"
 
 #include <cstdio>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "app/cli.h"
 #include "app/game_registry.h"
+#include "platform/base/files.h"
 #include "platform/scene/component.h"
 #include "platform/scene/scene_loader.h"
 
@@ -88,16 +87,15 @@ CheckReport check_scene_folder(const std::string& dir) {
     register_all_components(lk::component_registry());
     CheckReport report;
     std::vector<CheckFinding> errors, warnings;
-    std::ifstream in(dir + "/scene.json", std::ios::binary);
-    if (!in) {
-        report.findings.push_back({true, dir + "/scene.json", "cannot open the scene file"});
+    const lk::FileResult<lk::Bytes> text = lk::read_whole_file(dir + "/scene.json", lk::kSceneFile);
+    if (!text.value) {
+        report.findings.push_back({true, dir + "/scene.json", text.error});
         return report;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     lk::AssetStore assets(dir);
     std::vector<lk::SceneError> load_errors;
-    const auto root = lk::build_scene_collecting(text.str(), lk::component_registry(), assets, load_errors);
+    const auto root = lk::build_scene_collecting(std::string(text.value->begin(), text.value->end()),
+                                                 lk::component_registry(), assets, load_errors);
     std::set<std::string> error_paths;
     for (const auto& e : load_errors) {
         errors.push_back({true, e.path(), e.reason()});

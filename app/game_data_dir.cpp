@@ -1,8 +1,6 @@
 #include "app/game_data_dir.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "core/global.h"
 #include "platform/base/files.h"
@@ -11,11 +9,11 @@
 
 std::string scene_game_name(const std::string& scene_dir) {
     std::string name = Global::kDefaultGameName;
-    std::ifstream in(scene_dir + "/scene.json", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
+    const lk::FileResult<lk::Bytes> text = lk::read_whole_file(scene_dir + "/scene.json", lk::kSceneFile);
     // A scene that does not read is reported when it loads; its folder is the default one.
-    if (auto doc = lk::JsonDocument::parse(text.str(), nullptr)) {
+    const std::string_view json =
+        text.value ? std::string_view(reinterpret_cast<const char*>(text.value->data()), text.value->size()) : "";
+    if (auto doc = lk::JsonDocument::parse(json, nullptr)) {
         const lk::JsonValue components = doc->root().get("nodes").get("components");
         for (std::size_t i = 0; components.is_array() && i < components.size(); ++i) {
             const lk::JsonValue c = components.at(i);

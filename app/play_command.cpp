@@ -3,13 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <limits>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string_view>
 
 #include "app/game_data_dir.h"
@@ -19,6 +17,7 @@
 #include "app/script_window.h"
 #include "app/window_run.h"
 #include "platform/backend/headless/headless.h"
+#include "platform/base/files.h"
 #include "platform/base/log.h"
 #include "platform/base/settings.h"
 #include "platform/base/stop_signal.h"
@@ -231,17 +230,11 @@ int play_monkey(HeadlessPlay& play) {
 
 // The steps of the --script file; an exit code when it cannot be read or parsed.
 std::optional<int> read_script(const std::string& file, std::vector<ScriptStep>& steps) {
-    // A folder opens as a stream that reads nothing: it would pass as a script of no steps.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec))
-        return usage_error("--script: '" + file + "' is not a script file");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return usage_error("cannot open script '" + file + "'");
-    std::stringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return usage_error("cannot read script '" + file + "'");
+    const lk::FileResult<lk::Bytes> text = lk::read_whole_file(file, lk::kScriptFile);
+    if (!text.value) return usage_error("--script: " + text.error);
     std::string why;
-    if (!parse_script(text.str(), steps, &why)) return usage_error(file + ": " + why);
+    if (!parse_script(std::string(text.value->begin(), text.value->end()), steps, &why))
+        return usage_error(file + ": " + why);
     return std::nullopt;
 }
 

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "app/game_registry.h"
 #include "app/solve/puzzle_space.h"
 #include "app/solve/room_walk.h"
 #include "platform/base/assets.h"
+#include "platform/base/files.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene_loader.h"
 
@@ -95,18 +95,15 @@ int run_solve(const std::vector<std::string>& args, const std::string& default_s
     Options o;
     if (int rc = parse_args(args, default_scene, o); rc != kExitOk) return rc;
     register_all_components(lk::component_registry());
-    std::ifstream in(o.dir + "/scene.json", std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "latchkey: bad scene in %s\n  %s/scene.json: cannot open the scene file\n", o.dir.c_str(),
-                     o.dir.c_str());
+    const lk::FileResult<lk::Bytes> text = lk::read_whole_file(o.dir + "/scene.json", lk::kSceneFile);
+    if (!text.value) {
+        std::fprintf(stderr, "latchkey: bad scene in %s\n  %s\n", o.dir.c_str(), text.error.c_str());
         return kExitBadScene;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     lk::AssetStore assets(o.dir);
     std::shared_ptr<lk::Node> root;
     try {
-        root = lk::build_scene(text.str(), lk::component_registry(), assets);
+        root = lk::build_scene(std::string(text.value->begin(), text.value->end()), lk::component_registry(), assets);
     } catch (const lk::SceneError& e) {
         std::fprintf(stderr, "latchkey: bad scene in %s\n  %s\n", o.dir.c_str(), e.what());
         return kExitBadScene;

@@ -41,7 +41,7 @@ BENCHMARK(BM_AtomicWriteSave)->Unit(benchmark::kMicrosecond);
 void BM_ReadSave(benchmark::State& state) {
     TempFolder t;
     t.folder->atomic_write("save.txt", kSave);
-    for (auto _ : state) benchmark::DoNotOptimize(t.folder->read("save.txt"));
+    for (auto _ : state) benchmark::DoNotOptimize(t.folder->read("save.txt", lk::kSaveFile));
 }
 BENCHMARK(BM_ReadSave)->Unit(benchmark::kMicrosecond);
 

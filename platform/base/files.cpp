@@ -1,16 +1,19 @@
 #include "platform/base/files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 
-#if __has_include(<unistd.h>) && __has_include(<fcntl.h>) && !defined(__EMSCRIPTEN__)
-#include <fcntl.h>
-#include <unistd.h>
+// The browser's file system keeps files in memory until the page flushes it.
+#if !defined(__EMSCRIPTEN__)
 #define LK_FILES_FSYNC 1
 #endif
 
@@ -55,15 +58,12 @@ private:
     std::string error_;
 };
 
-std::string temp_name_for(std::string_view name) {
-    static unsigned counter = 0;
-    std::string t(DataFolder::temp_prefix);
-#ifdef LK_FILES_FSYNC
-    t += std::to_string(static_cast<long>(::getpid())) + "-";
-#endif
-    t += std::to_string(++counter) + "-";
-    t += name;
-    return t;
+// Short whatever the target's name: a name near the file system's limit
+// must still have room for its temporary file.
+std::string temp_name() {
+    static std::atomic<unsigned> counter{0};
+    return std::string(DataFolder::temp_prefix) + std::to_string(static_cast<long>(::getpid())) + "-" +
+           std::to_string(++counter);
 }
 
 // Makes a completed rename durable: the directory entry itself is on disk.
@@ -125,55 +125,88 @@ bool DataFolder::exists(std::string_view name) const {
     return !p.empty() && fs::is_regular_file(p, ec);
 }
 
-std::optional<Bytes> read_whole_file(const std::string& path, bool* opened) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (opened) *opened = f != nullptr;
-    if (!f) return std::nullopt;
-    Bytes out;
-    std::size_t used = 0;
-    for (;;) {
-        if (out.size() - used < 4096) out.resize(std::max<std::size_t>(2 * out.size(), 64 * 1024));
-        const std::size_t n = std::fread(out.data() + used, 1, out.size() - used, f);
-        used += n;
-        if (n == 0 || std::feof(f) || std::ferror(f)) break;
-    }
-    const bool failed = std::ferror(f) != 0;
-    const int err = errno;
-    std::fclose(f);
-    if (failed) {
-        errno = err;
-        return std::nullopt;
-    }
-    out.resize(used);
-    return out;
+std::string size_text(std::size_t bytes) {
+    const auto in = [bytes](std::size_t unit, const char* name) {
+        const std::size_t tenths = bytes * 10 / unit;
+        std::string t = std::to_string(tenths / 10);
+        if (tenths % 10) t += "." + std::to_string(tenths % 10);
+        return t + " " + name;
+    };
+    if (bytes >= (std::size_t{1} << 30)) return in(std::size_t{1} << 30, "GiB");
+    if (bytes >= (std::size_t{1} << 20)) return in(std::size_t{1} << 20, "MiB");
+    if (bytes >= 1024) return in(1024, "KiB");
+    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
-FileResult<Bytes> DataFolder::read(std::string_view name) const {
+namespace {
+
+// Reads `fd` to its end or one byte past `limit`, whichever comes first.
+// False on a read error, errno telling why.
+bool read_bounded(int fd, std::size_t limit, std::size_t size_hint, Bytes& out) {
+    out.resize(std::min(size_hint, limit) + 1);
+    std::size_t used = 0;
+    for (;;) {
+        if (used == out.size()) {
+            if (used > limit) break;
+            out.resize(std::min(std::max<std::size_t>(2 * used, 64 * 1024), limit + 1));
+        }
+        const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        used += static_cast<std::size_t>(n);
+    }
+    out.resize(used);
+    return true;
+}
+
+}  // namespace
+
+FileResult<Bytes> read_whole_file(const std::string& path, const FileKind& kind) {
+    FileResult<Bytes> r;
+    const std::string what = std::string(kind.noun) + " '" + path + "'";
+    // Non-blocking, so a FIFO is refused at once instead of waiting in open for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        r.missing = errno == ENOENT;
+        r.error = "cannot open " + what + ": " + errno_text(errno);
+        return r;
+    }
+    struct stat info {};
+    Bytes bytes;
+    if (::fstat(fd, &info) != 0) {
+        r.error = "cannot read " + what + ": " + errno_text(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        r.error = what + " is not a regular file";
+    } else if (static_cast<std::uintmax_t>(info.st_size) > kind.max_bytes) {
+        r.error = what + " is larger than " + size_text(kind.max_bytes) + ", the most a " + std::string(kind.noun) +
+                  " may hold (it has " + size_text(static_cast<std::size_t>(info.st_size)) + ")";
+    } else if (!read_bounded(fd, kind.max_bytes, static_cast<std::size_t>(info.st_size), bytes)) {
+        r.error = "cannot read " + what + ": " + errno_text(errno);
+    } else if (bytes.size() > kind.max_bytes) {
+        // It grew while being read.
+        r.error = what + " is larger than " + size_text(kind.max_bytes) + ", the most a " + std::string(kind.noun) +
+                  " may hold";
+    } else {
+        r.value = std::move(bytes);
+    }
+    ::close(fd);
+    return r;
+}
+
+FileResult<Bytes> DataFolder::read(std::string_view name, const FileKind& kind) const {
     FileResult<Bytes> r;
     if (std::string why = check_name(name); !why.empty()) {
         r.error = why;
         return r;
     }
-    const std::string p = path_of(name);
-    std::error_code ec;
-    if (!fs::is_regular_file(p, ec)) {
-        r.missing = !fs::exists(p, ec);
-        r.error = r.missing ? "no file " + quoted(name) + " in '" + root_ + "'"
-                            : quoted(name) + " in '" + root_ + "' is not a regular file";
-        return r;
-    }
-    bool opened = false;
-    std::optional<Bytes> bytes = read_whole_file(p, &opened);
-    if (!bytes) {
-        r.error = (opened ? "cannot read " : "cannot open ") + quoted(name) + ": " + errno_text(errno);
-        return r;
-    }
-    r.value = std::move(bytes);
+    r = read_whole_file(path_of(name), kind);
+    if (r.missing) r.error = "no file " + quoted(name) + " in '" + root_ + "'";
     return r;
 }
 
-FileResult<std::string> DataFolder::read_text(std::string_view name) const {
-    FileResult<Bytes> b = read(name);
+FileResult<std::string> DataFolder::read_text(std::string_view name, const FileKind& kind) const {
+    FileResult<Bytes> b = read(name, kind);
     FileResult<std::string> r;
     r.error = std::move(b.error);
     r.missing = b.missing;
@@ -198,7 +231,7 @@ FileStatus DataFolder::atomic_write_with(std::string_view name, const std::funct
         return st;
     }
     const std::string target = path_of(name);
-    const std::string temp = (fs::path(root_) / temp_name_for(name)).string();
+    const std::string temp = (fs::path(root_) / temp_name()).string();
     std::string failure;
     std::FILE* f = std::fopen(temp.c_str(), "wb");
     if (!f) {

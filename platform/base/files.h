@@ -37,11 +37,30 @@ struct FileResult : FileStatus {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The whole file at `path` (any path, not only a data folder's), read with
-// the C library: the stream library would bring its locale machinery into
-// the browser build for this alone. Nullopt on failure, errno telling why and
-// `opened` (when given) whether the file could be opened at all.
-std::optional<Bytes> read_whole_file(const std::string& path, bool* opened = nullptr);
+// What a file is read as: its name in messages and the most bytes it may
+// hold. A file is read whole into memory, so every kind has a bound well
+// above what the game writes or an author needs, and far below what would
+// exhaust memory.
+struct FileKind {
+    std::string_view noun;
+    std::size_t max_bytes;
+};
+
+inline constexpr FileKind kSceneFile{"scene file", std::size_t{32} << 20};  // the demo's is 140 KiB
+inline constexpr FileKind kSettingsFile{"settings file", std::size_t{1} << 20};
+inline constexpr FileKind kScriptFile{"script", std::size_t{16} << 20};
+inline constexpr FileKind kSaveFile{"save file", std::size_t{1} << 20};  // the game writes at most 5 KiB
+inline constexpr FileKind kFontFile{"font file", std::size_t{32} << 20};
+inline constexpr FileKind kFileList{"file list", std::size_t{4} << 20};
+
+// The whole regular file at `path` (any path, not only a data folder's).
+// Anything else (a folder, a device, a FIFO) is refused without waiting for
+// it, and a file longer than `kind.max_bytes` is refused once that many
+// bytes were read, whatever its size said. The error names the kind, the
+// path and the reason; `missing` is set when there is no such file.
+FileResult<Bytes> read_whole_file(const std::string& path, const FileKind& kind);
+// "32 MiB", "1.5 KiB", "100 bytes": a size in a message.
+std::string size_text(std::size_t bytes);
 
 // Receives the content of a streamed atomic write.
 class FileSink {
@@ -68,8 +87,8 @@ public:
     std::string path_of(std::string_view name) const;
 
     bool exists(std::string_view name) const;
-    FileResult<Bytes> read(std::string_view name) const;
-    FileResult<std::string> read_text(std::string_view name) const;
+    FileResult<Bytes> read(std::string_view name, const FileKind& kind) const;
+    FileResult<std::string> read_text(std::string_view name, const FileKind& kind) const;
 
     // Replaces (or creates) `name` atomically. On failure the old file is
     // left as it was and no temporary file remains.

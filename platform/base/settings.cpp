@@ -6,13 +6,13 @@
 namespace lk {
 
 bool Settings::load_file(const std::string& file, std::string* error) {
-    const std::optional<Bytes> bytes = read_whole_file(file);
-    if (!bytes) {
-        if (error) *error = "cannot open settings file '" + file + "'";
+    const FileResult<Bytes> bytes = read_whole_file(file, kSettingsFile);
+    if (!bytes.value) {
+        if (error) *error = bytes.error;
         return false;
     }
     std::string why;
-    if (!load_text(std::string(bytes->begin(), bytes->end()), &why)) {
+    if (!load_text(std::string(bytes.value->begin(), bytes.value->end()), &why)) {
         if (error) *error = file + ": " + why;
         return false;
     }

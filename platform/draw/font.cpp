@@ -48,12 +48,12 @@ bool path_stays_inside(const std::string& relative) {
 }
 
 std::shared_ptr<const Font> Font::load_file(const std::string& file, std::string* error) {
-    std::optional<Bytes> data = read_whole_file(file);
-    if (!data) {
-        if (error) *error = "font file '" + file + "' cannot be opened";
+    FileResult<Bytes> data = read_whole_file(file, kFontFile);
+    if (!data.value) {
+        if (error) *error = data.error;
         return nullptr;
     }
-    return load_memory(file, std::move(*data), error);
+    return load_memory(file, std::move(*data.value), error);
 }
 
 std::shared_ptr<const Font> Font::load_memory(std::string name, std::vector<std::uint8_t> data, std::string* error) {

@@ -320,9 +320,9 @@ void load_scene_text(World& world, const std::string& json_text, const Component
 
 void load_scene_folder(World& world, const std::string& folder, const ComponentRegistry& registry) {
     const std::string file = folder + "/scene.json";
-    const std::optional<Bytes> bytes = read_whole_file(file);
-    if (!bytes) throw SceneError(file, "cannot open the scene file");
-    load_scene_text(world, std::string(bytes->begin(), bytes->end()), registry, folder);
+    const FileResult<Bytes> bytes = read_whole_file(file, kSceneFile);
+    if (!bytes.value) throw SceneError(file, bytes.error);
+    load_scene_text(world, std::string(bytes.value->begin(), bytes.value->end()), registry, folder);
 }
 
 }  // namespace lk

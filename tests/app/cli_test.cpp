@@ -136,7 +136,7 @@ TEST(Cli, BadArgumentsGetTheUsageAndExitCode2) {
         {"play --platform tv", "--platform takes desktop, phone or browser"},
         {"play --headless --data-dir ''", "--data-dir takes a value, not an empty text"},
         {"play --headless --shots ''", "--shots takes a value, not an empty text"},
-        {"play --headless --script " + folder, "--script: '" + folder + "' is not a script file"},
+        {"play --headless --script " + folder, "--script: script '" + folder + "' is not a regular file"},
         {"check a b", "check takes one scene folder"},
     };
     for (const auto& c : cases) {

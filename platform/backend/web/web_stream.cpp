@@ -11,13 +11,13 @@
 namespace lk {
 
 bool expect_streamed_files(const std::string& list_file, const std::string& scene_folder, std::string* error) {
-    bool opened = false;
-    const std::optional<Bytes> bytes = read_whole_file(list_file, &opened);
-    if (!opened) return true;
-    if (!bytes) {
-        if (error) *error = list_file + ": cannot be read";
+    const FileResult<Bytes> read = read_whole_file(list_file, kFileList);
+    if (read.missing) return true;
+    if (!read.value) {
+        if (error) *error = read.error;
         return false;
     }
+    const Bytes* bytes = &*read.value;
     std::string why;
     const auto doc =
         JsonDocument::parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), &why);

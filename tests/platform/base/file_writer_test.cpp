@@ -23,7 +23,7 @@ std::size_t entries_in(const fs::path& dir) {
 }
 
 std::string text_of(const lk::DataFolder& folder, const std::string& name) {
-    const auto r = folder.read_text(name);
+    const auto r = folder.read_text(name, lk::kSaveFile);
     return r.value ? *r.value : "(" + r.error + ")";
 }
 

@@ -10,6 +10,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #if defined(__linux__)
@@ -44,7 +45,7 @@ protected:
         return names;
     }
     std::string content(const std::string& name) {
-        auto r = folder().read_text(name);
+        auto r = folder().read_text(name, lk::kSaveFile);
         EXPECT_TRUE(r.ok()) << r.error;
         return r.value.value_or("<unreadable>");
     }
@@ -63,7 +64,7 @@ TEST_F(Files, WriteReadListRemove) {
 
     EXPECT_TRUE(folder().exists("save.txt"));
     EXPECT_EQ(content("save.txt"), std::string("\x00\x01binary", 8));
-    EXPECT_EQ(folder().read("b.png").value, (lk::Bytes{1, 2, 3}));
+    EXPECT_EQ(folder().read("b.png", lk::kSaveFile).value, (lk::Bytes{1, 2, 3}));
     EXPECT_EQ(content("empty"), "");
     EXPECT_EQ(folder().list(), (std::vector<std::string>{"b.png", "empty", "save.txt"}));
 
@@ -76,7 +77,7 @@ TEST_F(Files, WriteReadListRemove) {
     EXPECT_TRUE(again.missing);
     EXPECT_NE(again.error.find("save.txt"), std::string::npos);
 
-    const auto missing = folder().read("save.txt");
+    const auto missing = folder().read("save.txt", lk::kSaveFile);
     EXPECT_TRUE(missing.missing);
     EXPECT_FALSE(missing.value);
     EXPECT_EQ(folder().list(), (std::vector<std::string>{"b.png", "empty"}));
@@ -104,7 +105,7 @@ TEST_F(Files, NamesThatWouldLeaveTheFolderAreRefused) {
         EXPECT_FALSE(folder().exists(name));
         const lk::FileStatus w = folder().atomic_write(name, "x");
         EXPECT_FALSE(w.ok());
-        const auto r = folder().read(name);
+        const auto r = folder().read(name, lk::kSaveFile);
         EXPECT_FALSE(r.ok());
         EXPECT_FALSE(r.missing);
         EXPECT_FALSE(folder().remove(name).ok());
@@ -206,24 +207,75 @@ TEST_F(Files, PrepareCreatesFolderAndSweepsInterruptedWrites) {
 }  // namespace
 
 // Whole files by path: sizes about the reader's growth steps come back byte
-// for byte; a missing file is not opened, a folder opens but cannot be read.
+// for byte; a missing file is reported as missing.
 TEST_F(Files, ReadWholeFileByPath) {
     for (std::size_t size : {0u, 1u, 61439u, 61440u, 65536u, 65537u, 200001u}) {
         lk::Bytes bytes(size);
         for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
         ASSERT_TRUE(folder().atomic_write("f", bytes).ok());
-        bool opened = false;
-        const auto back = lk::read_whole_file((root_ / "f").string(), &opened);
-        EXPECT_TRUE(opened) << size;
-        ASSERT_TRUE(back) << size;
-        EXPECT_TRUE(*back == bytes) << size;
+        const auto back = lk::read_whole_file((root_ / "f").string(), lk::kSaveFile);
+        ASSERT_TRUE(back.value) << size << ": " << back.error;
+        EXPECT_TRUE(*back.value == bytes) << size;
     }
-    bool opened = true;
-    EXPECT_FALSE(lk::read_whole_file((root_ / "nothing").string(), &opened));
-    EXPECT_FALSE(opened);
+    const auto nothing = lk::read_whole_file((root_ / "nothing").string(), lk::kSaveFile);
+    EXPECT_TRUE(nothing.missing);
+    EXPECT_FALSE(nothing.value);
+    EXPECT_EQ(nothing.error.rfind("cannot open save file '", 0), 0u) << nothing.error;
+}
+
+// Only regular files are read, and none past its kind's limit: a device or a
+// FIFO is refused at once (a FIFO would otherwise wait in open for a writer
+// forever), a file one byte over the limit is refused, one at the limit reads.
+TEST_F(Files, ReadWholeFileRefusesEndlessAndOversizedInput) {
+    constexpr lk::FileKind kind{"test file", 1000};
     fs::create_directories(root_ / "dir");
-    EXPECT_FALSE(lk::read_whole_file((root_ / "dir").string()));
-    const auto dir = folder().read("dir");
-    EXPECT_FALSE(dir.ok());
+    ASSERT_EQ(::mkfifo((root_ / "fifo").c_str(), 0600), 0);
+    std::ofstream(root_ / "at-limit", std::ios::binary) << std::string(1000, 'a');
+    std::ofstream(root_ / "over-limit", std::ios::binary) << std::string(1001, 'a');
+    // Sparse: a size far past any limit, no disk used.
+    {
+        std::ofstream(root_ / "huge", std::ios::binary) << "";
+        fs::resize_file(root_ / "huge", std::uintmax_t{8} << 30);
+    }
+    const struct {
+        std::string path;
+        const char* error;  // empty: reads
+    } cases[] = {
+        {(root_ / "at-limit").string(), ""},
+        {(root_ / "over-limit").string(),
+         "is larger than 1000 bytes, the most a test file may hold (it has 1001 bytes)"},
+        {(root_ / "huge").string(), "is larger than 1000 bytes, the most a test file may hold (it has 8 GiB)"},
+        {"/dev/zero", "test file '/dev/zero' is not a regular file"},
+        {(root_ / "fifo").string(), "is not a regular file"},
+        {(root_ / "dir").string(), "is not a regular file"},
+        // Its size reads as 0; the limit holds while reading.
+        {"/proc/self/status", "is larger than 1000 bytes, the most a test file may hold"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto r = lk::read_whole_file(c.path, kind);
+        if (!*c.error) {
+            ASSERT_TRUE(r.value) << r.error;
+            EXPECT_EQ(r.value->size(), 1000u);
+            continue;
+        }
+        EXPECT_FALSE(r.value);
+        EXPECT_FALSE(r.missing);
+        EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+        EXPECT_NE(r.error.find(c.path), std::string::npos) << r.error;
+    }
+    // The data folder reads the same way.
+    const auto dir = folder().read("dir", kind);
     EXPECT_FALSE(dir.value);
+    EXPECT_NE(dir.error.find("is not a regular file"), std::string::npos) << dir.error;
+    EXPECT_FALSE(folder().read("over-limit", kind).value);
+}
+
+TEST(FileSizes, ReadAsTextInMessages) {
+    EXPECT_EQ(lk::size_text(0), "0 bytes");
+    EXPECT_EQ(lk::size_text(1), "1 byte");
+    EXPECT_EQ(lk::size_text(1023), "1023 bytes");
+    EXPECT_EQ(lk::size_text(1536), "1.5 KiB");
+    EXPECT_EQ(lk::size_text(std::size_t{32} << 20), "32 MiB");
+    EXPECT_EQ(lk::size_text(std::size_t{8} << 30), "8 GiB");
 }
