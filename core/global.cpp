@@ -20,6 +20,7 @@
 #include "platform/input/input.h"
 #include "platform/scene/world.h"
 #include "platform/services/device.h"
+#include "platform/services/dialogs.h"
 #include "platform/services/host_page.h"
 #include "platform/tween/tween.h"
 
@@ -203,7 +204,7 @@ lk::DataFolder* Global::data_folder() {
 
 void Global::SaveGame() {
     lk::DataFolder* folder = data_folder();
-    if (!folder) return;
+    if (!folder || saving_off_) return;
     SaveData d;
     d.hit_arr = hit_arr;
     d.obj_eff_arr1 = obj_eff_arr1;
@@ -233,24 +234,52 @@ void Global::SaveGame() {
     }
 }
 
+namespace {
+
+// The stems of the names an unreadable save may be kept under, best first:
+// the game's name, then that name cut so that the whole kept-aside name is
+// no longer than the save's own (which the file system took), in case the
+// longer one is refused.
+std::vector<std::string> aside_stems(const std::string& game_name, const std::string& save_name,
+                                     std::size_t longest_suffix) {
+    std::vector<std::string> stems{game_name};
+    if (save_name.size() <= longest_suffix) return stems;
+    std::size_t cut = save_name.size() - longest_suffix;
+    if (cut >= game_name.size()) return stems;
+    while (cut > 0 && (static_cast<unsigned char>(game_name[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8 characters
+    if (cut > 0) stems.push_back(game_name.substr(0, cut));
+    return stems;
+}
+
+}  // namespace
+
 bool Global::keep_unreadable_file_aside(const std::string& why) {
     lk::DataFolder* folder = data_folder();
     const auto stamp =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    // A second bad file within the same second gets a counter: a file kept
-    // aside is never replaced.
-    const std::string base = game_name + ".unreadable-" + std::to_string(stamp);
-    std::string aside = base + ".txt";
-    for (int n = 2; folder->exists(aside) && n <= kMaxAsideNamesPerSecond; ++n)
-        aside = base + "-" + std::to_string(n) + ".txt";
-    const lk::FileStatus st = folder->rename(save_file_name(), aside);
-    if (st.ok()) {
-        lk::log_warning("save file unreadable (" + why + "); kept as " + aside + ", starting a new game");
-    } else {
-        lk::log_warning("save file unreadable (" + why + ") and could not be kept aside (" + st.error +
-                        "); starting a new game");
+    const std::string suffix = ".unreadable-" + std::to_string(stamp);
+    const std::size_t longest_suffix = suffix.size() + 1 + std::to_string(kMaxAsideNamesPerSecond).size() + 4;
+    std::string error;
+    for (const std::string& stem : aside_stems(game_name, save_file_name(), longest_suffix)) {
+        // A second bad file within the same second gets a counter: a file kept
+        // aside is never replaced.
+        std::string aside = stem + suffix + ".txt";
+        for (int n = 2; folder->exists(aside) && n <= kMaxAsideNamesPerSecond; ++n)
+            aside = stem + suffix + "-" + std::to_string(n) + ".txt";
+        const lk::FileStatus st = folder->rename(save_file_name(), aside);
+        if (st.ok()) {
+            lk::log_warning("save file unreadable (" + why + "); kept as " + aside + ", starting a new game");
+            return true;
+        }
+        error = st.error;
     }
-    return st.ok();
+    // Writing a fresh save would destroy the player's file: play on without saving.
+    saving_off_ = true;
+    lk::log_error("save file unreadable (" + why + ") and could not be kept aside (" + error +
+                  "); it is left as it was and this game is not saved");
+    if (auto* dialogs = world()->service<lk::Dialogs>())
+        dialogs->one_button(kSavingOffTitle, kSavingOffMessage, "OK", nullptr);
+    return false;
 }
 
 void Global::LoadGame() {
@@ -261,7 +290,7 @@ void Global::LoadGame() {
         lk::log_info("There is no save data!");
         return;
     }
-    const lk::FileResult<lk::Bytes> bytes = folder->read(save_file_name());
+    const lk::FileResult<lk::Bytes> bytes = folder->read(save_file_name(), lk::kSaveFile);
     SaveData d;
     std::string why = bytes.error;
     bool decoded = false;
@@ -293,7 +322,8 @@ void Global::ResetData() {
     // A new game starts from nothing even when the file has gone missing
     // since start-up; only deleting and the log line depend on the file.
     const bool had_file = folder && folder->exists(save_file_name());
-    if (had_file) folder->remove(save_file_name());
+    // An unreadable save that could not be kept aside stays where it is.
+    if (had_file && !saving_off_) folder->remove(save_file_name());
     for (FlagTable* t : {&hit_arr, &obj_arr, &obj_eff_arr1, &seen_arr, &code_arr, &door_arr}) *t = empty_table();
     inv_arr = {0, 0, 0, 0};
     pending_removals.clear();

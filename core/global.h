@@ -85,6 +85,10 @@ public:
     static inline bool popup_loaded = false;
     // A setting of the scene; saves made before it was one carry this name.
     static constexpr const char* kDefaultGameName = "Tavlo_template_v33";
+    // What the player is told when an unreadable save could not be kept aside.
+    static constexpr const char* kSavingOffTitle = "Progress is not saved";
+    static constexpr const char* kSavingOffMessage =
+        "Your saved game could not be read or set aside. It is left as it was, and this game is not saved.";
     static inline std::string game_name = kDefaultGameName;
     static inline std::string current_version = "Current version 0.0.33";
     static inline FlagTable hit_arr = empty_table();
@@ -176,8 +180,11 @@ private:
     lk::DataFolder* data_folder();
     // A save file that cannot be decoded is renamed out of the way, so the
     // player's data is never destroyed, and the game starts fresh.
+    // False when it could not be moved: then saving is off for the run (the
+    // player is told once), so the file is never written over.
     bool keep_unreadable_file_aside(const std::string& why);
     static constexpr int kMaxAsideNamesPerSecond = 1000;
+    bool saving_off_ = false;
     void set_active(const char* path, bool active);
     void play_effect(lk::Node& at, bool opening);
     template <class T>

@@ -1,7 +1,11 @@
 // The save file: first start, reset, resume, the record's shape and bad files.
+#include <fcntl.h>
 #include <limits>
+#include <linux/fs.h>
 #include <random>
 #include <set>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include "core/save_data.h"
 #include "tests/core/core_fixture.h"
@@ -208,6 +212,66 @@ TEST_F(SaveTest, AnUnwritableFolderIsLoggedAndTheGameGoesOn) {
     EXPECT_TRUE(lk::log().mentions("save failed"));
     runner->frames(1);
     std::filesystem::remove(data_dir);
+}
+
+std::string content_of(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(SaveTest, AnUnreadableSaveWhoseKeptAsideNameIsTooLongIsKeptUnderAShorterOne) {
+    // 240 bytes of two-byte characters: the save's name fits the file system's
+    // 255, the name with ".unreadable-<time>" does not.
+    std::string name;
+    for (int i = 0; i < 120; ++i) name += "\u00e9";
+    const auto save = data_dir / (name + ".txt");
+    std::ofstream(save, std::ios::binary) << "the player's unreadable save";
+    start(lk::PlatformKind::desktop, R"("game_name": ")" + name + R"(")");
+    EXPECT_TRUE(lk::log().mentions("kept as"));
+    std::string kept;
+    for (const auto& file : files_in(data_dir))
+        if (file.find(".unreadable-") != std::string::npos) kept = file;
+    ASSERT_FALSE(kept.empty());
+    EXPECT_LE(kept.size(), save.filename().string().size());
+    EXPECT_EQ(kept.compare(0, 212, name, 0, 212), 0) << "cut between whole characters: " << kept;
+    EXPECT_EQ(content_of(data_dir / kept), "the player's unreadable save");
+    EXPECT_EQ(read_save(save), SaveData{});
+}
+
+// The file system's immutable flag: the one refusal of a rename that root meets too.
+bool set_immutable(const std::filesystem::path& p, bool on) {
+    const int fd = ::open(p.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+}
+
+TEST_F(SaveTest, AnUnreadableSaveThatCannotBeKeptAsideIsNeverWrittenOver) {
+    write_save("the player's unreadable save");
+    if (!set_immutable(save_path(), true)) GTEST_SKIP() << "the file system has no immutable flag for this user";
+    start();
+    set_immutable(save_path(), false);  // from here on only the game keeps it
+    EXPECT_TRUE(lk::log().mentions("could not be kept aside"));
+    EXPECT_TRUE(lk::log().mentions("this game is not saved"));
+    EXPECT_FALSE(lk::log().mentions("save failed")) << "no fresh save was tried over it";
+    // The player is told once, and plays on.
+    const auto& asked = runner->device_services().dialogs->asked();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].alert.title, Global::kSavingOffTitle);
+    EXPECT_TRUE(active("Title"));
+    press_play();
+    Global::code_arr[1] = true;
+    global().SaveGame();
+    global().ResetData();
+    global().SaveGame();
+    runner->frames(2);
+    EXPECT_EQ(runner->device_services().dialogs->asked().size(), 1u);
+    EXPECT_EQ(content_of(save_path()), "the player's unreadable save");
+    EXPECT_EQ(files_in(data_dir), (std::vector<std::string>{save_path().filename().string()}));
 }
 
 }  // namespace
