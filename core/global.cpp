@@ -149,6 +149,10 @@ void Global::check_scene(lk::SceneFindings& findings) const {
     lk::Component::check_scene(findings);
     if (const std::string why = lk::DataFolder::check_name(game_name + ".txt"); !why.empty())
         findings.error("game_name", "'" + game_name + "' cannot name the save file: " + why);
+    else if (game_name == kDefaultGameName)
+        findings.warning("game_name", std::string("not set: the save is ") + kDefaultGameName +
+                                          ".txt, shared with every scene that sets none, so each offers the "
+                                          "others' progress to resume; give the game a name of its own");
     if (Canvas.get() && Canvas.get() != &node())
         findings.error("Canvas",
                        "must be the node that carries Global (\".\"): start-up looks up \"Box\" and "

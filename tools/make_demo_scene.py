@@ -719,7 +719,7 @@ def scene(rooms=None, zooms=None, global_fields=None, comment=None):
          "Move_effect_template": "templates/trail", "Custom_Script": "art", "Zoom_Touch": "Bg1/pain1",
          "box_add": "inventory", "inst_txt": "Title/inst/text", "instruction": INSTRUCTION,
          "walkthrough": "https://example.org/latchkey/walkthrough", "youtube": "example.org/latchkey/walkthrough-video",
-         "EMP_Script": "ads", "testing": False, **(global_fields or {})},
+         "EMP_Script": "ads", "testing": False, "game_name": "Latchkey_locked_study", **(global_fields or {})},
         {"type": "CanvasScaler", "reference_resolution": [1280, 720]}], children=[
         quad("black", (0, 0), 1280, 720, "#17110c", S_BLACK, active=False),
         title(),

@@ -9,6 +9,7 @@ before the kill) and must load on the next start without being kept aside.
 Prints the kills, the saves seen and the saves lost; exits 1 when any was lost.
 """
 import argparse
+import json
 import os
 import random
 import shutil
@@ -20,10 +21,19 @@ import tempfile
 import threading
 import time
 
-SAVE = "Tavlo_template_v33.txt"
 MEMBERS = [("hit_arr", "bool[105]"), ("obj_eff_arr1", "bool[105]"), ("obj_arr", "bool[105]"),
            ("seen_arr", "bool[105]"), ("code_arr", "bool[105]"), ("door_arr", "bool[105]"),
            ("inv_arr", "int32[]"), ("resume", "bool")]
+
+
+def save_name(scene):
+    """The save file of the scene's game: Global's game_name + ".txt"."""
+    with open(os.path.join(scene, "scene.json"), encoding="utf-8") as f:
+        root = json.load(f)["nodes"]
+    for c in root.get("components", []):
+        if c.get("type") == "Global":
+            return c.get("game_name", "Tavlo_template_v33") + ".txt"
+    return "Tavlo_template_v33.txt"
 
 
 class Unreadable(Exception):
@@ -130,6 +140,7 @@ def main():
     rng = random.Random(args.seed)
     work = tempfile.mkdtemp(prefix="latchkey-storm-%d-" % os.getpid())
     script = os.path.join(args.scene, "walkthrough.txt")
+    save = save_name(args.scene)
 
     def play(data_dir, extra):
         return [args.binary, "play", args.scene, "--headless", "--data-dir", data_dir, "--seed", "1",
@@ -140,7 +151,7 @@ def main():
     start = time.monotonic()
     subprocess.run(play(ref, ["--script", script]), check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     length = time.monotonic() - start
-    with open(os.path.join(ref, SAVE), "rb") as f:
+    with open(os.path.join(ref, save), "rb") as f:
         final = decode(f.read())
 
     kills = lost = saves_seen = 0
@@ -150,7 +161,7 @@ def main():
         data_dir = os.path.join(work, "run")
         shutil.rmtree(data_dir, ignore_errors=True)
         os.makedirs(data_dir)
-        path = os.path.join(data_dir, SAVE)
+        path = os.path.join(data_dir, save)
         seen, stop = [], threading.Event()
         watcher = threading.Thread(target=watch, args=(path, seen, stop))
         watcher.start()

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <utility>
@@ -43,7 +44,7 @@ std::string base_scene() {
     return R"({"nodes": {"name": "Canvas", "scale": [0.01, 0.01, 1],
       "components": [{"type": "Global", "Canvas": ".", "zoom_container": "zoom_container",
         "Boxes": "inventory/Boxes", "iBox": "templates/iBox", "tween_mc": "tween_mc", "box_add": "inventory",
-        "Zoom_Touch": "Bg1/lock1", "testing": false}],
+        "Zoom_Touch": "Bg1/lock1", "game_name": "Check_room", "testing": false}],
       "children": [
         {"name": "Bg1", "active": false, "components": [{"type": "Bg_Enter", "right_bg_num": 2}], "children": [
           {"name": "lock1", "components": [{"type": "BoxCollider2D"}, {"type": "Zoom_Touch"}]},
@@ -128,6 +129,8 @@ TEST(Check, EachSilentMistakeGetsItsWarningAtItsPath) {
     const std::vector<Case> cases = {
         {"lock answer without its trailing comma", R"("answer": "2,5,")", R"("answer": "2,5")", kLock,
          "ends in one ('2,5,')"},
+        {"no game name: the save every unnamed scene shares", R"("game_name": "Check_room", )", "",
+         kGlobal + "/game_name", "not set: the save is Tavlo_template_v33.txt, shared with every scene that sets none"},
         {"lock digit beyond its wheel's faces", R"("answer": "2,5,")", R"("answer": "2,12,")", kLock,
          "wheel 'w2' has 10 faces (0 to 9), so it never shows 12"},
         {"more digits than wheels", R"("answer": "2,5,")", R"("answer": "2,5,1,")", kLock,
@@ -253,6 +256,28 @@ TEST(Check, TextOutputNamesEachFindingAndCountsThem) {
     EXPECT_NE(out.find(": ok ("), std::string::npos) << out;
     EXPECT_NE(out.find(", 1 warning)"), std::string::npos) << out;
     std::filesystem::remove_all(dir);
+}
+
+// Every bundled scene with a game names it, each its own: otherwise they
+// share one save and each offers the others' progress as Resume.
+TEST(Check, BundledScenesNameTheirGamesEachItsOwn) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(LATCHKEY_SOURCE_DIR "/scenes")) {
+        std::ifstream in(e.path() / "scene.json");
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string why;
+        const auto doc = lk::JsonDocument::parse(text, &why);
+        ASSERT_TRUE(doc) << e.path() << ": " << why;
+        const lk::JsonValue components = doc->root().get("nodes").get("components");
+        for (std::size_t i = 0; components.is_array() && i < components.size(); ++i) {
+            const lk::JsonValue c = components.at(i);
+            if (!c.get("type").is_string() || c.get("type").as_string() != "Global") continue;
+            ASSERT_TRUE(c.get("game_name").is_string()) << e.path() << " names no game";
+            EXPECT_TRUE(names.insert(c.get("game_name").as_string()).second)
+                << e.path() << " shares the game name " << c.get("game_name").as_string();
+        }
+    }
+    EXPECT_GE(names.size(), 3u) << "the demo, the gallery and the tutorial";
 }
 
 TEST(Check, BundledScenesCheckClean) {

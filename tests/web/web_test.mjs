@@ -32,7 +32,7 @@ const site = path.resolve(process.argv[2] || "build-web/site");
 const probeSite = path.resolve(process.argv[3] || "build-web/probe");
 const shotsDir = path.resolve(process.argv[4] || path.join(site, "..", "web-shots"));
 const demoArt = fileURLToPath(new URL("../../scenes/demo/art", import.meta.url));
-const saveFile = "/data/Tavlo_template_v33.txt";
+const saveFile = "/data/Latchkey_locked_study.txt";
 
 // CSS pixels of the window, and device pixels per CSS pixel: a window that is
 // not 16:9 and a high-density screen, so layout and input scaling both count.
