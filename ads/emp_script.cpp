@@ -5,6 +5,7 @@
 
 #include "core/class_state.h"
 #include "core/global.h"
+#include "core/room_cover.h"
 #include "platform/base/log.h"
 #include "platform/base/settings.h"
 #include "platform/scene/world.h"
@@ -97,7 +98,8 @@ bool EMP_Script::on_phone() const { return world()->platform() == lk::PlatformKi
 
 lk::Dialogs* EMP_Script::dialogs(const char* who) {
     auto* d = world()->service<lk::Dialogs>();
-    if (!d) lk::log_warning(std::string(who) + ": no dialog facility");
+    if (d) cover_room(*world());
+    else lk::log_warning(std::string(who) + ": no dialog facility");
     return d;
 }
 
@@ -149,7 +151,9 @@ void EMP_Script::Walkthrough_Ad_Ready() {
 
 void EMP_Script::Show_Walkthrough_RewardedAds() {
     lk::log_info("Walk_RV_Play");
-    if (Walkthrough_RV_Ad && Walkthrough_RV_Ad->is_loaded()) Walkthrough_RV_Ad->show();
+    if (!Walkthrough_RV_Ad || !Walkthrough_RV_Ad->is_loaded()) return;
+    cover_room(*world());
+    Walkthrough_RV_Ad->show();
 }
 
 void EMP_Script::Walkthrough_Ad_Rewarded(const lk::AdReward&) {
@@ -170,6 +174,7 @@ void EMP_Script::RV_Closed() {
 
 void EMP_Script::set_loader_active(bool active) {
     lk::Node* canvas = Global && Global->Canvas.get() ? Global->Canvas.get() : &node().root();
+    if (active) cover_room(*world());
     if (lk::Node* loader = canvas->find_child("Ad_Loader")) loader->set_active(active);
     else lk::log_warning("EMP_Script: no node 'Ad_Loader' under the canvas");
 }
@@ -195,7 +200,9 @@ void EMP_Script::final_ita_Ad() {
 void EMP_Script::ad_value_fun() { ad_value = true; }
 
 void EMP_Script::ShowInterestialAds() {
-    if (MyinterstitialAd && MyinterstitialAd->is_loaded()) MyinterstitialAd->show();
+    if (!MyinterstitialAd || !MyinterstitialAd->is_loaded()) return;
+    cover_room(*world());
+    MyinterstitialAd->show();
 }
 
 // ---- rating and exit --------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/global.h"
+#include "core/room_cover.h"
 #include "platform/base/log.h"
 #include "platform/base/settings.h"
 #include "platform/scene/world.h"
@@ -29,7 +30,9 @@ std::string controller_address(lk::World& w, int val) {
     return promo::setting_address(w, promo::kHomePortal, "/JSON/Ad_Controller.json", "ad controller (portal copy)");
 }
 
-void call_page(lk::World& w, const char* function) {
+// The page's advertisement shows over the room.
+void show_page_ad(lk::World& w, const char* function) {
+    cover_room(w);
     if (auto* page = w.service<lk::HostPage>()) page->call(function);
     else lk::log_warning(std::string(function) + ": no hosting page");
 }
@@ -120,34 +123,33 @@ void Global::play_web_ad() {
         invoke("gd_ads_calling", 10);
     } else if (contains(n.cpm_websites, site)) {
         lk::log_info("run_cpm");
-        call_page(w, "cpm_ad_fun");
+        show_page_ad(w, "cpm_ad_fun");
     } else if (contains(n.a4g_websites, site)) {
         lk::log_info("run_a4g_ad");
-        call_page(w, "a4g_ad_fun");
+        show_page_ad(w, "a4g_ad_fun");
     } else if (contains(n.adinplay_websites, site)) {
         lk::log_info("run_adinplay_ad");
-        call_page(w, "adinplay_ad_fun");
+        show_page_ad(w, "adinplay_ad_fun");
     } else if (contains(n.others_ad, "gd_websites")) {
         // Each request that lands here adds a schedule of its own.
         lk::log_info("other_gd_ad");
         invoke_repeating("gd_ads_calling", 20, 300);
     } else if (contains(n.others_ad, "cpm_websites")) {
         lk::log_info("other_run_cpm");
-        call_page(w, "cpm_ad_fun");
+        show_page_ad(w, "cpm_ad_fun");
     } else if (contains(n.others_ad, "a4g_websites")) {
         lk::log_info("other_run_a4g_ad");
-        call_page(w, "a4g_ad_fun");
+        show_page_ad(w, "a4g_ad_fun");
     } else if (contains(n.others_ad, "adinplay_websites")) {
         lk::log_info("other_run_adinplay_ad");
-        call_page(w, "adinplay_ad_fun");
+        show_page_ad(w, "adinplay_ad_fun");
     } else {
         lk::log_info("other_run_error_a4g_ad");
-        call_page(w, "a4g_ad_fun");
+        show_page_ad(w, "a4g_ad_fun");
     }
 }
 
 void Global::gd_ads_calling() {
     lk::log_info("gd...playing");
-    if (auto* page = world()->service<lk::HostPage>()) page->call("gd_ad_fun");
-    else lk::log_warning("gd_ads_calling: no hosting page");
+    show_page_ad(*world(), "gd_ad_fun");
 }

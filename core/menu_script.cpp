@@ -4,6 +4,7 @@
 
 #include "core/class_state.h"
 #include "core/global.h"
+#include "core/room_cover.h"
 #include "core/scene_calls.h"
 #include "platform/base/log.h"
 #include "platform/scene/world.h"
@@ -94,6 +95,7 @@ void Menu_Script::on_pointer_up() {
             invoke("menu_closed", 0.3);
         } else {
             Global->menu_open = true;
+            cover_room(*world());
             move_panel(kOpenX);
             set_child_active(node(), "on", false);
             set_child_active(node(), "close", true);

@@ -51,6 +51,16 @@ protected:
     ~ResumedReveal() = default;
 };
 
+// A gesture of the room that whatever opens over the room ends (an
+// inventory item being dragged); see cover_room (core/room_cover.h).
+class RoomGesture {
+public:
+    virtual void room_covered() = 0;
+
+protected:
+    ~RoomGesture() = default;
+};
+
 // The inventory column (box_add).
 class InventoryBar {
 public:

@@ -1,7 +1,5 @@
 #include "core/title.h"
 
-#include <vector>
-
 #include "core/class_state.h"
 #include "core/custom_script.h"
 #include "core/global.h"
@@ -15,19 +13,8 @@ namespace {
 const ProgramStartReset title_reset(&Title::reset_class_state);
 
 // Every finished piece of the room shows its reveal again, wherever it sits.
-// The pieces are gathered first: a reveal activates nodes, and activation
-// may change the tree being walked.
 void restore_reveals(lk::Node& root) {
-    std::vector<lk::Node*> todo{&root};
-    std::vector<lk::ComponentRef<ResumedReveal>> pieces;
-    while (!todo.empty()) {
-        lk::Node* n = todo.back();
-        todo.pop_back();
-        for (const auto& c : n->components())
-            if (auto* piece = dynamic_cast<ResumedReveal*>(c.get())) pieces.emplace_back(piece);
-        for (const auto& child : n->children()) todo.push_back(child.get());
-    }
-    for (const auto& p : pieces)
+    for (const auto& p : components_under<ResumedReveal>(root))
         if (ResumedReveal* piece = p.get()) piece->restore_reveal();
 }
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/class_state.h"
 #include "core/global.h"
+#include "core/room_cover.h"
 #include "platform/base/log.h"
 #include "platform/draw/sprite.h"
 #include "platform/draw/text.h"
@@ -27,6 +28,12 @@ void show_picture(lk::Node* at, const lk::Picture& pic) {
 
 void show_text(lk::Node* at, const std::string& text) {
     if (auto* t = at ? at->get<lk::TextLabel>() : nullptr) t->set_text(text);
+}
+
+// The own interstitial shows over the room.
+void show_ita(lk::Node& ita) {
+    if (lk::World* w = ita.world()) cover_room(*w);
+    ita.set_active(true);
 }
 }  // namespace
 
@@ -176,7 +183,7 @@ lk::Routine My_Ads::ita_routine(std::vector<std::string> row) {
         lk::log_error("error_image_load");
     } else {
         const bool browser = world()->platform() == lk::PlatformKind::browser;
-        if (ita && (shown("Title/ProgressBar") || (browser && shown("Title")))) ita->set_active(true);
+        if (ita && (shown("Title/ProgressBar") || (browser && shown("Title")))) show_ita(*ita);
         ::Global::my_Ita_ads_loaded = true;
         Icon = large.picture;
         show_picture(ita ? ita->find_child("Game_Image") : nullptr, Icon);
@@ -186,7 +193,7 @@ lk::Routine My_Ads::ita_routine(std::vector<std::string> row) {
 
 void My_Ads::my_ita_ad_call() {
     if (!::Global::my_ads_approved || !::Global::my_Ita_ads_loaded) return;
-    if (lk::Node* ita = node().find_child("My_Ita")) ita->set_active(true);
+    if (lk::Node* ita = node().find_child("My_Ita")) show_ita(*ita);
 }
 
 void My_Ads::ita_ad_click_fun() {

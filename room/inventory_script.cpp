@@ -6,6 +6,7 @@
 #include "core/class_state.h"
 #include "core/custom_script.h"
 #include "core/global.h"
+#include "core/room_cover.h"
 #include "platform/base/log.h"
 #include "platform/draw/particles.h"
 #include "platform/scene/world.h"
@@ -81,6 +82,7 @@ void Inventory_Script::on_pointer_down() {
     // The window is applied every frame after input; a press in the frame a
     // slot is made or scrolled out is refused by the same rule.
     drag_accepted_ = false;
+    covered_ = false;
     if (!update_collider()) return;
     dragging = true;
     drag_accepted_ = true;
@@ -132,6 +134,7 @@ bool Inventory_Script::open_inner_view() {
 }
 
 void Inventory_Script::on_pointer_drag() {
+    if (covered_) return;
     if (::Global::menu_open || (!dragging && !::Global::mouse_enabled)) return;
     node().set_position(pointer_world() + offset);
 }
@@ -148,7 +151,22 @@ void Inventory_Script::on_trigger_exit(lk::BoxCollider2D& other) {
     if (hit_node.get() == &other.node()) hitted = false;
 }
 
+void Inventory_Script::room_covered() {
+    if (!drag_accepted_) return;
+    drag_accepted_ = false;
+    covered_ = true;
+    hitted = false;
+    node().set_local_position({0, 0, 0});
+}
+
+// Hidden, the item never hears the release of its press.
+void Inventory_Script::on_disable() { room_covered(); }
+
 void Inventory_Script::on_pointer_up() {
+    if (covered_) {
+        covered_ = false;
+        return;
+    }
     drag_accepted_ = false;
     if (::Global::menu_open || (!dragging && !::Global::mouse_enabled)) return;
     hit = false;
@@ -197,6 +215,7 @@ void Inventory_Script::repeat_inv_fun() { node().set_local_position({0, 0, 0}); 
 
 void Inventory_Script::game_complete_fun() {
     if (!Global) return;
+    cover_room(*world());
     Global->Play_Sound("Gameover_snd");
     lk::Node& root = node().root();
     lk::Node* complete = root.find_child("complete");

@@ -5,6 +5,7 @@
 #include "core/flags.h"
 #include "core/global.h"
 #include "core/list_rules.h"
+#include "core/room_cover.h"
 #include "platform/base/log.h"
 #include "platform/draw/animation.h"
 #include "platform/input/collider.h"
@@ -230,6 +231,7 @@ void Zoom_Touch::game_complete_fun() {
     ::Global* g = global();
     if (!g) return;
     const Zoom_Touch* h = this;
+    cover_room(*world());
     g->Play_Sound("Gameover_snd");
     lk::Node* complete = node().root().find("complete");
     if (!complete) {

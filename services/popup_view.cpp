@@ -1,5 +1,6 @@
 #include "services/popup_view.h"
 
+#include "core/room_cover.h"
 #include "platform/base/log.h"
 #include "platform/draw/text.h"
 #include "platform/scene/world.h"
@@ -29,7 +30,8 @@ std::function<void()> PopupView::logs(const char* text) {
 namespace {
 lk::Dialogs* dialogs_of(lk::World& w) {
     auto* d = w.service<lk::Dialogs>();
-    if (!d) lk::log_warning("PopupView: no dialog facility");
+    if (d) cover_room(w);
+    else lk::log_warning("PopupView: no dialog facility");
     return d;
 }
 }  // namespace

@@ -2,9 +2,12 @@
 // window, multi-slot boards by Hit_Type, a half-filled board on resume, the
 // reusable key, the final target.
 #include <algorithm>
+#include <functional>
 
+#include "ads/emp_script.h"
 #include "platform/draw/sprite.h"
 #include "room/hit_script.h"
+#include "room/inventory_check.h"
 #include "room/inventory_script.h"
 #include "tests/room/inventory_fixture.h"
 
@@ -348,6 +351,50 @@ TEST_F(DropTest, TheFinalTargetCompletesTheGame) {
     EXPECT_FALSE(active("Bg1"));
     EXPECT_FALSE(active("complete"));
     EXPECT_TRUE(Global::mouse_enabled);
+}
+
+// Whatever opens over the room mid-drag ends the drag as a release outside
+// every target would: the item is back in its slot at once, and the rest of
+// the press (moves, a release over a target that would take it) does nothing.
+TEST_F(DropTest, SomethingOpeningOverTheRoomMidDragPutsTheItemBack) {
+    const std::string scene = inventory_scene(single_target("board7", 7, -100, 100) + ", " +
+                                              single_target("board30", 30, -300, -100, R"(, "char_scale": 1.5)") +
+                                              R"(, {"name": "emp", "components": [{"type": "EMP_Script"}]})");
+    struct Case {
+        const char* what;
+        std::function<void()> before;  // before the press
+        std::function<void()> open;    // with the item over board7
+    } cases[] = {
+        {"the exit dialog", [] {}, [&] { find("Bg1/emp")->get<EMP_Script>()->Quit_fun(); }},
+        {"the more-games popup (the bar hidden)", [] { Global::popup_loaded = true; }, [&] { global().popup_open(); }},
+        {"the completion sequence",
+         [&] {
+             drop_on(30, "Bg1/board30");
+             runner->advance(1.9);
+         },
+         [&] { runner->advance(0.2); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resume_with(scene, {7, 30});
+        c.before();
+        lk::Node& it = item_node(7);
+        const lk::Vec2 over = *pointer->screen_point_of(*find("Bg1/board7"));
+        ASSERT_TRUE(pointer->press(it));
+        pointer->move(over);
+        pointer->move(over);
+        ASSERT_NE(it.local_position(), (lk::Vec3{0, 0, 0})) << "dragged over the target";
+        c.open();
+        EXPECT_EQ(it.local_position(), (lk::Vec3{0, 0, 0})) << "back in its slot at once";
+        pointer->move(over);
+        EXPECT_EQ(it.local_position(), (lk::Vec3{0, 0, 0})) << "the rest of the press moves nothing";
+        pointer->release(over);
+        runner->frames(1);
+        EXPECT_FALSE(Global::hit_arr[7]);
+        EXPECT_EQ(Global::inv_arr.front(), 7);
+        EXPECT_EQ(it.local_position(), (lk::Vec3{0, 0, 0}));
+        EXPECT_EQ(inventory_fault(global()), "");
+    }
 }
 
 TEST_F(DropTest, AQuitDuringTheCompletionSequenceResumesToTheCompletionScreen) {
