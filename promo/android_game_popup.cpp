@@ -84,7 +84,8 @@ lk::Routine Android_Game_Popup::GetGames(int val) {
     const std::string address = address_for(val);
     ::Global::popup_json_url = address;
     const lk::HttpResponse r = co_await http->get_text(address);
-    bool failed = r.error == lk::HttpError::network;
+    // An error page (404, 500) is no more use than no answer: the next copy is asked.
+    bool failed = !r.ok();
     std::optional<promo::Spreadsheet> sheet;
     if (!failed && val == 1) {
         std::string why;
@@ -96,7 +97,7 @@ lk::Routine Android_Game_Popup::GetGames(int val) {
         }
     }
     if (failed) {
-        if (r.error == lk::HttpError::network) lk::log_info("more-games popup: " + promo::loggable(w, r.message));
+        if (!r.ok()) lk::log_info("more-games popup: " + promo::loggable(w, r.message));
         if (val > 3) co_return;
         start_routine(GetGames(val + 1));
         co_return;

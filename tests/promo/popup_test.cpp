@@ -159,6 +159,31 @@ TEST_F(PopupTest, ModeWordsAndTheFallbackChain) {
          {{"sheets_service_url", refusing.url("/sheets")}, {"distributor_url", refusing.url("/gd")}},
          {"/portal/Game_Popup/TVL_Popup.json"},
          "json game 1"},
+        {"distributor copy answers 404: the portal copy",
+         [&] {
+             serve_sheet("GdJson");
+             server().status("/gd/TVL_Popup.json", 404, "<html>Not Found</html>");
+             serve_json("/portal/Game_Popup/TVL_Popup.json");
+         },
+         {},
+         {sheet, "/gd/TVL_Popup.json", "/portal/Game_Popup/TVL_Popup.json"},
+         "json game 1"},
+        {"distributor copy answers 500: the portal copy",
+         [&] {
+             server().status("/gd/TVL_Popup.json", 500);
+             serve_json("/portal/Game_Popup/TVL_Popup.json");
+         },
+         {{"sheets_service_url", refusing.url("/sheets")}},
+         {"/gd/TVL_Popup.json", "/portal/Game_Popup/TVL_Popup.json"},
+         "json game 1"},
+        {"a spreadsheet answering 500: the distributor copy",
+         [&] {
+             server().status(sheet, 500, "{}");
+             serve_json("/gd/TVL_Popup.json");
+         },
+         {},
+         {sheet, "/gd/TVL_Popup.json"},
+         "json game 1"},
         {"a sheet whose title lacks the account word", [&] { serve_sheet("GoogleJson", 5, false); }, {}, {sheet}, ""},
         {"everything down: the portal copy twice, then nothing",
          [] {},
