@@ -1,5 +1,6 @@
 #include "app/game_data_dir.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "core/global.h"
@@ -40,4 +41,14 @@ std::string per_game_data_dir(const std::string& base, const std::string& scene_
         else lk::log_info("moved the save " + earlier.string() + " to " + save.string());
     }
     return dir.string();
+}
+
+std::shared_ptr<lk::DataFolder> claim_data_dir(const std::string& dir) {
+    auto folder = std::make_shared<lk::DataFolder>(dir);
+    // A folder that cannot be made is reported when the game starts on it.
+    if (const lk::FileStatus st = folder->prepare(); st.in_use) {
+        std::fprintf(stderr, "latchkey: %s\n", st.error.c_str());
+        return nullptr;
+    }
+    return folder;
 }

@@ -221,6 +221,8 @@ int play_monkey(HeadlessPlay& play) {
         }
         play.options.data_dir = temporary;
     }
+    const auto claim = claim_data_dir(play.options.data_dir);
+    if (!claim) return kExitFailed;
     const int rc = play_mode(o, [&] {
         return MonkeyPlayer(play.starter(), play.options.seed, std::cout).run(o.monkey) ? kExitOk : kExitFailed;
     });
@@ -240,6 +242,8 @@ std::optional<int> read_script(const std::string& file, std::vector<ScriptStep>&
 
 int play_script(HeadlessPlay& play) {
     const PlayOptions& o = play.o;
+    const auto claim = claim_data_dir(play.options.data_dir);
+    if (!claim) return kExitFailed;
     // A scripted run in a window shows itself at real speed; a headless one
     // with --shots still draws its screenshots with GL when it can.
     std::unique_ptr<ScriptWindow> window;
@@ -265,6 +269,8 @@ int play_script(HeadlessPlay& play) {
 
 int play_headless(const HeadlessPlay& play) {
     const PlayOptions& o = play.o;
+    const auto claim = claim_data_dir(play.options.data_dir);
+    if (!claim) return kExitFailed;
     return play_mode(o, [&] {
         const std::unique_ptr<lk::HeadlessRunner> runner = play.start();
         lk::log_info("playing " + o.scene_dir + " (" + o.platform + ", headless)");

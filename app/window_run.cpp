@@ -10,6 +10,7 @@
 #include "platform/backend/sdl/sdl_runner.h"
 #include "platform/backend/sdl/sdl_services.h"
 #include "platform/backend/sdl/sdl_window.h"
+#include "platform/base/files.h"
 #include "platform/base/log.h"
 #include "platform/base/stop_signal.h"
 #include "platform/draw/draw_model.h"
@@ -29,6 +30,8 @@ int run_windowed(const PlayOptions& o) {
     else if (const std::string user = lk::sdl_pref_path(); !user.empty())
         options.services.data_dir = per_game_data_dir(user, o.scene_dir);
     options.services.shots_dir = o.shots_dir;
+    std::shared_ptr<lk::DataFolder> claim;
+    if (!options.services.data_dir.empty() && !(claim = claim_data_dir(options.services.data_dir))) return 1;
 
     std::string error;
     bool no_display = false;

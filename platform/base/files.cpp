@@ -7,6 +7,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
+#include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -101,7 +104,28 @@ std::string DataFolder::path_of(std::string_view name) const {
     return (fs::path(root_) / fs::path(std::string(name))).string();
 }
 
-FileStatus DataFolder::prepare() const {
+// The folder itself, open and locked; closing it drops the lock.
+struct DataFolder::Claim {
+    int fd = -1;
+    ~Claim() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+namespace {
+
+// The claims this process holds, by folder: a second lock on a new
+// descriptor of the same file would conflict with the first even within
+// one process, so every DataFolder on a folder shares one claim.
+std::mutex claims_mutex;
+std::map<std::string, std::weak_ptr<const void>>& claims() {
+    static auto* held = new std::map<std::string, std::weak_ptr<const void>>;
+    return *held;
+}
+
+}  // namespace
+
+FileStatus DataFolder::prepare() {
     FileStatus st;
     std::error_code ec;
     fs::create_directories(root_, ec);
@@ -109,6 +133,26 @@ FileStatus DataFolder::prepare() const {
         st.error = "cannot create data folder '" + root_ + "': " + (ec ? ec.message() : "not a folder");
         return st;
     }
+#ifndef __EMSCRIPTEN__
+    if (!claim_) {
+        const std::string key = fs::weakly_canonical(root_, ec).string();
+        std::lock_guard<std::mutex> lock(claims_mutex);
+        if (auto held = std::static_pointer_cast<const Claim>(claims()[key].lock())) {
+            claim_ = std::move(held);
+        } else {
+            auto claim = std::make_shared<Claim>();
+            claim->fd = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (claim->fd >= 0 && ::flock(claim->fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+                st.in_use = true;
+                st.error = "this game is already running: its data folder '" + root_ + "' is in use by another program";
+                return st;
+            }
+            // A folder that takes no lock (a file system without them) is still used.
+            claims()[key] = claim;
+            claim_ = std::move(claim);
+        }
+    }
+#endif
     for (fs::directory_iterator it(root_, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string file = it->path().filename().string();
         if (file.compare(0, temp_prefix.size(), temp_prefix) == 0) {

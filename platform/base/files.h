@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@ namespace lk {
 struct FileStatus {
     std::string error;
     bool missing = false;  // failed because the file does not exist
+    bool in_use = false;   // a data folder another running program has claimed
     bool ok() const { return error.empty(); }
 };
 
@@ -77,9 +79,17 @@ public:
 
     const std::string& root() const { return root_; }
 
-    // Creates the folder (and its parents) if needed and removes temporary
-    // files left by a write that was interrupted.
-    FileStatus prepare() const;
+    // Creates the folder (and its parents) if needed, claims it for this
+    // process and removes the temporary files left by a write that was
+    // interrupted. The claim is an exclusive lock on the folder itself,
+    // held while this folder or a copy of it lives (every DataFolder of the
+    // process on the same folder shares it) and dropped by the system when
+    // the process ends, however it ends. While another process holds it,
+    // nothing is removed and the result has `in_use` set: two programs on
+    // one folder would delete each other's temporary files mid-write and
+    // replace each other's saves. The browser build claims nothing: its
+    // folder is the tab's own copy, and its page lets one tab own the save.
+    FileStatus prepare();
 
     // Empty when `name` is a usable file name, else the reason it is not.
     static std::string check_name(std::string_view name);
@@ -120,7 +130,9 @@ public:
     static void set_before_replace(void (*hook)());
 
 private:
+    struct Claim;
     std::string root_;
+    std::shared_ptr<const Claim> claim_;
 };
 
 // Writes a data folder's files on a thread of its own, so the game's thread

@@ -11,8 +11,10 @@ HeadlessServices install_headless_services(World& world, const HeadlessServiceOp
     HeadlessServices s;
     if (!options.data_folder.empty()) {
         s.files = std::make_shared<DataFolder>(options.data_folder);
-        if (FileStatus st = s.files->prepare(); !st.ok()) log_error(st.error);
-        world.set_service<DataFolder>(s.files);
+        const FileStatus st = s.files->prepare();
+        if (!st.ok()) log_error(st.error);
+        // Another program's folder is left alone: no saves rather than mixed ones.
+        if (!st.in_use) world.set_service<DataFolder>(s.files);
     }
     if (options.http) {
         s.http = std::make_shared<CurlHttpClient>(options.http_options);

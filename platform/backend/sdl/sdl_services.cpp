@@ -35,8 +35,10 @@ SdlServices install_sdl_services(World& world, const SdlServiceOptions& options,
         data = "latchkey-data";
     }
     s.files = std::make_shared<DataFolder>(data);
-    if (FileStatus st = s.files->prepare(); !st.ok()) log_error(st.error);
-    world.set_service<DataFolder>(s.files);
+    const FileStatus st = s.files->prepare();
+    if (!st.ok()) log_error(st.error);
+    // Another program's folder is left alone: no saves rather than mixed ones.
+    if (!st.in_use) world.set_service<DataFolder>(s.files);
     s.writer = std::make_shared<FileWriter>(*s.files);
     world.set_service<FileWriter>(s.writer);
 

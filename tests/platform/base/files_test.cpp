@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -10,12 +11,13 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #if defined(__linux__)
 #include <sys/resource.h>
-#include <unistd.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -278,4 +280,26 @@ TEST(FileSizes, ReadAsTextInMessages) {
     EXPECT_EQ(lk::size_text(1536), "1.5 KiB");
     EXPECT_EQ(lk::size_text(std::size_t{32} << 20), "32 MiB");
     EXPECT_EQ(lk::size_text(std::size_t{8} << 30), "8 GiB");
+}
+
+// While a folder is claimed it is locked; every DataFolder of this process
+// on it shares the one claim, which ends with the last of them.
+TEST_F(Files, AFolderIsClaimedWhileADataFolderOnItLives) {
+    const auto locked_elsewhere = [&] {
+        const int fd = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY);
+        const bool taken = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        if (fd >= 0) ::close(fd);
+        return taken;
+    };
+    EXPECT_TRUE(locked_elsewhere());
+    {
+        lk::DataFolder again(root_.string());
+        const lk::FileStatus st = again.prepare();
+        EXPECT_TRUE(st.ok()) << st.error;
+        EXPECT_FALSE(st.in_use);
+        const lk::DataFolder copy = again;
+        folder_.reset();
+        EXPECT_TRUE(locked_elsewhere()) << "a copy still holds it";
+    }
+    EXPECT_FALSE(locked_elsewhere());
 }
