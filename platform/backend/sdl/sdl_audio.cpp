@@ -265,11 +265,13 @@ void SdlMixerAudio::decode_loop() {
         if (!d.chunk) d.error = Mix_GetError();
         lock.lock();
         done_.push_back(std::move(d));
-        busy_ = false;
-        changed_.notify_all();
         lock.unlock();
+        // Woken after the decode is there to poll, and before it counts as
+        // done: wait_for_decodes() returns with every wake-up already sent.
         push_wake();
         lock.lock();
+        busy_ = false;
+        changed_.notify_all();
     }
 }
 

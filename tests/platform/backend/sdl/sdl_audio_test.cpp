@@ -1,16 +1,21 @@
-// SDL_mixer audio on SDL's dummy driver (mixed in real time, not heard):
+// SDL_mixer audio on SDL's dummy driver (mixed in real time, not heard;
+// waits count the audio mixed, see MixerClock):
 // one channel per name, ending, pause and resume, pitch by resampling, bad
 // input, decoding on the worker, and the fallback when the asked-for driver
 // cannot open.
 #include "platform/backend/sdl/sdl_audio.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -45,16 +50,70 @@ void write_wav(const std::string& file, double seconds) {
     out.write(reinterpret_cast<const char*>(data.data()), frames * 2);
 }
 
-// Waits in real time (the mixer runs on SDL's audio thread) for `name` to
-// stop, polling for decodes as the loop does.
-bool ends_within(lk::SdlMixerAudio& audio, const std::string& name, double seconds) {
-    const Uint64 until = SDL_GetTicks64() + static_cast<Uint64>(seconds * 1000);
-    while (SDL_GetTicks64() < until) {
-        audio.poll();
-        if (!audio.is_playing(name)) return true;
-        SDL_Delay(5);
+// The mixer's own clock: the audio it has mixed, counted on SDL's audio
+// thread at the end of each buffer (after the channels that ended in it have
+// said so). Waits are counted in mixed audio, not in wall time: a busy
+// machine mixes late, never less, so no deadline races the mixer.
+class MixerClock {
+public:
+    MixerClock() {
+        int frequency = 0, channels = 0;
+        Uint16 format = 0;
+        Mix_QuerySpec(&frequency, &format, &channels);
+        bytes_per_second_ = static_cast<double>(frequency) * channels * SDL_AUDIO_BITSIZE(format) / 8;
+        Mix_SetPostMix(&MixerClock::mixed, this);
     }
-    return !audio.is_playing(name);
+    ~MixerClock() { Mix_SetPostMix(nullptr, nullptr); }
+    MixerClock(const MixerClock&) = delete;
+    MixerClock& operator=(const MixerClock&) = delete;
+
+    double seconds() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return static_cast<double>(bytes_) / bytes_per_second_;
+    }
+    // Blocks until the mixer has mixed one more buffer through.
+    void next_buffer() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const std::uint64_t at = bytes_;
+        mixed_one_.wait(lock, [&] { return bytes_ != at; });
+    }
+    // Blocks until `seconds` more of audio are mixed.
+    void advance(double seconds) {
+        const double until = this->seconds() + seconds;
+        while (this->seconds() < until) next_buffer();
+    }
+
+private:
+    static void SDLCALL mixed(void* self, Uint8*, int len) {
+        auto* clock = static_cast<MixerClock*>(self);
+        {
+            std::lock_guard<std::mutex> lock(clock->mutex_);
+            clock->bytes_ += static_cast<std::uint64_t>(len);
+        }
+        clock->mixed_one_.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable mixed_one_;
+    std::uint64_t bytes_ = 0;
+    double bytes_per_second_ = 1;
+};
+
+// Whether `name` stops within `seconds` of mixed audio once every decode is
+// in, polling as the loop does; true only once the buffer it ended in is
+// mixed through (its end has been told by then).
+bool ends_within(lk::SdlMixerAudio& audio, MixerClock& clock, const std::string& name, double seconds) {
+    audio.wait_for_decodes();
+    const double until = clock.seconds() + seconds;
+    for (;;) {
+        audio.poll();
+        if (!audio.is_playing(name)) {
+            clock.next_buffer();
+            return true;
+        }
+        if (clock.seconds() >= until) return false;
+        clock.next_buffer();
+    }
 }
 
 class SdlAudioTest : public ::testing::Test {
@@ -110,41 +169,45 @@ TEST_F(SdlAudioTest, OneChannelPerNameSoASoundNeverOverlapsItself) {
 
 TEST_F(SdlAudioTest, ASoundEndsByItselfUnlessLooping) {
     lk::SdlMixerAudio audio;
+    MixerClock clock;
     audio.play("click", short_, 1, 1, false);
     audio.play("loop", short_, 1, 1, true);
-    EXPECT_TRUE(ends_within(audio, "click", 3.0));
+    EXPECT_TRUE(ends_within(audio, clock, "click", 3.0));
     EXPECT_TRUE(audio.is_playing("loop"));
 }
 
 TEST_F(SdlAudioTest, PausedSoundsAreHeldAndGoOnWhenResumed) {
     lk::SdlMixerAudio audio;
+    MixerClock clock;
     audio.play("click", short_, 1, 1, false);
     audio.pause_all();
     EXPECT_TRUE(audio.paused());
     audio.play("late", short_, 1, 1, false);  // starts held
     audio.wait_for_decodes();                 // both started, held
-    SDL_Delay(300);                           // three times the clip
+    clock.advance(0.3);                       // three times the clip, mixed
     EXPECT_TRUE(audio.is_playing("click"));
     EXPECT_TRUE(audio.is_playing("late"));
     audio.resume_all();
     EXPECT_FALSE(audio.paused());
-    EXPECT_TRUE(ends_within(audio, "click", 3.0));
-    EXPECT_TRUE(ends_within(audio, "late", 3.0));
+    EXPECT_TRUE(ends_within(audio, clock, "click", 3.0));
+    EXPECT_TRUE(ends_within(audio, clock, "late", 3.0));
 }
 
 TEST_F(SdlAudioTest, PitchedSoundsPlay) {
     lk::SdlMixerAudio audio;
+    MixerClock clock;
     audio.play("high", short_, 1, 2.0f, false);
     audio.play("low", short_, 1, 0.5f, false);
     EXPECT_TRUE(audio.is_playing("high"));
     EXPECT_TRUE(audio.is_playing("low"));
-    EXPECT_TRUE(ends_within(audio, "low", 3.0));
+    EXPECT_TRUE(ends_within(audio, clock, "low", 3.0));
     EXPECT_FALSE(audio.is_playing("high"));
 }
 
 // The demo's sounds are Ogg Vorbis; WAV (every other case here) is still taken.
 TEST_F(SdlAudioTest, OggVorbisPlaysAndEnds) {
     lk::SdlMixerAudio audio;
+    MixerClock clock;
     auto ogg = std::make_shared<lk::SoundAsset>();
     ogg->name = "Clk_snd.ogg";
     ogg->file = std::string(LATCHKEY_SOURCE_DIR) + "/scenes/demo/sounds/Clk_snd.ogg";
@@ -153,7 +216,7 @@ TEST_F(SdlAudioTest, OggVorbisPlaysAndEnds) {
     audio.wait_for_decodes();
     EXPECT_FALSE(lk::log().mentions("cannot play")) << "SDL_mixer decodes Ogg Vorbis";
     EXPECT_TRUE(audio.is_playing("click"));
-    EXPECT_TRUE(ends_within(audio, "click", 3.0));
+    EXPECT_TRUE(ends_within(audio, clock, "click", 3.0));
 }
 
 // A sound played before its clip is decoded counts as playing and keeps the
@@ -161,6 +224,7 @@ TEST_F(SdlAudioTest, OggVorbisPlaysAndEnds) {
 // or played again meanwhile. A clip decoded once is not decoded again.
 TEST_F(SdlAudioTest, ASoundWaitingForItsDecodeStartsWhenItIsIn) {
     lk::SdlMixerAudio audio;
+    MixerClock clock;
     audio.play("music", long_, 1, 1, true);
     audio.play("stopped", short_, 1, 1, false);
     audio.stop("stopped");
@@ -173,7 +237,7 @@ TEST_F(SdlAudioTest, ASoundWaitingForItsDecodeStartsWhenItIsIn) {
     audio.wait_for_decodes();
     EXPECT_TRUE(audio.is_playing("music"));
     EXPECT_FALSE(audio.is_playing("stopped"));
-    EXPECT_TRUE(ends_within(audio, "again", 3.0)) << "played once at half speed, not looped";
+    EXPECT_TRUE(ends_within(audio, clock, "again", 3.0)) << "played once at half speed, not looped";
     audio.play("stopped", short_, 1, 1, false);  // decoded already
     audio.stop_all();
     audio.suspend_if_silent();
@@ -224,13 +288,14 @@ TEST_F(SdlAudioTest, LongLoopsStreamFromTheirFile) {
 // the device it kept open for that sound.
 TEST_F(SdlAudioTest, AnEndedSoundWakesTheLoop) {
     lk::SdlMixerAudio audio;
+    MixerClock clock;
     const Uint32 wake = lk::SdlMixerAudio::wake_event();
     audio.pause_all();  // held until the decode's own wake-up is gone
     audio.play("click", short_, 1, 1, false);
     audio.wait_for_decodes();
     SDL_FlushEvent(wake);
     audio.resume_all();
-    ASSERT_TRUE(ends_within(audio, "click", 3.0));
+    ASSERT_TRUE(ends_within(audio, clock, "click", 3.0));
     SDL_PumpEvents();
     EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, wake, wake), 1);
     audio.suspend_if_silent();
