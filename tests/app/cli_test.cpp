@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/temp_path.h"
 
 namespace {
@@ -204,18 +205,6 @@ pid_t spawn(const std::vector<std::string>& args) {
     return pid;
 }
 
-// The exit status once the process ended, or -1 when it still ran after `seconds`.
-int wait_for(pid_t pid, double seconds) {
-    for (int i = 0; i < seconds * 20; ++i) {
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid) return status;
-        ::usleep(50000);
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    return -1;
-}
-
 TEST(Cli, EveryRunEndsOnSigtermOrSigint) {
     const auto dir = test_temp_path("lk_cli_signals");
     std::filesystem::create_directories(dir);
@@ -238,10 +227,10 @@ TEST(Cli, EveryRunEndsOnSigtermOrSigint) {
         SCOPED_TRACE(c.args.size());
         const pid_t pid = spawn(c.args);
         ASSERT_GT(pid, 0);
-        ::usleep(700000);  // well into the run
+        // Whenever the signal comes once the program listens, the run ends by it.
+        ASSERT_TRUE(wait_until_catching(pid, LATCHKEY_BINARY, c.sig)) << "ended before it listened";
         ::kill(pid, c.sig);
-        const int status = wait_for(pid, 20);
-        ASSERT_NE(status, -1) << "still running 20 s after the signal";
+        const int status = wait_until_ended(pid);
         // Ended by the program itself (not by the signal's default action), with the shell's code for it.
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 128 + c.sig);

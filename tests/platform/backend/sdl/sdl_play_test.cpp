@@ -1,7 +1,6 @@
 // The windowed `latchkey play` as a user runs it: with no display it says
 // so and exits 2; on the offscreen driver it runs, stops after --frames and
 // writes the last frame to --shots.
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "platform/base/assets.h"
+#include "tests/support/child_process.h"
 
 namespace fs = std::filesystem;
 
@@ -100,22 +100,15 @@ struct Child {
             ::waitpid(pid, nullptr, 0);
         }
     }
-    // The exit status within `seconds`, or -1.
-    int wait_for(double seconds) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < until) {
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return status;
-            }
-            ::usleep(20000);
-        }
-        return -1;
+    int wait() {
+        const int status = wait_until_ended(pid);
+        pid = -1;
+        return status;
     }
 };
 
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+// Starts `argv` with `env` added; its stderr goes to `err_fd`, its stdout nowhere.
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int err_fd) {
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
     for (const auto& kv : env) ::putenv(const_cast<char*>(kv.c_str()));
@@ -124,7 +117,7 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     args.push_back(nullptr);
     const int null_fd = ::open("/dev/null", O_WRONLY);
     ::dup2(null_fd, 1);
-    ::dup2(null_fd, 2);
+    ::dup2(err_fd, 2);
     ::execvp(args[0], args.data());
     ::_exit(127);
 }
@@ -158,6 +151,21 @@ struct Xvfb {
 
 bool have_xvfb() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
 
+// Reads `fd` a line at a time until one holds `text`; false at its end.
+bool read_until(int fd, const std::string& text) {
+    std::string line;
+    char c = 0;
+    while (::read(fd, &c, 1) == 1) {
+        if (c != '\n') {
+            line += c;
+            continue;
+        }
+        if (line.find(text) != std::string::npos) return true;
+        line.clear();
+    }
+    return false;
+}
+
 // An idle window waits for events without a timeout; a stop signal must still
 // end the run at once (a real X server: the offscreen driver polls instead).
 TEST_F(SdlPlayTest, AnIdleWindowEndsOnSigterm) {
@@ -166,14 +174,21 @@ TEST_F(SdlPlayTest, AnIdleWindowEndsOnSigterm) {
     ASSERT_FALSE(x.display.empty()) << "Xvfb gave no display";
     const std::string display = x.display.substr(1);
 
+    // The game tells of its first frame on stderr; it falls idle right after
+    // (a still scene), and a stop signal must end it wherever it is by then.
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
     Child game;
-    game.pid = spawn({LATCHKEY_BINARY, "play", (dir_ / "scene").string(), "--data-dir", (dir_ / "data").string()},
-                     {"DISPLAY=:" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
-    // Long enough for the window to open, draw and fall idle.
-    EXPECT_EQ(game.wait_for(2.0), -1) << "the game ended by itself";
-    ASSERT_EQ(::kill(game.pid, SIGTERM), 0);
-    const int status = game.wait_for(5.0);
-    ASSERT_NE(status, -1) << "still running 5 s after SIGTERM";
+    game.pid = spawn({LATCHKEY_BINARY, "play", (dir_ / "scene").string(), "--data-dir", (dir_ / "data").string(),
+                      "--first-frame-report"},
+                     {"DISPLAY=:" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"}, fds[1]);
+    ::close(fds[1]);
+    const bool drew = read_until(fds[0], "first frame:");
+    if (drew) ::kill(game.pid, SIGTERM);
+    for (char c = 0; ::read(fds[0], &c, 1) == 1;) {}  // the rest, so that it never blocks on a full pipe
+    ::close(fds[0]);
+    ASSERT_TRUE(drew) << "the game ended before its first frame";
+    const int status = game.wait();
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
 }
