@@ -2,10 +2,12 @@
 // 127.0.0.1, with frames stepping while requests are in flight.
 #include <arpa/inet.h>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <memory>
+#include <mutex>
 #include <netinet/in.h>
 #include <optional>
 #include <string>
@@ -62,9 +64,11 @@ public:
             res.status = 404;
             res.set_content("no such feed", "text/plain");
         });
-        server_.Get("/slow", [](const httplib::Request& req, httplib::Response& res) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(req.get_param_value("ms"))));
-            res.set_content("slow body", "text/plain");
+        // Answered only once the test opens the gate: a response that is late by its choice, not by a clock.
+        server_.Get("/held", [this](const httplib::Request&, httplib::Response& res) {
+            std::unique_lock<std::mutex> lock(gate_mutex_);
+            gate_.wait(lock, [this] { return gate_open_; });
+            res.set_content("held body", "text/plain");
         });
         server_.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/text"); });
         server_.Get("/redirect-file",
@@ -92,14 +96,30 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~FeedServer() {
+        release();
         server_.stop();
         thread_.join();
     }
     int port() const { return port_; }
+    // Holds /held answers back until release().
+    void hold() {
+        std::lock_guard<std::mutex> lock(gate_mutex_);
+        gate_open_ = false;
+    }
+    void release() {
+        {
+            std::lock_guard<std::mutex> lock(gate_mutex_);
+            gate_open_ = true;
+        }
+        gate_.notify_all();
+    }
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
 
 private:
     std::string png_;
+    std::mutex gate_mutex_;
+    std::condition_variable gate_;
+    bool gate_open_ = true;
     httplib::Server server_;
     std::thread thread_;
     int port_ = -1;
@@ -138,17 +158,18 @@ protected:
         services_ = lk::install_headless_services(runner_.world());
         ASSERT_TRUE(services_.http);
         ASSERT_EQ(runner_.world().service<lk::HttpClient>(), services_.http.get());
+        server_->hold();
     }
+    void TearDown() override { server_->release(); }
     lk::HttpClient& http() { return *services_.http; }
     static std::string url(const std::string& path) { return server_->url(path); }
 
-    // Steps frames, with a short real pause between them, until `done` or
-    // a generous timeout. Returns the frames stepped.
+    // Steps frames, with a short real pause between them so that the
+    // transfers can move, until `done`. Returns the frames stepped.
     template <class Done>
-    int frames_until(Done done, std::chrono::milliseconds timeout = 5000ms) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
+    int frames_until(Done done) {
         int n = 0;
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
+        while (!done()) {
             runner_.frames(1);
             ++n;
             std::this_thread::sleep_for(1ms);
@@ -231,7 +252,6 @@ TEST_F(Http, FailuresAreTold) {
 TEST_F(Http, CompletionsArriveFromThePoll) {
     const lk::Async<lk::HttpResponse> refused = http().get_text("gopher://x");
     const lk::Async<lk::HttpResponse> fine = http().get_text(url("/text"));
-    std::this_thread::sleep_for(50ms);
     EXPECT_FALSE(refused.ready());
     EXPECT_FALSE(fine.ready());
     EXPECT_EQ(http().pending(), 2u);
@@ -241,35 +261,21 @@ TEST_F(Http, CompletionsArriveFromThePoll) {
 }
 
 TEST_F(Http, SlowResponseDoesNotHoldFrames) {
-    const auto slow = http().get_text(url("/slow?ms=1000"));
+    const auto slow = http().get_text(url("/held"));
     const auto fast = http().get_text(url("/text"));
-    auto longest = std::chrono::steady_clock::duration::zero();
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    int frames = 0;
-    int frames_when_fast_arrived = -1;
-    while (!slow.ready() && std::chrono::steady_clock::now() < deadline) {
-        const auto t0 = std::chrono::steady_clock::now();
-        runner_.frames(1);
-        longest = std::max(longest, std::chrono::steady_clock::now() - t0);
-        ++frames;
-        if (fast.ready() && frames_when_fast_arrived < 0) frames_when_fast_arrived = frames;
-        std::this_thread::sleep_for(2ms);
-    }
-    ASSERT_TRUE(slow.ready());
-    EXPECT_EQ(slow.value().body, "slow body");
-    EXPECT_TRUE(fast.value().ok());
-    // The quick request finished long before the slow one...
-    EXPECT_GE(frames_when_fast_arrived, 1);
-    EXPECT_LT(frames_when_fast_arrived, frames / 2);
-    // ...and the loop kept stepping all the while (a blocking poll would
-    // have stepped a handful of frames, one of them a second long).
-    EXPECT_GE(frames, 50);
-    EXPECT_LT(longest, 500ms);
+    // The quick answer comes while the slow one is held back, and frames go
+    // on meanwhile (a poll that waited for the slow one would never return).
+    EXPECT_EQ(wait(fast).body, "hello feed");
+    runner_.frames(50);
+    EXPECT_FALSE(slow.ready());
+    EXPECT_EQ(http().pending(), 1u);
+    server_->release();
+    EXPECT_EQ(wait(slow).body, "held body");
 }
 
 TEST_F(Http, TimeoutIsANetworkError) {
     http().set_timeouts(2, 0.2);
-    const auto r = wait(http().get_text(url("/slow?ms=600")));
+    const auto r = wait(http().get_text(url("/held")));  // never answered while the test runs
     EXPECT_EQ(r.error, HttpError::network) << r.message;
     EXPECT_NE(r.message.find("imeout"), std::string::npos) << r.message;
     EXPECT_EQ(r.status, 0);
@@ -316,7 +322,7 @@ protected:
     lk::Routine fetch() {
         auto* http = world()->service<lk::HttpClient>();
         frame_started = world()->frame();
-        text = co_await http->get_text(base + "/slow?ms=100");
+        text = co_await http->get_text(base + "/held");
         picture = co_await http->get_picture(base + "/pic.png");
         done = true;
     }
@@ -325,9 +331,11 @@ protected:
 TEST_F(Http, RoutineAwaitsResponses) {
     Fetcher& f = runner_.world().root().add<Fetcher>();
     f.base = url("");
+    runner_.frames(3);
+    EXPECT_FALSE(f.done) << "waiting for the held text";
+    server_->release();
     frames_until([&] { return f.done; });
-    ASSERT_TRUE(f.done);
-    EXPECT_EQ(f.text->body, "slow body");
+    EXPECT_EQ(f.text->body, "held body");
     ASSERT_TRUE(f.picture->ok()) << f.picture->message;
     EXPECT_EQ(f.picture->picture->image->width, 3);
     EXPECT_GT(runner_.world().frame(), f.frame_started + 2);
@@ -341,6 +349,7 @@ TEST_F(Http, RoutineOfDestroyedComponentIgnoresLateResponse) {
     ASSERT_EQ(http().pending(), 1u);
     holder.destroy();
     runner_.frames(1);
+    server_->release();
     frames_until([&] { return http().pending() == 0; });
     EXPECT_EQ(http().pending(), 0u);
     runner_.frames(3);
@@ -348,7 +357,7 @@ TEST_F(Http, RoutineOfDestroyedComponentIgnoresLateResponse) {
 }
 
 TEST_F(Http, CancelAllEndsPendingRequests) {
-    const auto a = http().get_text(url("/slow?ms=300"));
+    const auto a = http().get_text(url("/held"));
     runner_.frames(1);
     http().cancel_all();
     EXPECT_FALSE(a.ready());
@@ -363,7 +372,7 @@ TEST_F(Http, DestroyingClientDropsPendingRequests) {
     lk::Async<lk::HttpResponse> a;
     {
         lk::CurlHttpClient client;
-        a = client.get_text(url("/slow?ms=200"));
+        a = client.get_text(url("/held"));
         client.poll();
     }
     EXPECT_FALSE(a.ready());
