@@ -1,5 +1,6 @@
 #include "promo/swipe.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/global.h"
@@ -39,7 +40,22 @@ int swipe::slot_of(float p) const {
     return -1;
 }
 
+int swipe::last_slot() const {
+    for (std::size_t k = node().child_count(); k-- > 0;)
+        if (node().child(k)->active_self()) return static_cast<int>(k);
+    return -1;
+}
+
+int swipe::shown_slot(int slot) const { return slot < 0 ? slot : std::min(slot, last_slot()); }
+
+void swipe::show_tabs(int last) {
+    lk::Node* tabs = imageContent.get();
+    if (!tabs) return;
+    for (std::size_t i = 0; i < tabs->child_count(); ++i) tabs->child(i)->set_active(static_cast<int>(i) <= last);
+}
+
 void swipe::start_transition(int slot) {
+    slot = shown_slot(slot);
     if (slot < 0 || static_cast<std::size_t>(slot) >= pos.size()) return;
     transition_frame_ = world() ? world()->frame() : 0;
     btnNumber = slot;
@@ -75,7 +91,9 @@ void swipe::update(float dt) {
     if (popup && popup->local_position().y > 100) return;
     lk::ScrollView* view = bar();
     const std::size_t n = node().child_count();
-    if (!view || n < 2) return;
+    const int last = last_slot();
+    if (!view || n < 2 || last < 0) return;
+    show_tabs(last);
 
     pos.resize(n);
     const float d = 1.0f / static_cast<float>(n - 1);
@@ -103,11 +121,11 @@ void swipe::update(float dt) {
             init_pos = scroll_pos;
         }
         clicked = true;
-    } else if (const int k = slot_of(scroll_pos); k >= 0) {
+    } else if (const int k = shown_slot(slot_of(scroll_pos)); k >= 0) {
         view->set_value(lerp(view->value(), pos[static_cast<std::size_t>(k)], 0.1f));
     }
 
-    if (const int k = slot_of(scroll_pos); k >= 0) centre_on(k, *view);
+    if (const int k = shown_slot(slot_of(scroll_pos)); k >= 0) centre_on(k, *view);
     fade_items();
 
     // A tab's click arrives with the release that ends its press: the
@@ -117,7 +135,6 @@ void swipe::update(float dt) {
         scroll_pos = view->value();
         lk::log_info("s_pos_upp..." + room::num_text(scroll_pos));
         if (prev_text == current_text) {
-            const int last = static_cast<int>(n) - 1;
             if (init_pos > scroll_pos && init_pos - scroll_pos >= 0.02f && current_level != 0) {
                 lk::log_info("need_swipe_left" + room::num_text(init_pos - scroll_pos));
                 start_transition(current_level - 1);

@@ -3,6 +3,8 @@
 // from the first item to the last) onto the nearest item once the pointer
 // is up, moves one item on for a short swipe, enlarges the centred item and
 // its tab, shows its name in the caption and fades the items further out.
+// Only the items shown count: the list never rests past the last of them,
+// and the tabs beyond it are hidden.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +49,11 @@ private:
     lk::ScrollView* bar() const;
     // The slot holding `p`, or -1.
     int slot_of(float p) const;
+    // The last item shown (the popup hides those it has no game for), or -1.
+    int last_slot() const;
+    // `slot` kept within the items shown.
+    int shown_slot(int slot) const;
+    void show_tabs(int last);
     void start_transition(int slot);
     void centre_on(int slot, lk::ScrollView& view);
     void fade_items();

@@ -333,9 +333,9 @@ TEST_F(PopupTest, OpeningWaitsForClosedViewsAndALoadedList) {
 
 class SwipeTest : public PopupTest {
 protected:
-    void SetUp() override {
-        PopupTest::SetUp();
-        serve_sheet("GoogleJson");
+    // The list of the spreadsheet's `games` games, opened over the room.
+    void open_list(int games = 5) {
+        serve_sheet("GoogleJson", games);
         launch_popup();
         settle();
         enter_room();
@@ -348,8 +348,8 @@ protected:
     }
     // A drag along the list by `px` canvas pixels (negative: to the left), then time to settle.
     void drag(float px) {
-        const lk::Vec2 a = *pointer->screen_point_of(*item(3));
-        const lk::Vec2 b = *pointer->screen_point_of(*item(4));
+        const lk::Vec2 a = *pointer->screen_point_of(*item(1));
+        const lk::Vec2 b = *pointer->screen_point_of(*item(2));
         const float k = (b.x - a.x) / 350.0f;
         const lk::Vec2 centre = *pointer->screen_point_of(*find("Game_Popup/Scroll View/Viewport"));
         const lk::Vec2 from{centre.x, centre.y + 175 * k};  // inside the view, below the items
@@ -359,6 +359,7 @@ protected:
 };
 
 TEST_F(SwipeTest, TheListSnapsToTheCentredItemAndShortSwipesMoveOneItem) {
+    open_list();
     EXPECT_EQ(Global::popup_current_level, 2);
     EXPECT_NEAR(view().value(), 0.5f, 0.01f);
     EXPECT_EQ(text_of("Game_Popup/Game_Type"), "TVL game 3");
@@ -403,7 +404,40 @@ TEST_F(SwipeTest, TheListSnapsToTheCentredItemAndShortSwipesMoveOneItem) {
     EXPECT_EQ(Global::popup_current_level, 4);
 }
 
+// With fewer than five games the tabs beyond them are hidden, and neither a
+// swipe nor the opening centres the list past the last game.
+TEST_F(SwipeTest, AShortListNeverRestsPastItsLastGame) {
+    struct Case {
+        int games;
+        int opening_level;  // the third item, or the last when there are fewer
+    } cases[] = {{3, 2}, {2, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.games);
+        open_list(c.games);
+        const float step = 1.0f / 4;
+        for (int i = 1; i <= 5; ++i) {
+            EXPECT_EQ(item(i)->active_self(), i <= c.games) << i;
+            // By place: a transition renames its tab.
+            EXPECT_EQ(find("Game_Popup/tabs")->child(static_cast<std::size_t>(i - 1))->active_self(), i <= c.games)
+                << i;
+        }
+        EXPECT_EQ(Global::popup_current_level, c.opening_level);
+        EXPECT_NEAR(view().value(), c.opening_level * step, 0.01f);
+        // Swipes right past the last game, far or short, leave it centred; a swipe back still moves one item.
+        const int last = c.games - 1;
+        for (const auto& [px, level] :
+             std::vector<std::pair<float, int>>{{-60, last}, {-700, last}, {60, last - 1}, {-60, last}, {-60, last}}) {
+            SCOPED_TRACE(px);
+            drag(px);
+            EXPECT_EQ(Global::popup_current_level, level);
+            EXPECT_NEAR(view().value(), level * step, 0.01f);
+            EXPECT_EQ(text_of("Game_Popup/Game_Type"), "TVL game " + std::to_string(level + 1));
+        }
+    }
+}
+
 TEST_F(SwipeTest, OnlyTheCentredItemOpensItsLink) {
+    open_list();
     tap(item_path(3));
     ASSERT_EQ(device().opened_urls().size(), 1u);
     EXPECT_EQ(device().opened_urls()[0], "https://games.example/TVL3");
