@@ -220,10 +220,11 @@ std::string content_of(const std::filesystem::path& p) {
 }
 
 TEST_F(SaveTest, AnUnreadableSaveWhoseKeptAsideNameIsTooLongIsKeptUnderAShorterOne) {
-    // 240 bytes of two-byte characters: the save's name fits the file system's
-    // 255, the name with ".unreadable-<time>" does not.
+    // 230 bytes of two-byte characters: the save's name (and its temporary
+    // file's) fits the file system's 255, the name with ".unreadable-<time>"
+    // does not; keeping it aside failed and the fresh save replaced it.
     std::string name;
-    for (int i = 0; i < 120; ++i) name += "\u00e9";
+    for (int i = 0; i < 115; ++i) name += "\u00e9";
     const auto save = data_dir / (name + ".txt");
     std::ofstream(save, std::ios::binary) << "the player's unreadable save";
     start(lk::PlatformKind::desktop, R"("game_name": ")" + name + R"(")");
@@ -233,7 +234,8 @@ TEST_F(SaveTest, AnUnreadableSaveWhoseKeptAsideNameIsTooLongIsKeptUnderAShorterO
         if (file.find(".unreadable-") != std::string::npos) kept = file;
     ASSERT_FALSE(kept.empty());
     EXPECT_LE(kept.size(), save.filename().string().size());
-    EXPECT_EQ(kept.compare(0, 212, name, 0, 212), 0) << "cut between whole characters: " << kept;
+    EXPECT_EQ(kept.compare(0, 202, name, 0, 202), 0) << kept;
+    EXPECT_EQ(kept.compare(202, 12, ".unreadable-"), 0) << "cut between whole characters: " << kept;
     EXPECT_EQ(content_of(data_dir / kept), "the player's unreadable save");
     EXPECT_EQ(read_save(save), SaveData{});
 }
