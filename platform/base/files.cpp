@@ -112,10 +112,11 @@ struct DataFolder::Claim {
     }
 };
 
+#ifndef __EMSCRIPTEN__
 namespace {
 
 // The claims this process holds, by folder: a second lock on a new
-// descriptor of the same file would conflict with the first even within
+// descriptor of the same folder would conflict with the first even within
 // one process, so every DataFolder on a folder shares one claim.
 std::mutex claims_mutex;
 std::map<std::string, std::weak_ptr<const void>>& claims() {
@@ -124,6 +125,7 @@ std::map<std::string, std::weak_ptr<const void>>& claims() {
 }
 
 }  // namespace
+#endif
 
 FileStatus DataFolder::prepare() {
     FileStatus st;
