@@ -53,20 +53,15 @@ void Find_The_Difference::click_fun(lk::Node& clip) {
     const std::string s = difference_of(clip.name());
     lk::log_info("click..." + s);
     move = false;
-    int k = 0;
     for (const char* side : {"b", "a"}) {
         lk::FillImage* c = circle(side, s);
-        if (c) fills_[k] = lk::tween_fill(*c, 1, kDrawTime);
+        if (c) lk::tween_fill(*c, 1, kDrawTime);
         else lk::log_warning("Find_The_Difference " + node().name() + ": no " + side + s + "/circle to fill");
-        ++k;
     }
     invoke("check_fun", kCheckDelay);
 }
 
 void Find_The_Difference::check_fun() {
-    // The circles were due to be full 0.1 s ago; after a long frame their
-    // last step may still be pending, and the mark must count all the same.
-    for (lk::Tween& t : fills_) t.complete();
     int count = 0;
     if (!skip_val) {
         for (int i = 1; i <= total_differences; ++i) {

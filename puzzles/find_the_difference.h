@@ -44,6 +44,5 @@ protected:
 private:
     // The circle of spot prefix + number, or null.
     lk::FillImage* circle(const std::string& prefix, const std::string& number) const;
-    lk::Tween fills_[2];
     bool set_up_ = false;
 };

@@ -28,8 +28,10 @@ using std::experimental::suspend_never;
 }  // namespace lk::coro
 #endif
 
+#include <cmath>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -68,6 +70,8 @@ public:
     struct promise_type {
         // What the routine waits for; empty means "run on the next frame".
         std::function<bool(double now)> ready;
+        // A wait for a time: when it ends (infinity when the wait is not for a time).
+        double until = std::numeric_limits<double>::infinity();
         std::exception_ptr error;
         double now = 0;  // set by the scheduler before each resume
 
@@ -95,6 +99,8 @@ public:
 
     bool valid() const { return static_cast<bool>(handle_); }
     bool done() const { return !handle_ || handle_.done(); }
+    // When a wait for a time ends; infinity for any other wait.
+    double wake_time() const { return done() ? std::numeric_limits<double>::infinity() : handle_.promise().until; }
     // Resumes when its wait is over; returns false once finished.
     bool poll(double now);
 
@@ -106,13 +112,14 @@ private:
     Handle handle_;
 };
 
-// co_await wait_seconds(s): resumes on the first frame at least `s` seconds later.
+// co_await wait_seconds(s): resumes `s` seconds later, at that time inside
+// the frame that reaches it (0 or less: on the next frame).
 struct WaitSeconds {
     double seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const {
-        const double until = h.promise().now + seconds;
-        h.promise().ready = [until](double now) { return now + 1e-9 >= until; };
+        h.promise().ready = nullptr;
+        if (seconds > 0) h.promise().until = h.promise().now + seconds;
     }
     void await_resume() const noexcept {}
 };
@@ -145,8 +152,10 @@ AsyncAwaiter<T> operator co_await(Async<T> a) {
 inline bool Routine::poll(double now) {
     if (!handle_ || handle_.done()) return false;
     auto& p = handle_.promise();
+    if (p.until > now + 1e-9 && std::isfinite(p.until)) return true;
     if (p.ready && !p.ready(now)) return true;
     p.ready = nullptr;
+    p.until = std::numeric_limits<double>::infinity();
     p.now = now;
     handle_.resume();
     if (handle_.done()) {

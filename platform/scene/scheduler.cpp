@@ -1,6 +1,7 @@
 #include "platform/scene/scheduler.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "platform/base/log.h"
@@ -15,7 +16,8 @@ constexpr double kTimeEpsilon = 1e-9;
 void Scheduler::schedule(Component& owner, std::string name, std::function<void()> fn, double delay, double interval,
                          double now, std::uint64_t frame) {
     Call c{owner.weak_from_this(),     &owner,   std::move(name), std::move(fn),
-           now + std::max(0.0, delay), interval, frame,           next_seq_++};
+           now + std::max(0.0, delay), interval, frame,           next_seq_++,
+           !(delay > kTimeEpsilon)};
     calls_.push_back(std::move(c));
 }
 
@@ -57,6 +59,15 @@ double Scheduler::next_due() const {
     return best;
 }
 
+double Scheduler::next_due(std::uint64_t frame) const {
+    double best = std::numeric_limits<double>::infinity();
+    for (const auto& c : calls_)
+        if (!c.cancelled && runnable(c, frame)) best = std::min(best, c.due);
+    for (const auto& r : routines_)
+        if (r && !r->routine.done()) best = std::min(best, r->routine.wake_time());
+    return best;
+}
+
 bool Scheduler::owner_alive(const std::weak_ptr<Component>& owner) const {
     auto sp = owner.lock();
     return sp && !sp->destroyed();
@@ -72,7 +83,11 @@ void Scheduler::start_routine(Component& owner, Routine routine, double now, std
 }
 
 void Scheduler::poll_routine(RunningRoutine& r, double now, std::uint64_t frame) {
-    if (r.routine.done() || r.last_frame == frame) return;
+    if (r.routine.done()) return;
+    // A wait for a time resumes at that time, inside a long frame too;
+    // any other wait resumes at most once a frame.
+    if (std::isfinite(r.routine.wake_time()) ? r.routine.wake_time() > now + kTimeEpsilon : r.last_frame == frame)
+        return;
     if (!owner_alive(r.owner)) {
         r.routine = Routine();
         return;
@@ -91,11 +106,12 @@ void Scheduler::poll_routine(RunningRoutine& r, double now, std::uint64_t frame)
 }
 
 void Scheduler::run(double now, std::uint64_t frame) {
-    // Pick what is due now; calls made while running wait for a later frame.
+    // Pick what is due now; calls made while running are due later (a delay
+    // of 0 means the next frame).
     std::vector<std::size_t> due;
     for (std::size_t i = 0; i < calls_.size(); ++i) {
         const Call& c = calls_[i];
-        if (!c.cancelled && c.made_on_frame < frame && c.due <= now + kTimeEpsilon) due.push_back(i);
+        if (!c.cancelled && runnable(c, frame) && c.due <= now + kTimeEpsilon) due.push_back(i);
     }
     std::sort(due.begin(), due.end(), [this](std::size_t a, std::size_t b) {
         if (calls_[a].due != calls_[b].due) return calls_[a].due < calls_[b].due;
@@ -115,7 +131,10 @@ void Scheduler::run(double now, std::uint64_t frame) {
             c.cancelled = true;
         } else {
             c.due += std::max(c.interval, 0.0);
-            if (c.due <= now + kTimeEpsilon) c.due = now;  // never runs twice in one frame
+            // Each interval is run at its own time; one too short to tell
+            // from now runs again on the next frame, never twice at once.
+            c.next_frame = c.due <= now + kTimeEpsilon;
+            if (c.next_frame) c.due = now;
             c.made_on_frame = frame;
         }
         try {

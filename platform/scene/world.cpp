@@ -1,6 +1,7 @@
 #include "platform/scene/world.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/base/log.h"
 #include "platform/scene/component.h"
@@ -23,10 +24,18 @@ void World::set_root(std::shared_ptr<Node> root) {
     visible_change_ = true;
 }
 
-int World::add_system(SystemPhase phase, std::function<void(World&, float)> fn) {
-    systems_.push_back(
-        {next_system_id_, phase, std::make_shared<const std::function<void(World&, float)>>(std::move(fn))});
+int World::add_system(SystemPhase phase, std::function<void(World&, float)> fn, std::function<double()> next_due) {
+    systems_.push_back({next_system_id_, phase,
+                        std::make_shared<const std::function<void(World&, float)>>(std::move(fn)),
+                        std::move(next_due)});
     return next_system_id_++;
+}
+
+double World::next_systems_due() const {
+    double best = std::numeric_limits<double>::infinity();
+    for (const System& s : systems_)
+        if (s.next_due) best = std::min(best, s.next_due());
+    return best;
 }
 
 void World::remove_system(int id) {
@@ -124,7 +133,32 @@ void World::flush_destroyed() {
     graveyard_.clear();
 }
 
+void World::run_timed(double from, double to) {
+    // Something due at the current time (a tween of no length ending, calls
+    // its callback made) takes a sub-step of no length; a few in a row at
+    // most, so a chain of them cannot hold the frame.
+    constexpr int kMaxInstantSteps = 16;
+    int instant = 0;
+    double at = from;
+    for (;;) {
+        time_ = at;  // the systems tell their due times from the time reached
+        double next = std::min({to, scheduler_.next_due(frame_), next_systems_due()});
+        if (next <= at) {
+            next = at;
+            if (++instant > kMaxInstantSteps) next = to;
+        }
+        time_ = next;
+        run_systems(SystemPhase::after_update, static_cast<float>(next - at));
+        scheduler_.run(next, frame_);
+        at = next;
+        if (at >= to) break;
+    }
+    time_ = to;
+}
+
 void World::step(float dt) {
+    if (dt > kMaxStep) dt = kMaxStep;
+    const double from = time_;
     ++frame_;
     delta_ = dt;
     time_ += dt;
@@ -149,8 +183,7 @@ void World::step(float dt) {
         live_holes_ = 0;
     }
 
-    scheduler_.run(time_, frame_);
-    run_systems(SystemPhase::after_update, dt);
+    run_timed(from, time_);
     run_pending_starts();
     flush_destroyed();
     run_systems(SystemPhase::end_of_frame, dt);

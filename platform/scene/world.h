@@ -1,12 +1,16 @@
 // The running scene: its root node, clock, scheduler, services and the frame.
 //
-// One frame (step):
-//   1. input systems (pointer events, trigger contacts)
-//   2. pending starts, then update of every live component
-//   3. delayed calls and routines that are due
-//   4. after-update systems (tweens, animations, particles)
-//   5. pending starts of components activated during this frame
-//   6. end of frame: deferred destruction, then late systems (draw list)
+// One frame (step of dt seconds, from time t to t + dt):
+//   1. news and input systems (service answers, pointer events, trigger contacts)
+//   2. pending starts, then update of every live component (time() reads t + dt)
+//   3. the timed part, in sub-steps that end at each due time inside the
+//      step: the after-update systems (tweens, animations, particles) are
+//      stepped up to it, then the delayed calls and routines due at it run.
+//      So what falls due inside one frame happens in the order of its due
+//      time, and a long frame plays out as the short ones it stands for.
+//   4. pending starts of components activated during this frame
+//   5. end of frame: deferred destruction, then late systems (draw list)
+// docs/architecture.md ("Time inside a frame") states the guarantee and the cap.
 #pragma once
 
 #include <cstdint>
@@ -51,7 +55,12 @@ public:
     std::uint64_t frame() const { return frame_; }
     float delta_time() const { return delta_; }
 
-    // Runs one frame of `dt` seconds.
+    // Longest step a frame takes: a longer dt (a machine that slept, a tab
+    // that was hidden) counts as this much, so the game stands still for the
+    // rest instead of replaying it; nothing due is lost, only later.
+    static constexpr float kMaxStep = 0.5f;
+
+    // Runs one frame of `dt` seconds (at most kMaxStep).
     void step(float dt);
 
     Scheduler& scheduler() { return scheduler_; }
@@ -63,8 +72,11 @@ public:
     const std::string& scene_folder() const { return scene_folder_; }
     void set_scene_folder(std::string f) { scene_folder_ = std::move(f); }
 
-    // Engine parts register per-frame work here.
-    int add_system(SystemPhase phase, std::function<void(World&, float)> fn);
+    // Engine parts register per-frame work here. An after-update system that
+    // holds timed events (a tween's end) gives `next_due`: the time of its
+    // earliest one, infinity when none; the frame ends a sub-step there.
+    int add_system(SystemPhase phase, std::function<void(World&, float)> fn,
+                   std::function<double()> next_due = nullptr);
     void remove_system(int id);
 
     // Services (audio, HTTP, ads, ...) by interface type; null when absent.
@@ -112,6 +124,9 @@ public:
 private:
     void flush_destroyed();
     void run_systems(SystemPhase phase, float dt);
+    // The timed part of a frame, from `from` to `to`.
+    void run_timed(double from, double to);
+    double next_systems_due() const;
 
     std::shared_ptr<Node> root_;
     double time_ = 0;
@@ -144,6 +159,7 @@ private:
         // Shared, so a system that adds or removes systems keeps itself alive
         // without a copy of the function every frame.
         std::shared_ptr<const std::function<void(World&, float)>> fn;
+        std::function<double()> next_due;
     };
     std::vector<System> systems_;
     int next_system_id_ = 1;

@@ -6,11 +6,15 @@
 //   lk::Sequence s = lk::make_sequence(*world());
 //   s.append(lk::tween_local_scale(b, {0.8f, 0.8f, 1}, 0.1f)).append(lk::tween_local_scale(b, {1, 1, 1}, 0.1f));
 //
-// Timing. Tweens advance in the after-update phase of the frame by the
-// frame's dt. A tween made during a frame (in update, a delayed call or
-// another tween's callback) is advanced in that same frame, so a tween of d
-// seconds has reached its end by the time a delayed call of d seconds, made
-// alongside it, runs.
+// Timing. A tween starts at the world time at which it is made and plays
+// in the after-update part of each frame. Its events (its start after the
+// delay, its end and completion callback, a sequence's items starting and
+// ending and its callbacks) are due times the world ends a sub-step at, so
+// they happen in time order with delayed calls and routines however long the
+// frame (World::step). A tween made in an update starts at that frame's
+// time and moves from the next frame on; at an equal due time tweens come
+// first, so a tween of d seconds has ended when a delayed call of d seconds,
+// made alongside it, runs.
 //
 // Start values are read when a tween starts (after its delay), so tweens in a
 // sequence start from wherever the earlier ones left the node. `from()` gives
@@ -267,6 +271,8 @@ public:
     static TweenSystem* by_serial(std::uint32_t serial);
 
     void step(float dt);
+    // World time of the earliest event of a playing tween (infinity when none).
+    double next_due() const;
     void kill_all();
     int kill_target(const Node& node, bool complete);
     bool target_tweening(const Node& node) const;
@@ -318,6 +324,7 @@ private:
         double delay = 0;
         double duration = 0;
         double elapsed = 0;
+        double born = 0;       // world time when made: it plays from then on
         double position = -1;  // last rendered point of its timeline, -1: never
         Vec3 from{}, to{}, start{}, end{}, delta{};
         NodeRef target;
@@ -360,6 +367,9 @@ private:
     bool render_span(std::uint32_t index, double a, double b, bool backward);
     void reset_iteration(Record& r);
     void advance(std::uint32_t index, float dt);
+    // The first point of `r`'s own timeline after `t` at which something
+    // happens (it starts, an item starts or ends, a callback, the end).
+    double event_after(const Record& r, double t) const;
     void finish(std::uint32_t index);
     void complete_now(std::uint32_t index);
     void rewind_record(std::uint32_t index);

@@ -134,7 +134,8 @@ void install_tweens(World& world) {
     world.set_service<TweenSystem>(system);
     // A raw pointer keeps the system's std::function free of allocation when
     // the world copies it each frame; the world owns both.
-    world.add_system(SystemPhase::after_update, [raw](World&, float dt) { raw->step(dt); });
+    world.add_system(
+        SystemPhase::after_update, [raw](World&, float dt) { raw->step(dt); }, [raw] { return raw->next_due(); });
 }
 
 int kill_tweens(Node& node, bool complete) {

@@ -192,7 +192,9 @@ bool TweenSystem::render(std::uint32_t index, double t, bool backward, Node* kno
             if (!render_span(index, d, 0, true)) return false;
             from = 0;
         }
-        if (!render_span(index, from, local, backward)) return false;
+        // A yoyo's way back fires nothing, from its very first point on.
+        const bool way_back = records_[index].loop_type == LoopType::yoyo && (iter % 2) == 1;
+        if (!render_span(index, from, local, backward || way_back)) return false;
     } else {
         if (!render_span(index, records_[index].prev_local, 0, true)) return false;
         reset_iteration(records_[index]);
@@ -248,7 +250,9 @@ void TweenSystem::advance(std::uint32_t index, float dt) {
         return;
     }
     const std::uint32_t generation = r.generation;
-    r.elapsed += dt;
+    // The share of this step since the tween was made (none for one made
+    // in this frame's update, which is ahead of the tweens' clock).
+    r.elapsed += std::clamp(world_.time() - r.born, 0.0, static_cast<double>(dt));
     const double full = span_of(r);
     const double t = r.elapsed >= full - kEps ? full : r.elapsed;
     const std::uint32_t saved_root = current_root_, saved_generation = current_root_generation_;
@@ -359,6 +363,42 @@ void TweenSystem::step(float dt) {
     --busy_;
     drain();
     if (wrote_) world_.mark_visible_change();
+}
+
+double TweenSystem::event_after(const Record& r, double t) const {
+    const double full = span_of(r);
+    if (t >= full - kEps) return full;
+    if (t < r.delay - kEps) return r.delay;
+    if (r.kind != Kind::sequence || r.duration <= 0) return full;
+    const int loops = r.loops < 0 ? -1 : std::max(r.loops, 1);
+    long long iter;
+    double local;
+    locate(t - r.delay, r.duration, loops, r.loop_type, iter, local);
+    const double base = r.delay + static_cast<double>(iter) * r.duration;
+    const double pass_end = base + r.duration;
+    // Going back through a yoyo pass fires nothing; its end is the next event.
+    if (r.loop_type == LoopType::yoyo && (iter % 2) == 1) return pass_end;
+    double best = pass_end;
+    for (const Child& c : r.children) {
+        if (c.is_callback) {
+            if (c.start > local + kEps) best = std::min(best, base + c.start);
+            continue;
+        }
+        const double ct = local - c.start;
+        if (ct < -kEps) best = std::min(best, base + c.start);
+        else if (ct < c.span - kEps) best = std::min(best, base + c.start + event_after(records_[c.index], ct));
+    }
+    return best;
+}
+
+double TweenSystem::next_due() const {
+    const double now = world_.time();
+    double best = std::numeric_limits<double>::infinity();
+    for (const Record& r : records_) {
+        if (!r.alive || r.dead || r.parent != kNone || !r.playing || r.completed) continue;
+        best = std::min(best, std::max(now, r.born) + event_after(r, r.elapsed) - r.elapsed);
+    }
+    return best;
 }
 
 }  // namespace lk

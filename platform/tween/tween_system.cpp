@@ -76,6 +76,7 @@ std::uint32_t TweenSystem::alloc(Kind kind) {
     r.alive = true;
     r.kind = kind;
     if (kind == Kind::shake) r.ease = Ease::linear;
+    r.born = world_.time();
     if (in_step_) created_in_step_ = true;
     return index;
 }

@@ -88,6 +88,18 @@ TEST_F(Count, LeavingTheViewPutsTilesBackAndALateCheckJudgesNothing) {
     EXPECT_FALSE(active("zoom_container/skip"));
 }
 
+TEST_F(Count, TheSolvingSwapCountsWhenItsMoveAndCheckShareOneSlowFrame) {
+    open_puzzle(grid(R"({"type": "count_puzzle"})", kElevens));
+    swap_tiles(1, 5);
+    tap_piece("b1");
+    tap_piece("b5");
+    // One frame spans the end of the 0.2 s move and the 0.3 s check (a tab
+    // switched away and back): the check reads the tiles where they landed.
+    runner->world().step(0.35f);
+    EXPECT_TRUE(lk::log().contains("cnt...11...11"));
+    EXPECT_TRUE(Global::code_arr[3]);
+}
+
 // Count equal swap ---------------------------------------------------------
 
 class EqualSwap : public Count {

@@ -68,8 +68,8 @@ TEST_F(Differences, TapsWhileTheGlobalGateIsClosedAreIgnored) {
 TEST_F(Differences, AMarkCountsEvenWhenItsCheckComesInTheSameLongFrameAsTheCircleEnds) {
     open_puzzle(pictures(1));
     tap_piece("a1");
-    // Two slow frames: the check (due 0.6 s after the tap) runs in the
-    // second, before that frame's step of the circle.
+    // Two slow frames: the circle's end and the check (due 0.6 s after the
+    // tap) both fall in the second, and come in that order.
     runner->world().step(0.3f);
     runner->world().step(0.3f);
     EXPECT_TRUE(lk::log().contains("cnt...1"));

@@ -120,7 +120,8 @@ TEST_F(SwapFamily, SwapMoveRingsTurnInTheirOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE("button " + std::to_string(c.button));
         start_board("Swap_Move", R"("total_objects": 12, "total_buttons": 4)", grid_pieces(12) + buttons(4));
-        const double pressed = runner->time();
+        // The turn starts in the press frame, one frame on.
+        const double pressed = runner->time() + 1.0 / 60;
         tap_button(c.button);
         EXPECT_EQ(audio().play_count("clk_snd"), 1u);
         EXPECT_FALSE(kind<Swap_Move>().move);
@@ -391,7 +392,7 @@ TEST_F(SwapFamily, VariantsPutTheirNodesHomeWhenTheViewCloses) {
 
 TEST_F(SwapFamily, MovePuzzleRingOneTurnsItsSixSlots) {
     start_board("move_puzzle1", "", grid_pieces(12) + buttons(1));
-    const double pressed = runner->time();
+    const double pressed = runner->time() + 1.0 / 60;  // the press frame's time
     tap_button(1);
     tap_button(1);  // a press during the turn is ignored
     EXPECT_EQ(audio().play_count("clk_snd"), 1u);

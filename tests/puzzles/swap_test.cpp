@@ -266,8 +266,8 @@ TEST_F(Swap, ViewPressTurnsTheNeighboursHalfWayAndBack) {
     EXPECT_FLOAT_EQ(board(*runner).piece(1)->local_rotation().z, 0) << "nothing selected: no hint";
 
     tap_piece(2);
-    // Tweens made in a frame advance in that frame: the press frame counts.
-    const double pressed = runner->time();
+    // The hint starts at the press frame's time, one frame on.
+    const double pressed = runner->time() + 1.0 / 60;
     tap("testing/view");
     runner->advance(pressed + 0.2 - runner->time());
     EXPECT_NEAR(board(*runner).piece(1)->local_rotation().z, 180, 0.5f);

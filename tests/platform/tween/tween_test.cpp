@@ -560,7 +560,7 @@ TEST_F(TweenTest, CallbacksMayStartTweensAndKillTheirOwnTween) {
     });
     run().advance(0.1);
     EXPECT_FALSE(first.valid());
-    EXPECT_GT(b.local_position().y, 0.0f);  // the follow-up moved in the same frame
+    EXPECT_NEAR(b.local_position().y, 0.0f, kTol);  // the follow-up starts where the first one ended
     run().advance(0.1);
     EXPECT_EQ(b.local_position(), (lk::Vec3{1, 1, 0}));
 }
