@@ -19,6 +19,7 @@ constexpr float kMaxPitch = 8.0f;
 // whatever the page adds through Module.lkAudio.hold(reason, on) (an
 // advertisement over the game). Otherwise it is suspended, so the audio
 // thread sleeps.
+// clang-format off
 EM_JS(int, lk_audio_init, (), {
     var A = Module.lkAudio = {ctx : null, buffers : {}, players : {}, holds : {}, seq : 0, wanted : false};
     var AC = window.AudioContext || window.webkitAudioContext;
@@ -33,9 +34,9 @@ EM_JS(int, lk_audio_init, (), {
     // the player's first gesture succeeds in one).
     A.update = function(again) {
         var want = !A.held() && Object.keys(A.players).length > 0;
-        if (want == = A.wanted && !(again&& want&& A.ctx.state != = "running")) return;
+        if (want === A.wanted && !(again && want && A.ctx.state !== "running")) return;
         A.wanted = want;
-        (want ? A.ctx.resume() : A.ctx.suspend()).catch(function(){});
+        (want ? A.ctx.resume() : A.ctx.suspend()).catch(function() {});
     };
     A.hold = function(reason, on) {
         if (on) A.holds[reason] = true;
@@ -43,12 +44,13 @@ EM_JS(int, lk_audio_init, (), {
         A.update(false);
     };
     A.unlock = function() { A.update(true); };
-    [ "pointerdown", "mousedown", "touchend", "keydown" ].forEach(
-        function(t) { document.addEventListener(t, A.unlock, true); });
-    A.visibility = function() { A.hold("hidden", document.visibilityState == = "hidden"); };
+    ["pointerdown", "mousedown", "touchend", "keydown"].forEach(function(t) {
+        document.addEventListener(t, A.unlock, true);
+    });
+    A.visibility = function() { A.hold("hidden", document.visibilityState === "hidden"); };
     document.addEventListener("visibilitychange", A.visibility);
     A.visibility();
-    A.ctx.suspend().catch(function(){});
+    A.ctx.suspend().catch(function() {});
     A.buffer = function(file) {
         if (!A.buffers[file]) {
             var p;
@@ -86,7 +88,8 @@ EM_JS(int, lk_audio_init, (), {
             p.source.onended = null;
             try {
                 p.source.stop();
-            } catch (e) {}
+            } catch (e) {
+            }
             p.source.disconnect();
             p.gain.disconnect();
         }
@@ -94,7 +97,9 @@ EM_JS(int, lk_audio_init, (), {
     };
     return 1;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, lk_audio_play, (const char* name_c, const char* file_c, float volume, float pitch, int loop), {
     var A = Module.lkAudio;
     var name = UTF8ToString(name_c);
@@ -103,8 +108,10 @@ EM_JS(void, lk_audio_play, (const char* name_c, const char* file_c, float volume
     var p = {id : ++A.seq, source : null, gain : null};
     A.players[name] = p;
     A.update(false);
-    A.arrival(file).then(function() { return A.players[name] == = p ? A.buffer(file) : null; }).then(function(buf) {
-        if (A.players[name] != = p) return;  // stopped or played again while waiting or decoding
+    A.arrival(file).then(function() {
+        return A.players[name] === p ? A.buffer(file) : null;
+    }).then(function(buf) {
+        if (A.players[name] !== p) return;  // stopped or played again while waiting or decoding
         if (!buf) {
             delete A.players[name];
             A.update(false);
@@ -119,7 +126,7 @@ EM_JS(void, lk_audio_play, (const char* name_c, const char* file_c, float volume
         src.connect(g);
         g.connect(A.ctx.destination);
         src.onended = function() {
-            if (A.players[name] != = p) return;
+            if (A.players[name] !== p) return;
             delete A.players[name];
             A.update(false);
         };
@@ -128,27 +135,39 @@ EM_JS(void, lk_audio_play, (const char* name_c, const char* file_c, float volume
         src.start();
     });
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, lk_audio_stop, (const char* name), { Module.lkAudio.stop(UTF8ToString(name)); });
+// clang-format on
 
+// clang-format off
 EM_JS(void, lk_audio_stop_all, (), {
     var A = Module.lkAudio;
     Object.keys(A.players).forEach(function(n) { A.stop(n); });
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, lk_audio_is_playing, (const char* name), { return Module.lkAudio.players[UTF8ToString(name)] ? 1 : 0; });
+// clang-format on
 
+// clang-format off
 EM_JS(void, lk_audio_set_paused, (int paused), { Module.lkAudio.hold("paused", !!paused); });
+// clang-format on
 
+// clang-format off
 EM_JS(void, lk_audio_close, (), {
     var A = Module.lkAudio;
     if (!A || !A.ctx) return;
-    [ "pointerdown", "mousedown", "touchend", "keydown" ].forEach(
-        function(t) { document.removeEventListener(t, A.unlock, true); });
+    ["pointerdown", "mousedown", "touchend", "keydown"].forEach(function(t) {
+        document.removeEventListener(t, A.unlock, true);
+    });
     document.removeEventListener("visibilitychange", A.visibility);
-    A.ctx.close().catch(function(){});
+    A.ctx.close().catch(function() {});
     Module.lkAudio = null;
 });
+// clang-format on
 
 }  // namespace
 

@@ -14,16 +14,17 @@ namespace {
 
 // Answers "m" (no such function), "e<message>" (it threw) or "o<value>",
 // in memory the caller frees.
+// clang-format off
 EM_JS(char*, lk_page_call, (const char* name_c, const char* args_c), {
     var name = UTF8ToString(name_c);
     var f = window[name];
     var out;
-    if (typeof f != = "function") {
+    if (typeof f !== "function") {
         out = "m";
     } else {
         try {
             var v = f.apply(window, JSON.parse(UTF8ToString(args_c)));
-            out = "o" + (v == = undefined || v == = null ? "" : String(v));
+            out = "o" + (v === undefined || v === null ? "" : String(v));
         } catch (e) {
             out = "e" + String(e && e.message ? e.message : e);
         }
@@ -33,12 +34,14 @@ EM_JS(char*, lk_page_call, (const char* name_c, const char* args_c), {
     stringToUTF8(out, p, n);
     return p;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(char*, lk_page_eval, (const char* script_c), {
     var out;
     try {
         var v = (0, eval)(UTF8ToString(script_c));
-        out = "o" + (v == = undefined || v == = null ? "" : String(v));
+        out = "o" + (v === undefined || v === null ? "" : String(v));
     } catch (e) {
         out = "e" + String(e && e.message ? e.message : e);
     }
@@ -47,6 +50,7 @@ EM_JS(char*, lk_page_eval, (const char* script_c), {
     stringToUTF8(out, p, n);
     return p;
 });
+// clang-format on
 
 HostCallResult take_result(char* raw) {
     HostCallResult r;

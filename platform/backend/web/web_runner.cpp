@@ -28,36 +28,47 @@ namespace lk {
 
 namespace {
 
-EM_JS(void, lk_tell_page, (const char* event_c, double ms),
-      { window.dispatchEvent(new CustomEvent(UTF8ToString(event_c), {detail : {ms : ms}})); });
-
-EM_JS(void, lk_tell_page_failure, (const char* kind_c, const char* message_c), {
-    window.dispatchEvent(
-        new CustomEvent("latchkey:error", {detail : {kind : UTF8ToString(kind_c), message : UTF8ToString(message_c)}}));
+// clang-format off
+EM_JS(void, lk_tell_page, (const char* event_c, double ms), {
+    window.dispatchEvent(new CustomEvent(UTF8ToString(event_c), {detail : {ms : ms}}));
 });
+// clang-format on
 
+// clang-format off
+EM_JS(void, lk_tell_page_failure, (const char* kind_c, const char* message_c), {
+    window.dispatchEvent(new CustomEvent("latchkey:error",
+                                         {detail : {kind : UTF8ToString(kind_c), message : UTF8ToString(message_c)}}));
+});
+// clang-format on
+
+// clang-format off
 EM_JS(void, lk_console_line, (int level, const char* text_c), {
     var text = UTF8ToString(text_c);
     if (level == 2) console.error(text);
     else if (level == 1) console.warn(text);
     else console.log(text);
 });
+// clang-format on
 
 // The canvas's top-left corner in client coordinates, for events that are
 // not the canvas's own.
+// clang-format off
 EM_JS(void, lk_canvas_origin, (const char* selector_c, double* out), {
     var c = document.querySelector(UTF8ToString(selector_c));
     var r = c ? c.getBoundingClientRect() : {left : 0, top : 0};
     HEAPF64[out >> 3] = r.left;
     HEAPF64[(out >> 3) + 1] = r.top;
 });
+// clang-format on
 
 // One cursor: the system's is hidden over the canvas while the renderer
 // draws the game's own.
+// clang-format off
 EM_JS(void, lk_canvas_cursor_hidden, (const char* selector_c, int hidden), {
     var c = document.querySelector(UTF8ToString(selector_c));
     if (c) c.style.cursor = hidden ? "none" : "";
 });
+// clang-format on
 
 // Links open through the page: a new tab (the page's pop-up rules apply).
 class WebDevice : public Device {

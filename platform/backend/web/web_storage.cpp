@@ -13,6 +13,9 @@ std::function<void(const StorageResult&)>& pending_ready() {
 }
 
 // Module.lkStore = {kind, flush(callback)} is what the page's SyncFiles uses.
+// The JavaScript is kept as written; the formatter also loses its place in
+// the C++ after it, which is laid out by hand to the house style.
+// clang-format off
 EM_JS(void, lk_storage_mount, (const char* path_c), {
     var path = UTF8ToString(path_c);
     var kinds = {indexeddb : 0, local : 1, memory : 2};
@@ -43,7 +46,8 @@ EM_JS(void, lk_storage_mount, (const char* path_c), {
     var useLocal = function(why) {
         try {
             FS.unmount(path);
-        } catch (e) {}
+        } catch (e) {
+        }
         var ls = null;
         try {
             ls = window.localStorage;
@@ -54,20 +58,18 @@ EM_JS(void, lk_storage_mount, (const char* path_c), {
             why += "; " + reason("localStorage", e);
         }
         if (!ls) {
-            Module.lkStore = {kind : "memory", flush : function(done){done(null);
-        }
-    };
-    ready("memory", why);
-    return;
+            Module.lkStore = {kind : "memory", flush : function(done) { done(null); }};
+            ready("memory", why);
+            return;
         }
         try {
-    var kept = JSON.parse(ls.getItem(key) || "{}");
-    Object.keys(kept).forEach(function(name) {
-        if (name.indexOf("/") < 0 && name != = "." && name != = "..")
-            FS.writeFile(path + "/" + name, fromBase64(kept[name]));
-    });
+            var kept = JSON.parse(ls.getItem(key) || "{}");
+            Object.keys(kept).forEach(function(name) {
+                if (name.indexOf("/") < 0 && name !== "." && name !== "..")
+                    FS.writeFile(path + "/" + name, fromBase64(kept[name]));
+            });
         } catch (e) {
-    console.warn("storage: the kept files of " + path + " cannot be read: " + e);
+            console.warn("storage: the kept files of " + path + " cannot be read: " + e);
         }
         Module.lkStore = {
             kind : "local",
@@ -75,59 +77,54 @@ EM_JS(void, lk_storage_mount, (const char* path_c), {
                 try {
                     var out = {};
                     FS.readdir(path).forEach(function(name) {
-    var full = path + "/" + name;
-    if (name != = "." && name != = ".." && FS.isFile(FS.stat(full).mode)) out[name] = toBase64(FS.readFile(full));
+                        var full = path + "/" + name;
+                        if (name !== "." && name !== ".." && FS.isFile(FS.stat(full).mode))
+                            out[name] = toBase64(FS.readFile(full));
                     });
                     ls.setItem(key, JSON.stringify(out));
                     done(null);
-}
-catch (e) {
-    done(e);
-}
-}
-}
-;
-ready("local", why);
-}
-;
-try {
-    FS.mkdirTree(path);
-} catch (e) {}
-Module.lkDataFolder = path;
-try {
-    FS.mount(IDBFS, {}, path);
-} catch (e) {
-    useLocal(reason("IndexedDB", e));
-    return;
-}
-    FS.syncfs(true, function(err) {
-    if (err) {
-        useLocal(reason("IndexedDB", err));
+                } catch (e) {
+                    done(e);
+                }
+            }
+        };
+        ready("local", why);
+    };
+    try {
+        FS.mkdirTree(path);
+    } catch (e) {
+    }
+    Module.lkDataFolder = path;
+    try {
+        FS.mount(IDBFS, {}, path);
+    } catch (e) {
+        useLocal(reason("IndexedDB", e));
         return;
     }
-    Module.lkStore = {kind : "indexeddb", flush : function(done){FS.syncfs(false, done); }
-    }
-    ;
-    ready("indexeddb", "");
+    FS.syncfs(true, function(err) {
+        if (err) {
+            useLocal(reason("IndexedDB", err));
+            return;
+        }
+        Module.lkStore = {kind : "indexeddb", flush : function(done) { FS.syncfs(false, done); }};
+        ready("indexeddb", "");
     });
-    });
+});
 
-    }  // namespace
+}  // namespace
 
-    void mount_persistent_folder(const std::string& path, std::function<void(const StorageResult&)> ready) {
-        pending_ready() = std::move(ready);
-        lk_storage_mount(path.c_str());
-    }
+void mount_persistent_folder(const std::string& path, std::function<void(const StorageResult&)> ready) {
+    pending_ready() = std::move(ready);
+    lk_storage_mount(path.c_str());
+}
 
-    }  // namespace lk
+}  // namespace lk
 
-    extern "C" EMSCRIPTEN_KEEPALIVE void lk_web_storage_ready(int kind, const char* error) {
-        auto fn = std::move(lk::pending_ready());
-        lk::pending_ready() = nullptr;
-        lk::StorageResult r;
-        r.kind = kind == 0   ? lk::StorageKind::indexeddb
-                 : kind == 1 ? lk::StorageKind::local_storage
-                             : lk::StorageKind::memory;
-        r.error = error ? error : "";
-        if (fn) fn(r);
-    }
+extern "C" EMSCRIPTEN_KEEPALIVE void lk_web_storage_ready(int kind, const char* error) {
+    auto fn = std::move(lk::pending_ready());
+    lk::pending_ready() = nullptr;
+    lk::StorageResult r;
+    r.kind = kind == 0 ? lk::StorageKind::indexeddb : kind == 1 ? lk::StorageKind::local_storage : lk::StorageKind::memory;
+    r.error = error ? error : "";
+    if (fn) fn(r);
+}
