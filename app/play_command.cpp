@@ -177,7 +177,9 @@ struct HeadlessPlay {
 
     // One program start: a fresh runner with the scene loaded.
     std::unique_ptr<lk::HeadlessRunner> start() const {
-        auto runner = std::make_unique<lk::HeadlessRunner>(options);
+        lk::HeadlessOptions each = options;
+        each.check_drawn_pictures = window == nullptr;
+        auto runner = std::make_unique<lk::HeadlessRunner>(each);
         runner->world().settings() = settings;
         if (auto* shots = runner->world().service<lk::Screenshots>(); shots && !o.shots_dir.empty())
             shots->set_folder(o.shots_dir);

@@ -3,7 +3,11 @@
 # build-fuzz/ and runs each for a bounded time, starting from its seeds: the
 # demo's scenes, feeds and pictures, and tests/fuzz/corpus and regressions.
 #
-#   tools/fuzz.sh [--seconds N] [TARGET...]     (default: 8 s for each target)
+#   tools/fuzz.sh [--seconds N] [--seconds-for TARGET=N]... [TARGET...]
+#
+# Each target runs N seconds (default 8); --seconds-for gives one target a
+# time of its own (the picture decoders need a minute to reach their deep
+# paths).
 #
 # Prints the runs and time of each target. An input that crashes a target is
 # left in build-fuzz/crashes/TARGET/; once mended, copy it to
@@ -13,11 +17,15 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 seconds=8
+declare -A seconds_for=()
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) seconds="$2"; shift 2 ;;
-    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --seconds-for)
+      case "$2" in *=*) seconds_for["${2%%=*}"]="${2#*=}" ;; *) echo "fuzz: --seconds-for takes TARGET=N" >&2; exit 2 ;; esac
+      shift 2 ;;
+    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "fuzz: unknown option '$1'" >&2; exit 2 ;;
     *) targets+=("$1"); shift ;;
   esac
@@ -34,7 +42,7 @@ seeds() {
     scene_text) echo scenes/sample/scene.json scenes/tutorial/scene.json scenes/gallery/scene.json ;;
     scene_folder) echo scenes/demo/scene.json ;;
     feeds) echo scenes/demo/feeds/gd scenes/demo/feeds/sheets/v4/spreadsheets ;;
-    picture) echo scenes/demo/feeds/pic scenes/demo/art/arrow_left.png ;;
+    picture) echo scenes/demo/feeds/pic scenes/demo/art/arrow_left.png scenes/demo/art/title_bg.jpg ;;
     font) echo /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf ;;
   esac
   for dir in corpus regressions; do
@@ -55,7 +63,7 @@ for t in "${targets[@]}"; do
   log="build-fuzz/$t.log"
   start=$(date +%s.%N)
   status=0
-  "build-fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  "build-fuzz/fuzz_$t" -max_total_time="${seconds_for[$t]:-$seconds}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$crashes/" "$corpus" >"$log" 2>&1 || status=$?
   took=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <thread>
 
@@ -11,25 +12,12 @@
 #endif
 
 #include "platform/base/log.h"
-
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
+#include "platform/base/picture_decoders.h"
+#include "platform/base/picture_format.h"
 
 namespace lk {
 
 namespace {
-bool take_pixels(unsigned char* pixels, int w, int h, Image& out, std::string* error) {
-    if (!pixels) {
-        if (error) *error = std::string("cannot decode picture: ") + stbi_failure_reason();
-        return false;
-    }
-    out.width = w;
-    out.height = h;
-    out.rgba.assign(pixels, pixels + static_cast<std::size_t>(w) * h * 4);
-    stbi_image_free(pixels);
-    return true;
-}
-
 // Path components that would leave the scene folder are refused.
 bool stays_inside(const std::string& rel) {
     std::filesystem::path p(rel);
@@ -162,6 +150,21 @@ bool PictureFile::check(std::string* error) {
     return false;
 }
 
+void PictureFile::verify() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (verified_ || state_ == State::arriving) return;
+    while (state_ == State::decoding) done_.wait(lock);
+    if (state_ == State::idle || state_ == State::queued) {
+        decode_now(lock);
+        if (state_ == State::ready) {
+            image_.reset();
+            state_ = State::idle;
+        }
+    }
+    verified_ = true;
+    if (state_ == State::failed) report_failure();
+}
+
 void PictureFile::provide(Image image) {
     std::lock_guard<std::mutex> lock(mutex_);
     // The decode under way answers; a file still to come is not there to match.
@@ -209,6 +212,7 @@ void PictureFile::arrived() {
     error_.clear();
     reported_ = false;
     arrival_failed_ = false;
+    verified_ = false;
 }
 
 void PictureFile::not_arriving(const std::string& why) {
@@ -288,39 +292,130 @@ std::atomic<int> max_side{kDefaultPictureMaxSide};
 void set_picture_max_side(int pixels) { max_side = pixels > 0 ? pixels : kDefaultPictureMaxSide; }
 int picture_max_side() { return max_side; }
 
-std::string picture_size_refusal(int width, int height) {
-    const int limit = max_side;
+std::size_t picture_byte_budget() {
+    const std::size_t side = static_cast<std::size_t>(max_side.load());
+    return std::max<std::size_t>(std::size_t{512} << 20, side * side * 8);
+}
+
+std::string picture_size_refusal(int width, int height, int use_limit) {
+    const int limit = use_limit > 0 ? std::min<int>(use_limit, max_side) : max_side.load();
     if (width <= limit && height <= limit) return {};
     return std::to_string(width) + " x " + std::to_string(height) + " pixels is beyond the limit of " +
-           std::to_string(limit) + " x " + std::to_string(limit) + " (setting picture_max_side)";
+           std::to_string(limit) + " x " + std::to_string(limit) +
+           (use_limit > 0 && use_limit < max_side ? " for this use" : " (setting picture_max_side)");
 }
 
-bool decode_image_file(const std::string& file, Image& out, std::string* error) {
-    int w = 0, h = 0, n = 0;
-    if (stbi_info(file.c_str(), &w, &h, &n)) {
-        if (std::string why = picture_size_refusal(w, h); !why.empty()) {
-            if (error) *error = why;
-            return false;
-        }
-    }
-    unsigned char* pixels = stbi_load(file.c_str(), &w, &h, &n, 4);
-    return take_pixels(pixels, w, h, out, error);
-}
+namespace {
+// A picture file's bytes are read whole to be decoded; no picture within the
+// byte budget is stored in more.
+constexpr std::size_t kPictureFileMaxBytes = std::size_t{512} << 20;
+// Enough for any PNG header and for a JPEG's frame after ordinary metadata.
+constexpr std::size_t kHeaderProbeBytes = 64 * 1024;
 
-bool decode_image_memory(const std::uint8_t* data, std::size_t size, Image& out, std::string* error) {
-    if (size > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-        if (error) *error = "cannot decode picture: too many bytes";
+// Up to `limit` bytes from the start of `file`; `whole` tells whether that was all of it.
+bool read_file_start(const std::string& file, std::size_t limit, std::vector<std::uint8_t>& bytes, bool* whole,
+                     std::string* error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        if (error) *error = "cannot be opened";
         return false;
     }
-    int w = 0, h = 0, n = 0;
-    if (stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &n)) {
-        if (std::string why = picture_size_refusal(w, h); !why.empty()) {
-            if (error) *error = why;
+    bytes.clear();
+    std::size_t got = 0;
+    while (got < limit) {
+        const std::size_t chunk = std::min<std::size_t>(limit - got, 1 << 20);
+        bytes.resize(got + chunk);
+        in.read(reinterpret_cast<char*>(bytes.data() + got), static_cast<std::streamsize>(chunk));
+        got += static_cast<std::size_t>(in.gcount());
+        if (in.bad()) {
+            if (error) *error = "cannot be read";
             return false;
         }
+        if (!in) break;
     }
-    unsigned char* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &n, 4);
-    return take_pixels(pixels, w, h, out, error);
+    bytes.resize(got);
+    *whole = got < limit || in.peek() == std::char_traits<char>::eof();
+    return true;
+}
+
+// The header of a picture file, read from its first bytes (further on only
+// for a JPEG whose frame lies past them).
+bool read_file_header(const std::string& file, PictureHeader& header, std::string* error) {
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t probe = kHeaderProbeBytes;; probe = std::min(probe * 4, kPictureFileMaxBytes)) {
+        bool whole = false;
+        if (!read_file_start(file, probe, bytes, &whole, error)) return false;
+        std::string why;
+        switch (read_picture_header(bytes.data(), bytes.size(), header, &why)) {
+            case HeaderRead::ok: return true;
+            case HeaderRead::refused:
+                if (error) *error = "cannot decode picture: " + why;
+                return false;
+            case HeaderRead::needs_more:
+                if (whole || probe == kPictureFileMaxBytes) {
+                    if (error) *error = "cannot decode picture: the file ends inside its header";
+                    return false;
+                }
+        }
+    }
+}
+}  // namespace
+
+namespace {
+// Empty when a picture of this header may be decoded, else why not.
+std::string picture_header_refusal(const PictureHeader& header, int max_side) {
+    if (std::string why = picture_size_refusal(header.width, header.height, max_side); !why.empty()) return why;
+    const std::size_t budget = picture_byte_budget();
+    if (picture_decode_bytes(header) <= budget) return {};
+    const std::size_t mib = std::size_t{1} << 20;
+    return std::to_string(header.width) + " x " + std::to_string(header.height) + " pixels of " +
+           std::to_string(header.channels) + " channels at " + std::to_string(header.bit_depth) + " bits needs " +
+           std::to_string((picture_decode_bytes(header) + mib - 1) / mib) + " MiB to decode, beyond the budget of " +
+           std::to_string(budget / mib) + " MiB";
+}
+}  // namespace
+
+bool decode_image_file(const std::string& file, Image& out, std::string* error, int max_side) {
+    std::vector<std::uint8_t> bytes;
+    bool whole = false;
+    std::string why;
+    if (!regular_file_at(file, &why) || !read_file_start(file, kPictureFileMaxBytes, bytes, &whole, &why)) {
+        if (error) *error = "the file " + why;
+        return false;
+    }
+    if (!whole) {
+        if (error) *error = "the file is larger than " + std::to_string(kPictureFileMaxBytes >> 20) + " MiB";
+        return false;
+    }
+    return decode_image_memory(bytes.data(), bytes.size(), out, error, max_side);
+}
+
+bool decode_image_memory(const std::uint8_t* data, std::size_t size, Image& out, std::string* error, int max_side) {
+    PictureHeader header;
+    std::string why;
+    switch (read_picture_header(data, size, header, &why)) {
+        case HeaderRead::ok: break;
+        case HeaderRead::refused:
+            if (error) *error = "cannot decode picture: " + why;
+            return false;
+        case HeaderRead::needs_more:
+            if (error) *error = "cannot decode picture: the file ends inside its header";
+            return false;
+    }
+    if (std::string refusal = picture_header_refusal(header, max_side); !refusal.empty()) {
+        if (error) *error = refusal;
+        return false;
+    }
+#ifdef __EMSCRIPTEN__
+    const bool ok = decode_with_stb(header, data, size, out, &why);
+#else
+    const bool ok = decode_with_system_libraries(header, data, size, out, &why);
+#endif
+    if (!ok) {
+        out = Image{};
+        if (error) *error = "cannot decode picture: " + why;
+    }
+    return ok;
 }
 
 Picture make_picture(std::string name, Image image) {
@@ -362,18 +457,15 @@ Picture AssetStore::picture(const std::string& relative_path, std::string* error
         return nullptr;
     }
     // The header alone: the size, and whether it is a picture at all.
-    int w = 0, h = 0, n = 0;
-    if (!stbi_info(file.c_str(), &w, &h, &n) || w <= 0 || h <= 0) {
-        if (error) *error = "picture file '" + relative_path + "': cannot decode picture: " + stbi_failure_reason();
-        return nullptr;
-    }
-    if (std::string why = picture_size_refusal(w, h); !why.empty()) {
+    PictureHeader header;
+    std::string why;
+    if (!read_file_header(file, header, &why) || !(why = picture_header_refusal(header, 0)).empty()) {
         if (error) *error = "picture file '" + relative_path + "': " + why;
         return nullptr;
     }
     auto p = std::make_shared<PictureAsset>();
     p->name = relative_path;
-    p->file = std::make_shared<PictureFile>(file, relative_path, where, w, h);
+    p->file = std::make_shared<PictureFile>(file, relative_path, where, header.width, header.height);
     p->revision = 1;
     pictures_[relative_path] = p;
     return p;

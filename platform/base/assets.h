@@ -51,6 +51,10 @@ public:
     std::shared_ptr<const Image> pixels();
     // Decodes without keeping the result: false with `error` filled.
     bool check(std::string* error);
+    // Where nothing draws (headless play): decodes once, the first time the
+    // picture would be drawn, without keeping the pixels, so that a file
+    // that does not decode fails and is reported as on a first draw.
+    void verify();
     // Pixels decoded elsewhere (by the browser), taken as if decoded here.
     void provide(Image image);
     // Forgets the decoded pixels; a later pixels() reads the file again.
@@ -80,6 +84,7 @@ private:
     std::string error_;
     mutable bool reported_ = false;
     bool arrival_failed_ = false;  // failed for want of the file: a later arrival mends it
+    bool verified_ = false;
 };
 
 // Threads that decode prefetched pictures; 0 (the default) decodes every
@@ -164,12 +169,20 @@ bool regular_file_at(const std::string& path, std::string* error);
 constexpr int kDefaultPictureMaxSide = 8192;
 void set_picture_max_side(int pixels);
 int picture_max_side();
+// The bytes one decode may hold (see picture_decode_bytes): enough for any
+// 8-bit picture within picture_max_side, and 512 MiB at the least, so that
+// at the default side 16-bit pictures of the full size are refused.
+std::size_t picture_byte_budget();
 // Empty when a picture of this declared size may be decoded, else why not.
-std::string picture_size_refusal(int width, int height);
+// `max_side` above 0 is a smaller limit for one use (a feed's icon).
+std::string picture_size_refusal(int width, int height, int max_side = 0);
 
-// Decodes a PNG/JPEG/... file; false with `error` filled on failure.
-bool decode_image_file(const std::string& file, Image& out, std::string* error);
-bool decode_image_memory(const std::uint8_t* data, std::size_t size, Image& out, std::string* error);
+// Decodes a PNG or JPEG file, false with `error` filled on failure. The
+// format is told by the signature; the header's size, channels and bit depth
+// are checked against picture_max_side (or the smaller `max_side` of this
+// use) and the byte budget before anything is allocated for the pixels.
+bool decode_image_file(const std::string& file, Image& out, std::string* error, int max_side = 0);
+bool decode_image_memory(const std::uint8_t* data, std::size_t size, Image& out, std::string* error, int max_side = 0);
 // A picture covering the whole image, pivot at the centre, 100 px per unit.
 Picture make_picture(std::string name, Image image);
 

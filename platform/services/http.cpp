@@ -37,7 +37,7 @@ HttpResponse classify_status(HttpResponse r) {
     return r;
 }
 
-PictureResponse picture_from_response(const HttpResponse& r) {
+PictureResponse picture_from_response(const HttpResponse& r, int max_side) {
     PictureResponse p;
     p.url = r.url;
     p.status = r.status;
@@ -46,7 +46,8 @@ PictureResponse picture_from_response(const HttpResponse& r) {
     if (!r.ok()) return p;
     Image image;
     std::string why;
-    if (!decode_image_memory(reinterpret_cast<const std::uint8_t*>(r.body.data()), r.body.size(), image, &why)) {
+    if (!decode_image_memory(reinterpret_cast<const std::uint8_t*>(r.body.data()), r.body.size(), image, &why,
+                             max_side)) {
         p.error = HttpError::decode;
         p.message = "picture from " + r.url + ": " + why;
         return p;
@@ -62,25 +63,25 @@ struct HttpClient::DecodedPictures {
     std::vector<std::pair<std::uint64_t, PictureResponse>> done;
 };
 
-Async<PictureResponse> HttpClient::get_picture(const std::string& url) {
+Async<PictureResponse> HttpClient::get_picture(const std::string& url, int max_side) {
     Async<PictureResponse> out;
     if (!decoded_) decoded_ = std::make_shared<DecodedPictures>();
     const std::uint64_t id = ++next_decode_;
     decoding_.emplace(id, out);
-    get_text(url).then([id, shared = decoded_](const HttpResponse& r) {
+    get_text(url).then([id, max_side, shared = decoded_](const HttpResponse& r) {
         if (!r.ok()) {
             std::lock_guard<std::mutex> lock(shared->mutex);
-            shared->done.emplace_back(id, picture_from_response(r));
+            shared->done.emplace_back(id, picture_from_response(r, max_side));
             return;
         }
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
         // A browser build without threads decodes in place.
-        PictureResponse p = picture_from_response(r);
+        PictureResponse p = picture_from_response(r, max_side);
         std::lock_guard<std::mutex> lock(shared->mutex);
         shared->done.emplace_back(id, std::move(p));
 #else
-        std::thread([shared, id, r] {
-            PictureResponse p = picture_from_response(r);
+        std::thread([shared, id, r, max_side] {
+            PictureResponse p = picture_from_response(r, max_side);
             std::lock_guard<std::mutex> lock(shared->mutex);
             shared->done.emplace_back(id, std::move(p));
         }).detach();

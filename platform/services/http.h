@@ -50,6 +50,12 @@ struct PictureResponse {
     bool ok() const { return error == HttpError::none; }
 };
 
+// The most a downloaded picture may have on a side: the largest a feed
+// shows is a whole-screen advertisement.
+constexpr int kRemotePictureMaxSide = 2048;
+// A game's or an advertisement's icon is shown at most a few hundred pixels across.
+constexpr int kIconPictureMaxSide = 512;
+
 struct HttpOptions {
     double connect_timeout_seconds = 10;
     double total_timeout_seconds = 30;  // the whole transfer, redirects included
@@ -63,9 +69,12 @@ public:
     virtual ~HttpClient() = default;
 
     virtual Async<HttpResponse> get_text(const std::string& url) = 0;
-    // The body decoded into a picture covering the whole image. Backends
-    // that decode pictures natively may override this.
-    virtual Async<PictureResponse> get_picture(const std::string& url);
+    // The body decoded into a picture covering the whole image, refused
+    // (error decode) when it declares more than `max_side` pixels a side:
+    // a downloaded picture is held to what its place can show (an icon
+    // passes kIconPictureMaxSide). Backends that decode pictures natively
+    // may override this.
+    virtual Async<PictureResponse> get_picture(const std::string& url, int max_side = kRemotePictureMaxSide);
 
     // Resolves what has finished. Called once a frame; returns at once.
     virtual void poll() = 0;
@@ -102,7 +111,7 @@ bool is_http_url(const std::string& url);
 // The error kind of a finished exchange: none for 2xx, else http_status.
 HttpResponse classify_status(HttpResponse r);
 // Turns a finished text response into a picture response.
-PictureResponse picture_from_response(const HttpResponse& r);
+PictureResponse picture_from_response(const HttpResponse& r, int max_side = kRemotePictureMaxSide);
 
 // Makes `client` the world's HttpClient and polls it once a frame (input
 // phase). Call once per world; returns the system id.

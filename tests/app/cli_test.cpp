@@ -52,21 +52,41 @@ TEST(Cli, CheckReportsAGoodSceneAndTheFirstErrorOfABadOne) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(Cli, CheckDecodesEveryPicture) {
-    // Loading reads a picture's size from its header; check must still find data that does not decode.
+TEST(Cli, CheckAndHeadlessPlayReportAPictureThatDoesNotDecodeAlike) {
+    // Loading reads a picture's size from its header; check must still find data that does not decode, and
+    // a headless play, which draws nothing, must report it as a window's first draw does: the same line at
+    // the same level. A file of another format (a 16-bit PGM whose pixels are cut short) is refused by its
+    // signature before any decoder sees it.
     const auto dir = test_temp_path("lk_cli_check_pictures");
     std::filesystem::create_directories(dir);
     std::ifstream good(LATCHKEY_SOURCE_DIR "/scenes/demo/art/arrow_left.png", std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(good)), {});
     std::ofstream(dir / "cut.png", std::ios::binary) << bytes.substr(0, 33);
-    std::ofstream(dir / "scene.json")
-        << R"({"nodes": {"name": "Canvas", "children": [{"name": "a", "components": [{"type": "Sprite", "picture": "cut.png"}]}]}})";
+    std::ofstream(dir / "grey.png", std::ios::binary) << "P5\n1000 1000\n65535\n" << std::string(10, 'x');
+    std::ofstream(dir / "scene.json") << R"({"nodes": {"name": "Canvas", "children": [
+        {"name": "a", "components": [{"type": "Sprite", "picture": "cut.png"}]},
+        {"name": "b", "components": [{"type": "Sprite", "picture": "arrow.png"}]}]}})";
+    std::ofstream(dir / "arrow.png", std::ios::binary) << bytes;
+    const std::string cut =
+        "/nodes/Canvas/a/components/Sprite/picture: picture file 'cut.png': cannot decode picture: ";
     const Outcome bad = run("check " + dir.string());
     EXPECT_EQ(bad.code, 3) << bad.output;
-    EXPECT_NE(
-        bad.output.find("/nodes/Canvas/a/components/Sprite/picture: picture file 'cut.png': cannot decode picture"),
-        std::string::npos)
-        << bad.output;
+    const std::size_t at = bad.output.find("error: " + cut);
+    ASSERT_NE(at, std::string::npos) << bad.output;
+    const std::string line = bad.output.substr(at + 7, bad.output.find('\n', at) - at - 7);
+    const Outcome play = run("play --headless --frames 3 --data-dir " + (dir / "data").string() + " " + dir.string());
+    EXPECT_EQ(play.code, 0) << play.output;
+    EXPECT_NE(play.output.find("[error] " + line + "\n"), std::string::npos) << line << "\n" << play.output;
+    EXPECT_EQ(play.output.find("arrow.png"), std::string::npos) << play.output;
+
+    std::ofstream(dir / "scene.json")
+        << R"({"nodes": {"name": "Canvas", "children": [{"name": "a", "components": [{"type": "Sprite", "picture": "grey.png"}]}]}})";
+    const Outcome other = run("check " + dir.string());
+    EXPECT_EQ(other.code, 3) << other.output;
+    EXPECT_NE(other.output.find("error: /nodes/Canvas/a/components/Sprite/picture: picture file 'grey.png': cannot "
+                                "decode picture: not a PNG or JPEG picture"),
+              std::string::npos)
+        << other.output;
     std::filesystem::remove_all(dir);
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/backend/headless/headless_device_services.h"
 #include "platform/backend/headless/headless_services.h"
+#include "platform/draw/draw_model.h"
+#include "platform/draw/drawn_pictures.h"
 #include "platform/engine/engine.h"
 #include "platform/scene/scene_loader.h"
 
@@ -10,7 +12,7 @@ namespace lk {
 HeadlessRunner::HeadlessRunner(PlatformKind platform, std::uint64_t seed)
     : HeadlessRunner(HeadlessOptions{platform, seed, "", true}) {}
 
-HeadlessRunner::HeadlessRunner(const HeadlessOptions& options) {
+HeadlessRunner::HeadlessRunner(const HeadlessOptions& options) : check_drawn_pictures_(options.check_drawn_pictures) {
     world_.set_platform(options.platform);
     world_.random().seed(options.seed);
     install_engine(world_);
@@ -35,6 +37,8 @@ void HeadlessRunner::load_text(const std::string& json_text, const std::string& 
 
 void HeadlessRunner::step_one() {
     world_.step(kFrameStep);
+    if (check_drawn_pictures_)
+        if (const DrawModel* d = draw_model(world_); d && d->frame_changed()) verify_drawn_pictures(d->draw_list());
     if (after_frame_) after_frame_();
 }
 

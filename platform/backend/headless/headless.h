@@ -22,6 +22,9 @@ struct HeadlessOptions {
     std::uint64_t seed = 1;
     std::string data_dir;  // empty: no persistent data folder
     bool http = true;
+    // Nothing draws this run: each picture file is decoded once when first
+    // drawn, so that one that does not decode is reported as in a window.
+    bool check_drawn_pictures = false;
 };
 
 class HeadlessRunner {
@@ -58,6 +61,7 @@ private:
     HeadlessDeviceServices* device_services_ = nullptr;
     double owed_ = 0;
     std::function<void()> after_frame_;
+    bool check_drawn_pictures_ = false;
     void step_one();
 };
 

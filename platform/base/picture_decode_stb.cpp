@@ -1,0 +1,131 @@
+// stb_image for PNG and JPEG alone: the browser build's decoder (see
+// picture_decoders.h). Its allocations are counted against the byte budget,
+// so a stream that inflates beyond what its header declared stops there.
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "platform/base/picture_decoders.h"
+
+namespace {
+// What the decode under way on this thread may still allocate.
+thread_local std::size_t stb_bytes_left = 0;
+
+// Each block carries its size ahead of it, so that a free gives it back.
+constexpr std::size_t kBlockHead = 16;
+
+void* stb_budget_malloc(std::size_t size) {
+    if (size > stb_bytes_left || size > stb_bytes_left - kBlockHead) return nullptr;
+    auto* block = static_cast<unsigned char*>(std::malloc(size + kBlockHead));
+    if (!block) return nullptr;
+    stb_bytes_left -= size + kBlockHead;
+    std::memcpy(block, &size, sizeof size);
+    return block + kBlockHead;
+}
+
+void stb_budget_free(void* p) {
+    if (!p) return;
+    auto* block = static_cast<unsigned char*>(p) - kBlockHead;
+    std::size_t size = 0;
+    std::memcpy(&size, block, sizeof size);
+    stb_bytes_left += size + kBlockHead;
+    std::free(block);
+}
+
+void* stb_budget_realloc(void* p, std::size_t size) {
+    if (!p) return stb_budget_malloc(size);
+    std::size_t old = 0;
+    std::memcpy(&old, static_cast<unsigned char*>(p) - kBlockHead, sizeof old);
+    void* grown = stb_budget_malloc(size);
+    if (!grown) return nullptr;
+    std::memcpy(grown, p, old < size ? old : size);
+    stb_budget_free(p);
+    return grown;
+}
+}  // namespace
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STBI_MAX_DIMENSIONS 65535
+#define STBI_MALLOC(size) stb_budget_malloc(size)
+#define STBI_REALLOC(p, size) stb_budget_realloc(p, size)
+#define STBI_FREE(p) stb_budget_free(p)
+#include <stb/stb_image.h>
+
+namespace lk {
+
+namespace {
+// Debian's stb_image (2.27) builds a Huffman table from its counts before it
+// checks them: counts adding up past 256 write beyond the table. Every table
+// of the file, in whichever segment, is checked here first.
+bool jpeg_tables_sound(const std::uint8_t* data, std::size_t size) {
+    std::size_t at = 2;
+    while (at + 4 <= size) {
+        if (data[at] != 0xff) {
+            // Entropy-coded data after a scan: on to the next marker.
+            ++at;
+            continue;
+        }
+        const std::uint8_t marker = data[at + 1];
+        if (marker == 0xff || marker == 0x00 || (marker >= 0xd0 && marker <= 0xd7)) {
+            ++at;
+            continue;
+        }
+        if (marker == 0xd9) return true;
+        const std::size_t length = std::size_t{data[at + 2]} << 8 | data[at + 3];
+        if (length < 2 || at + 2 + length > size) return true;  // the decoder reports it cut short
+        if (marker == 0xc4) {
+            std::size_t t = at + 4;
+            const std::size_t end = at + 2 + length;
+            while (t < end) {
+                if (t + 17 > end || (data[t] >> 4) > 1 || (data[t] & 15) > 3) return false;
+                std::size_t symbols = 0;
+                for (int i = 1; i <= 16; ++i) symbols += data[t + i];
+                if (symbols > 256) return false;
+                t += 17 + symbols;
+            }
+            if (t != end) return false;
+        }
+        at += 2 + length;
+    }
+    return true;
+}
+}  // namespace
+
+bool decode_with_stb(const PictureHeader& header, const std::uint8_t* data, std::size_t size, Image& out,
+                     std::string* error) {
+    if (size > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        if (error) *error = "too many bytes";
+        return false;
+    }
+    if (header.format == PictureFormat::jpeg && !jpeg_tables_sound(data, size)) {
+        if (error) *error = "damaged JPEG: bad Huffman table";
+        return false;
+    }
+    stb_bytes_left = picture_byte_budget();
+    int w = 0, h = 0, n = 0;
+    unsigned char* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &n, 4);
+    if (!pixels) {
+        if (error)
+            *error = std::string(header.format == PictureFormat::png ? "damaged PNG: " : "damaged JPEG: ") +
+                     stbi_failure_reason();
+        return false;
+    }
+    if (w != header.width || h != header.height) {
+        stbi_image_free(pixels);
+        if (error) *error = "two sizes";
+        return false;
+    }
+    out.width = w;
+    out.height = h;
+    out.rgba.assign(pixels, pixels + static_cast<std::size_t>(w) * h * 4);
+    stbi_image_free(pixels);
+    return true;
+}
+
+}  // namespace lk
