@@ -181,7 +181,7 @@ lk::Routine Android_Game_Popup::GoogleSheetGamesIcones() {
     if (available == 0) lk::log_warning("more-games popup: the account sheet lists no game");
     for (int i = 1; i <= available; ++i) {
         const std::vector<std::string> row = popup_jdata_arr[static_cast<std::size_t>(i)];
-        const lk::PictureResponse icon = co_await http->get_picture(promo::column(row, 5));
+        const lk::PictureResponse icon = co_await http->get_picture(promo::column(row, 5), lk::kIconPictureMaxSide);
         if (!icon.ok()) {
             lk::log_error("error_json_load");
             if (i == available && available < kItems) ::Global::popup_loaded = true;
@@ -225,7 +225,7 @@ lk::Routine Android_Game_Popup::GetGamesIcones() {
         lk::log_info(name);
         if (Global && static_cast<std::size_t>(i - 1) < Global->game_type.size())
             Global->game_type[static_cast<std::size_t>(i - 1)] = name;
-        const lk::PictureResponse icon = co_await http->get_picture(games[at].IconUrl);
+        const lk::PictureResponse icon = co_await http->get_picture(games[at].IconUrl, lk::kIconPictureMaxSide);
         // The list may have been replaced meanwhile only by this routine's own chain.
         if (at >= ::Global::Popup_allGames.size()) co_return;
         const bool loaded_now = i == available && (icon.ok() || available < kItems);

@@ -73,7 +73,7 @@ lk::Routine Random_Bta::GoogleSheetGamesIcones() {
     const std::vector<std::string> row = ::Global::my_bta_ad_arr[static_cast<std::size_t>(bta_num)];
     const lk::NodeRef target = current_bta_mc;
 
-    const lk::PictureResponse icon = co_await http->get_picture(promo::column(row, 3));
+    const lk::PictureResponse icon = co_await http->get_picture(promo::column(row, 3), lk::kIconPictureMaxSide);
     lk::Node* slot = target.get();
     if (!icon.ok()) {
         lk::log_error("error_json_load");

@@ -60,10 +60,15 @@ void* stb_budget_realloc(void* p, std::size_t size) {
 namespace lk {
 
 namespace {
-// Debian's stb_image (2.27) builds a Huffman table from its counts before it
-// checks them: counts adding up past 256 write beyond the table. Every table
-// of the file, in whichever segment, is checked here first.
+// Debian's stb_image (2.27) trusts a JPEG's Huffman tables further than it
+// should: it builds a table from its counts before checking them (counts
+// adding up past 256 write beyond the table), reads what a segment lacks at
+// the end of the file as zeros, and decodes a scan with a table that was
+// never defined (reading past its limits). Every segment of the file is
+// checked here first.
 bool jpeg_tables_sound(const std::uint8_t* data, std::size_t size) {
+    bool defined[2][4] = {};  // DC, AC
+    bool progressive = false;
     std::size_t at = 2;
     while (at + 4 <= size) {
         if (data[at] != 0xff) {
@@ -78,20 +83,35 @@ bool jpeg_tables_sound(const std::uint8_t* data, std::size_t size) {
         }
         if (marker == 0xd9) return true;
         const std::size_t length = std::size_t{data[at + 2]} << 8 | data[at + 3];
-        if (length < 2 || at + 2 + length > size) return true;  // the decoder reports it cut short
+        if (length < 2 || at + 2 + length > size) return false;
+        const std::size_t body = at + 4, end = at + 2 + length;
+        if (marker == 0xc2) progressive = true;
         if (marker == 0xc4) {
-            std::size_t t = at + 4;
-            const std::size_t end = at + 2 + length;
-            while (t < end) {
+            for (std::size_t t = body; t < end;) {
                 if (t + 17 > end || (data[t] >> 4) > 1 || (data[t] & 15) > 3) return false;
                 std::size_t symbols = 0;
                 for (int i = 1; i <= 16; ++i) symbols += data[t + i];
-                if (symbols > 256) return false;
+                if (symbols > 256 || t + 17 + symbols > end) return false;
+                defined[data[t] >> 4][data[t] & 15] = true;
                 t += 17 + symbols;
             }
-            if (t != end) return false;
         }
-        at += 2 + length;
+        if (marker == 0xda) {
+            const std::size_t components = body < end ? data[body] : 0;
+            if (components < 1 || components > 4 || body + 1 + 2 * components + 3 != end) return false;
+            const std::uint8_t first = data[body + 1 + 2 * components];
+            const std::uint8_t refining = data[body + 3 + 2 * components] >> 4;
+            // A DC scan codes with the DC tables (not when it refines), any
+            // other with the AC ones; a sequential scan with both.
+            const bool dc = !progressive || (first == 0 && refining == 0);
+            const bool ac = !progressive || first > 0;
+            for (std::size_t c = 0; c < components; ++c) {
+                const std::uint8_t tables = data[body + 2 + 2 * c];
+                if ((tables >> 4) > 3 || (tables & 15) > 3) return false;
+                if ((dc && !defined[0][tables >> 4]) || (ac && !defined[1][tables & 15])) return false;
+            }
+        }
+        at = end;
     }
     return true;
 }

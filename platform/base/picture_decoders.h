@@ -2,12 +2,17 @@
 // whose header read_picture_header accepted and the size checks passed, and
 // delivers RGBA8 of exactly that size, or false with `error` filled.
 //
-// The desktop build decodes with the system's libpng and libjpeg-turbo: they
-// are fuzzed without pause by their makers, the JPEG one runs SIMD code, and
-// both decode row by row into the delivered pixels. The browser build has no
-// such libraries (the toolchain's ports need the network), and decodes with
-// stb_image built for PNG and JPEG alone, every allocation it makes counted
-// against the byte budget; the fuzz target runs both.
+// The desktop build decodes with the system's libpng and libjpeg-turbo:
+// fuzzed without pause by their makers, they check what stb_image trusts (a
+// three-minute run of the fuzz target found stb_image writing past its
+// Huffman tables and decoding with tables never defined; nothing through
+// them), and they decode row by row into the delivered pixels. The price, on the
+// demo's pictures: PNG a third slower (106 ms against 79 ms for 222 files),
+// JPEG a third faster (17 ms against 25 ms for 6). The browser build has no
+// such libraries (the toolchain's ports need the network) and keeps
+// stb_image, built for PNG and JPEG alone (6.7 KB less code than with every
+// format), its allocations counted against the byte budget and the JPEG
+// segments it mishandles refused before it runs; the fuzz target runs both.
 #pragma once
 
 #include <cstddef>

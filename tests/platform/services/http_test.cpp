@@ -304,6 +304,13 @@ TEST_F(Http, PictureDownloads) {
     EXPECT_EQ(missing.error, HttpError::http_status);
     EXPECT_EQ(missing.status, 404);
     EXPECT_FALSE(missing.picture);
+
+    // A picture larger than its place may show is refused from its header.
+    const lk::PictureResponse small = wait(http().get_picture(url("/pic.png"), 2));
+    EXPECT_EQ(small.error, HttpError::decode);
+    EXPECT_EQ(small.message,
+              "picture from " + url("/pic.png") + ": 3 x 2 pixels is beyond the limit of 2 x 2 for this use");
+    EXPECT_FALSE(small.picture);
 }
 
 // A component's routine waits for a text and then a picture.
