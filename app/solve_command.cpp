@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/game_registry.h"
-#include "app/solve/puzzle_space.h"
 #include "app/solve/room_walk.h"
+#include "app/solve/solver.h"
 #include "platform/base/assets.h"
 #include "platform/base/files.h"
 #include "platform/scene/node.h"

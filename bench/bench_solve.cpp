@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/game_registry.h"
-#include "app/solve/puzzle_space.h"
+#include "app/solve/solver.h"
 #include "platform/base/assets.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene_loader.h"

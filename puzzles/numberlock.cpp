@@ -313,12 +313,11 @@ void NumberLock::check_fun() {
     lk::log_info(s);
     if (::Global::current_zoom == 101) sum_rule_101();
     if (s == answer || skip_val) {
-        if (clue_seen()) {
+        if (clue_rule_passes(true)) {
             succeed("sucessss...zoom..." + std::to_string(::Global::current_zoom));
             return;
         }
         val_get_arr.clear();
-        lk::log_error("Please Watch Hint...." + std::to_string(::Global::current_zoom));
         skip_requested_ = false;
     }
     ::Global::mouse_enabled = true;

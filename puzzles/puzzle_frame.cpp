@@ -46,7 +46,7 @@ void PuzzleFrame::report_to_overlay() {
     Global->test_fun(std::to_string(::Global::current_zoom), clue_seen(), iobj_remove, saw_another_hint);
 }
 
-bool PuzzleFrame::skip_offered() const { return Skip && (seen_val == 0 || clue_seen()); }
+bool PuzzleFrame::skip_offered() const { return Skip && (!needs_clue() || clue_seen()); }
 
 void PuzzleFrame::on_enable() {
     take_global();
@@ -123,7 +123,7 @@ void PuzzleFrame::release_gate() {
 }
 
 bool PuzzleFrame::clue_rule_passes(bool hint_error) const {
-    if (seen_val == 0 || clue_seen()) return true;
+    if (!needs_clue() || clue_seen()) return true;
     if (hint_error) lk::log_error("Please Watch Hint...." + std::to_string(::Global::current_zoom));
     else lk::log_info("hint_false");
     return false;

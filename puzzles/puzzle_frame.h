@@ -68,6 +68,9 @@ public:
     void open_fun();
     virtual void move_enab_fun();
 
+    // Whether the puzzle completes, and offers its skip, only once the
+    // view's clue is seen (default: seen_val is not 0).
+    virtual bool needs_clue() const { return seen_val != 0; }
     // The view's clue (seen_arr entry current_zoom).
     static bool clue_seen();
     // The open view's entry n of code_arr.
@@ -107,9 +110,6 @@ protected:
     void on_destroy() override;
 
     // --- hooks
-    // The skip button is offered on activation (default: Skip and the clue
-    // rule of seen_val).
-    virtual bool skip_offered() const;
     virtual double skip_check_delay() const { return 0.1; }
     // The named operation skip_fun schedules.
     virtual const char* check_method() const { return "check_fun"; }
@@ -154,8 +154,8 @@ protected:
     static bool is_skip(const lk::Node* n) { return n && n->name() == "skip"; }
     // The frame's answer to a press of "skip".
     void skip_press();
-    // The clue rule before success: passes when seen_val is 0 or the clue
-    // is seen; otherwise logs "hint_false" or, with `hint_error`, the error
+    // The clue rule before success: passes when the puzzle does not need
+    // the clue or the clue is seen; otherwise logs "hint_false" or, with `hint_error`, the error
     // "Please Watch Hint...." + the view number.
     bool clue_rule_passes(bool hint_error) const;
     // The success steps from the log line `log_line` to open_fun, for every
@@ -171,6 +171,8 @@ protected:
 
 private:
     enum class GateHold { none, skip, closing };
+    // The skip button is offered on activation: Skip and the clue rule.
+    bool skip_offered() const;
     void run_check();
     void hold_gate(GateHold why);
     void release_gate();

@@ -16,6 +16,8 @@ class rot_puzzle : public PuzzleFrame {
 public:
     static constexpr float kTurnTime = 0.2f;
 
+    rot_puzzle() { seen_val = 1; }  // the entry counts only once the clue is seen
+
     std::string answer;
     lk::NodeRef round_mc;
     lk::NodeRef mclip;

@@ -190,11 +190,8 @@ bool Swap_All_in_One::solved(int count) const {
 }
 
 bool Swap_All_in_One::complete_solved() {
-    if (self_puzzle || clue_seen()) {
-        move = true;
-        succeed("sucesss");
-        return true;
-    }
-    lk::log_error("Please Watch Hint...." + std::to_string(::Global::current_zoom));
-    return false;
+    if (!clue_rule_passes(true)) return false;
+    move = true;
+    succeed("sucesss");
+    return true;
 }

@@ -52,6 +52,7 @@ public:
     void read_configuration() override;
     int tested_count() const override;
     bool solved(int count) const override;
+    bool needs_clue() const override { return !self_puzzle; }
     bool follows_table() const override { return path_available; }
 
     static void describe(lk::Fields<Swap_All_in_One>& f);
@@ -59,7 +60,6 @@ public:
 protected:
     void start() override;
 
-    bool skip_offered() const override { return Skip && (self_puzzle || clue_seen()); }
     bool interstitial_after_open() const override { return true; }
 
     bool correct(int k, const BoardValues& board, int tested) const override;

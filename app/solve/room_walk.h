@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/solve/puzzle_space.h"
+#include "puzzles/solve/puzzle_space.h"
 
 namespace solve {
 

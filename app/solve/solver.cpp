@@ -1,10 +1,10 @@
+#include "app/solve/solver.h"
+
 #include <chrono>
 #include <deque>
 #include <queue>
 #include <unordered_map>
 #include <utility>
-
-#include "app/solve/puzzle_space.h"
 
 namespace solve {
 

@@ -1,9 +1,9 @@
 // The button move board as a state space, on Btn_Move's own network and
 // targets: a state is the hole of each token, one byte each.
-#include "app/solve/spaces.h"
 #include "platform/scene/node.h"
 #include "puzzles/btn_move.h"
 #include "puzzles/pieces.h"
+#include "puzzles/solve/puzzle_space.h"
 
 namespace solve {
 
@@ -103,15 +103,12 @@ private:
     std::array<const lk::Node*, kDirections + 1> buttons_{};
 };
 
-}  // namespace
-
-std::unique_ptr<PuzzleSpace> btn_move_space(lk::Component& component, std::string& error) {
-    const auto* puzzle = dynamic_cast<const Btn_Move*>(&component);
-    if (!puzzle) {
-        error = "not a Btn_Move";
-        return nullptr;
-    }
-    return std::make_unique<BtnMoveSpace>(*puzzle);
+std::unique_ptr<PuzzleSpace> btn_move_space(const Btn_Move& puzzle, std::string& /*error*/) {
+    return std::make_unique<BtnMoveSpace>(puzzle);
 }
+
+const SpaceOf<Btn_Move> registered(btn_move_space);
+
+}  // namespace
 
 }  // namespace solve

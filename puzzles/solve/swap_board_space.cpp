@@ -6,10 +6,10 @@
 #include <map>
 #include <set>
 
-#include "app/solve/spaces.h"
 #include "platform/scene/node.h"
 #include "puzzles/move_puzzle.h"
 #include "puzzles/picture_swap.h"
+#include "puzzles/solve/puzzle_space.h"
 #include "puzzles/swap_all_in_one.h"
 #include "puzzles/swap_move.h"
 #include "puzzles/swap_variants.h"
@@ -383,14 +383,8 @@ void mark_multi_empty(BoardShape& shape, const lk::Node& board, int pieces) {
     }
 }
 
-}  // namespace
-
-std::unique_ptr<PuzzleSpace> board_space(lk::Component& component, std::string& error) {
-    auto* board = dynamic_cast<SwapBoard*>(&component);
-    if (!board) {
-        error = "not a swap board";
-        return nullptr;
-    }
+std::unique_ptr<PuzzleSpace> board_space(SwapBoard& swap_board, std::string& error) {
+    SwapBoard* board = &swap_board;
     board->read_configuration();
     const lk::Node& node = board->node();
     BoardShape shape;
@@ -418,7 +412,7 @@ std::unique_ptr<PuzzleSpace> board_space(lk::Component& component, std::string& 
             shape.buttons = sm->total_buttons;
         }
     } else {
-        error = "the solver does not know the board kind " + component.type_name();
+        error = "the solver does not know the board kind " + board->type_name();
         return nullptr;
     }
     if (shape.nodes > 255) {
@@ -437,5 +431,16 @@ std::unique_ptr<PuzzleSpace> board_space(lk::Component& component, std::string& 
     if (board->rules().mode == SwapBoard::Mode::multi_empty && shape.piece.empty()) mark_multi_empty(shape, node, 0);
     return std::make_unique<BoardSpace>(*board, std::move(shape));
 }
+
+// Every board kind is a SwapBoard with its shape read above.
+const SpaceOf<Swap_All_in_One> all_in_one(board_space);
+const SpaceOf<backup_Swap_Puzzle1> swap_puzzle(board_space);
+const SpaceOf<backup_empty1> single_empty(board_space);
+const SpaceOf<backup_swap_empty1> multi_empty(board_space);
+const SpaceOf<Swap_Move> swap_move(board_space);
+const SpaceOf<Swap_Puzzle_No_crop> picture(board_space);
+const SpaceOf<move_puzzle1> rings(board_space);
+
+}  // namespace
 
 }  // namespace solve

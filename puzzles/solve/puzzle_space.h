@@ -1,17 +1,23 @@
 // A puzzle as a state space: its start, its moves and its solved test, built
 // from the puzzle's scene nodes and fields with the rules the running
-// component uses. `solve` searches it breadth-first for a shortest solution.
+// component uses. Each puzzle kind's space sits in this folder beside the
+// kind and registers its builder there (SpaceOf); only the desktop tools
+// (latchkey solve, its tests and benchmarks) link them.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <typeindex>
 #include <vector>
 
 namespace lk {
+class Component;
 class Node;
-}
+}  // namespace lk
 
 namespace solve {
 
@@ -59,31 +65,31 @@ public:
     virtual int lower_bound(const std::string& /*state*/) const { return 0; }
 };
 
-enum class Verdict { solvable, unsolvable, undecided };
+using SpaceBuilder = std::function<std::unique_ptr<PuzzleSpace>(lk::Component&, std::string&)>;
 
-struct Result {
-    Verdict verdict = Verdict::undecided;
-    std::vector<int> moves;  // a shortest solution
-    std::size_t states = 0;  // states explored
-    double seconds = 0;
-    std::string reason;  // unsolvable or undecided: why
+// Registers the builder of the spaces of components whose type is exactly
+// `kind`; a kind registers once.
+void register_space(std::type_index kind, SpaceBuilder build);
+
+// The space of a puzzle component, or null with `error` set when its kind
+// has no space or its nodes cannot make one. A builder may read the
+// component's configuration into its run-time tables, as its set-up would.
+std::unique_ptr<PuzzleSpace> build_space(lk::Component& component, std::string& error);
+
+// A kind's registration, beside its space:
+//   const solve::SpaceOf<NumberLock> registered(numberlock_space);
+// The builder takes the kind or a base of it (one builder may serve a family).
+template <class Kind>
+struct SpaceOf {
+    template <class Base>
+    requires std::is_base_of_v<std::remove_const_t<Base>, Kind>
+    explicit SpaceOf(std::unique_ptr<PuzzleSpace> (*build)(Base&, std::string&)) {
+        register_space(typeid(Kind),
+                       [build](lk::Component& c, std::string& error) { return build(static_cast<Base&>(c), error); });
+    }
 };
 
-// Breadth-first over canonical states, at most `state_cap` of them.
-Result solve(const PuzzleSpace& space, std::size_t state_cap);
-
-// A puzzle found in a scene: which component on which node, in which view.
-struct FoundPuzzle {
-    std::string kind;  // the component type
-    std::string node_path;
-    int view = 0;  // the close-up view it sits in ("zoom" + n), 0 when none
-    std::unique_ptr<PuzzleSpace> space;
-    std::string setup_error;  // set when no space could be built
-    bool needs_clue = true;   // completes only once the view's clue is seen
-};
-
-// Every puzzle component under `root`, in tree order. The spaces read the
-// components' configuration into their run-time tables, as their set-up does.
-std::vector<FoundPuzzle> find_puzzles(lk::Node& root);
+// The path of a node from the scene root, as scripts name it.
+std::string scene_path(const lk::Node& n);
 
 }  // namespace solve

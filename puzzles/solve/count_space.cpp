@@ -1,50 +1,15 @@
-// The two counting grids as state spaces, on count_puzzle's and
-// Count_Equal_Swap's own sums and swap rule: a state is the place of each
-// tile (the tile that started there, 1 ... 9), one byte each.
-#include "app/solve/spaces.h"
+// The count grid as a state space, on count_puzzle's own sums: a state is
+// the number on each place, one byte each.
 #include "platform/scene/node.h"
-#include "puzzles/count_equal_swap.h"
 #include "puzzles/count_puzzle.h"
 #include "puzzles/pieces.h"
+#include "puzzles/solve/puzzle_space.h"
+#include "puzzles/solve/space_parts.h"
 #include "room/property.h"
 
 namespace solve {
 
 namespace {
-
-constexpr int kTiles = 9;
-
-std::string identity() {
-    std::string s;
-    for (int i = 1; i <= kTiles; ++i) s += static_cast<char>(i);
-    return s;
-}
-
-// Swapping tiles a and b: each takes the other's place.
-std::string swapped(const std::string& state, int a, int b) {
-    std::string next = state;
-    std::swap(next[static_cast<std::size_t>(a - 1)], next[static_cast<std::size_t>(b - 1)]);
-    return next;
-}
-
-// The moves of both grids: tap tile a, then tile b (a != b).
-struct Pair {
-    int a, b;
-};
-std::vector<Pair> ordered_pairs(bool both_ways) {
-    std::vector<Pair> out;
-    for (int a = 1; a <= kTiles; ++a)
-        for (int b = 1; b <= kTiles; ++b)
-            if (a != b && (both_ways || a < b)) out.push_back({a, b});
-    return out;
-}
-
-std::string missing_tiles(const std::array<const lk::Node*, kTiles + 1>& tiles) {
-    std::string missing;
-    for (int i = 1; i <= kTiles; ++i)
-        if (!tiles[static_cast<std::size_t>(i)]) missing += (missing.empty() ? "b" : ", b") + std::to_string(i);
-    return missing;
-}
 
 // ---- count_puzzle: any two tiles swap places; the middle row and column
 // sum. A state is the number on each place (tiles of one number, like places
@@ -146,73 +111,12 @@ private:
     std::array<int, kTiles + 1> numbers_{};
 };
 
-// ---- Count_Equal_Swap: neighbours swap; every row and column sums to 15.
-// Here entry i of a state is tile i's slot; tile i bears the number i.
-class CountEqualSwapSpace : public PuzzleSpace {
-public:
-    explicit CountEqualSwapSpace(const Count_Equal_Swap& puzzle) : puzzle_(puzzle), moves_(ordered_pairs(true)) {
-        for (int i = 1; i <= kTiles; ++i) tiles_[static_cast<std::size_t>(i)] = pieces::numbered(puzzle.node(), "b", i);
-    }
+std::unique_ptr<PuzzleSpace> count_space(const count_puzzle& puzzle, std::string& /*error*/) {
+    return std::make_unique<CountSpace>(puzzle);
+}
 
-    std::string start() const override { return identity(); }
-
-    bool solved(const std::string& state) const override {
-        std::array<int, 10> by_slot{};
-        by_slot[0] = 20;
-        for (int i = 1; i <= kTiles; ++i) by_slot[static_cast<std::size_t>(state[static_cast<std::size_t>(i - 1)])] = i;
-        return Count_Equal_Swap::lines_equal(by_slot);
-    }
-
-    int move_count() const override { return static_cast<int>(moves_.size()); }
-
-    std::optional<std::string> apply(const std::string& state, int m) const override {
-        const Pair& p = moves_[static_cast<std::size_t>(m)];
-        if (!puzzle_.may_swap(state[static_cast<std::size_t>(p.a - 1)], state[static_cast<std::size_t>(p.b - 1)]))
-            return std::nullopt;
-        return swapped(state, p.a, p.b);
-    }
-
-    Move move(int m) const override {
-        const lk::Node& a = *tiles_[static_cast<std::size_t>(moves_[static_cast<std::size_t>(m)].a)];
-        const lk::Node& b = *tiles_[static_cast<std::size_t>(moves_[static_cast<std::size_t>(m)].b)];
-        return {"swap " + a.name() + " " + b.name(), {scene_path(a), scene_path(b)}, 0.1, 0.5};
-    }
-
-    std::string unsolvable_reason() const override {
-        if (const std::string missing = missing_tiles(tiles_); !missing.empty())
-            return "the grid has no tile " + missing;
-        return {};
-    }
-
-    std::string exhausted_reason() const override {
-        return "no arrangement the swaps reach makes every row and column add up to " +
-               std::to_string(Count_Equal_Swap::kLineSum);
-    }
-
-private:
-    const Count_Equal_Swap& puzzle_;
-    std::vector<Pair> moves_;
-    std::array<const lk::Node*, kTiles + 1> tiles_{};
-};
+const SpaceOf<count_puzzle> registered(count_space);
 
 }  // namespace
-
-std::unique_ptr<PuzzleSpace> count_space(lk::Component& component, std::string& error) {
-    const auto* puzzle = dynamic_cast<const count_puzzle*>(&component);
-    if (!puzzle) {
-        error = "not a count_puzzle";
-        return nullptr;
-    }
-    return std::make_unique<CountSpace>(*puzzle);
-}
-
-std::unique_ptr<PuzzleSpace> count_equal_swap_space(lk::Component& component, std::string& error) {
-    const auto* puzzle = dynamic_cast<const Count_Equal_Swap*>(&component);
-    if (!puzzle) {
-        error = "not a Count_Equal_Swap";
-        return nullptr;
-    }
-    return std::make_unique<CountEqualSwapSpace>(*puzzle);
-}
 
 }  // namespace solve

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <sstream>
 
-#include "app/solve/spaces.h"
 #include "platform/base/math.h"
 #include "platform/scene/node.h"
 #include "puzzles/numberlock.h"
+#include "puzzles/solve/puzzle_space.h"
 #include "room/property.h"
 
 namespace solve {
@@ -189,19 +189,16 @@ private:
     std::vector<Button> buttons_;
 };
 
-}  // namespace
-
-std::unique_ptr<PuzzleSpace> numberlock_space(lk::Component& component, std::string& error) {
-    const auto* lock = dynamic_cast<const NumberLock*>(&component);
-    if (!lock) {
-        error = "not a NumberLock";
-        return nullptr;
-    }
-    if (lock->node().child_count() <= static_cast<std::size_t>(lock->first_button())) {
+std::unique_ptr<PuzzleSpace> numberlock_space(const NumberLock& lock, std::string& error) {
+    if (lock.node().child_count() <= static_cast<std::size_t>(lock.first_button())) {
         error = "the lock has no buttons";
         return nullptr;
     }
-    return std::make_unique<NumberLockSpace>(*lock);
+    return std::make_unique<NumberLockSpace>(lock);
 }
+
+const SpaceOf<NumberLock> registered(numberlock_space);
+
+}  // namespace
 
 }  // namespace solve
