@@ -369,6 +369,31 @@ TEST(Solve, TheGallerysPuzzlesWithTheirFewestMoves) {
     EXPECT_EQ(seen.size(), fewest.size());
 }
 
+// Every puzzle kind the game registers has its space, found by its type,
+// and says whether it needs the view's clue.
+TEST(Solve, EveryRegisteredPuzzleKindHasASpaceAndItsClueRule) {
+    register_all_components(lk::component_registry());
+    const std::set<std::string> needs_clue = {"NumberLock", "rot_puzzle", "Rotate_Colour", "Swap_All_in_One"};
+    std::size_t kinds = 0;
+    for (const std::string& name : lk::component_registry().names()) {
+        for (const char* fields : {"", R"(, "self_puzzle": true)"}) {
+            const bool self = *fields != '\0';
+            if (self && name != "Swap_All_in_One") continue;
+            SCOPED_TRACE(name + fields);
+            lk::AssetStore assets(".");
+            const auto root = lk::build_scene(board_scene(R"({"type": ")" + name + "\"" + fields + "}", ""),
+                                              lk::component_registry(), assets);
+            const auto puzzles = solve::find_puzzles(*root);
+            if (puzzles.empty()) continue;  // not a puzzle
+            ASSERT_EQ(puzzles.size(), 1u);
+            if (!self) ++kinds;
+            EXPECT_EQ(puzzles[0].setup_error.find("does not know"), std::string::npos) << puzzles[0].setup_error;
+            EXPECT_EQ(puzzles[0].needs_clue, needs_clue.count(name) == 1 && !self);
+        }
+    }
+    EXPECT_GE(kinds, 15u);
+}
+
 struct Outcome {
     int code = -1;
     std::string output;
