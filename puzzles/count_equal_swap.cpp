@@ -150,14 +150,7 @@ void Count_Equal_Swap::check_fun() {
 void Count_Equal_Swap::reset_puzzle() {
     move1_.kill();
     move2_.kill();
-    for (int i = 1; i <= total_objects; ++i) {
-        lk::Node* t = tile(i);
-        Property* p = pieces::bag(t);
-        if (!p) continue;
-        pieces::put_back(*t);
-        p->val = i;
-        pieces::set_sort(*t, p->sort_order);
-    }
+    pieces::restart_numbered(node(), "b", total_objects, true);
     scale_Sequence.kill();
     clear_selection();
 }

@@ -80,13 +80,7 @@ void count_puzzle::check_fun() {
 void count_puzzle::reset_puzzle() {
     move1_.kill();
     move2_.kill();
-    for (int i = 1; i <= total_objects; ++i) {
-        lk::Node* t = tile(i);
-        Property* p = pieces::bag(t);
-        if (!p) continue;
-        pieces::put_back(*t);
-        p->val = i;
-    }
+    pieces::restart_numbered(node(), "b", total_objects, false);
     scale_Sequence.kill();
     mclip1 = lk::NodeRef();
     mclip2 = lk::NodeRef();

@@ -60,6 +60,17 @@ void put_back(lk::Node& n) {
     }
 }
 
+void restart_numbered(const lk::Node& parent, const std::string& prefix, int count, bool sorting) {
+    for (int i = 1; i <= count; ++i) {
+        lk::Node* n = numbered(parent, prefix, i);
+        Property* p = bag(n);
+        if (!p) continue;
+        put_back(*n);
+        p->val = i;
+        if (sorting) set_sort(*n, p->sort_order);
+    }
+}
+
 lk::Sequence pulse(lk::Component& owner, lk::Node& n, lk::Vec3 base) {
     lk::Sequence s = lk::make_sequence(owner);
     s.append(lk::tween_local_scale(n, {1.15f * base.x, 1.15f * base.y, base.z}, 0.5f))

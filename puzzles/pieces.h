@@ -31,6 +31,10 @@ void restore_sort(lk::Node& n);
 void restore_scale(lk::Node& n);
 // Recorded place and scale both.
 void put_back(lk::Node& n);
+// Pieces prefix1 ... prefixN as the puzzle started: each put back, piece i
+// in slot i (bag val i); with `sorting`, at its recorded drawing order too.
+// Pieces without a bag are left alone.
+void restart_numbered(const lk::Node& parent, const std::string& prefix, int count, bool sorting);
 
 // The selection pulse: to 115 % of `base` in x and y over 0.5 s and back,
 // an endless yoyo kept when it finishes, owned by `owner`.

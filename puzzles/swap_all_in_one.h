@@ -40,8 +40,6 @@ public:
     std::vector<int> answer_arr;
 
     void click_fun() { swap_click(); }
-    void single_empty_click_fun() { single_empty_click(); }
-    void multi_empty_click_fun() { multi_empty_click(); }
 
     int board_size() const { return static_cast<int>(path_arr.size()); }
     // The board's size comes from path_arr: it must list every piece, and

@@ -100,21 +100,20 @@ void Click_fun::on_pointer_up() {
     g->SaveGame();
 }
 
-void Click_fun::scroll_button(::Global& g, const char* method, const char* missing) {
+void Click_fun::scroll_button(::Global& g, void (::Global::*press)()) {
     lk::tween_local_scale(node(), {1, 1, 1}, 0);
     g.Play_Sound("Clk_snd");
-    room::call_if_built(g, method, missing);
+    (g.*press)();
 }
 
 void Click_fun::dispatch(::Global& g) {
     const std::string& name = node().name();
     if (name == "ipanel_down") {
-        scroll_button(g, "down_arw_fun",
-                      "ipanel_down: the inventory scroll (down_arw_fun) is not part of this build yet");
+        scroll_button(g, &::Global::down_arw_fun);
     } else if (name == "ipanel_up") {
-        scroll_button(g, "up_arw_fun", "ipanel_up: the inventory scroll (up_arw_fun) is not part of this build yet");
+        scroll_button(g, &::Global::up_arw_fun);
     } else if (name == "pop_up_btn") {
-        scroll_button(g, "popup_open", "pop_up_btn: the more-games popup (popup_open) is not part of this build yet");
+        scroll_button(g, &::Global::popup_open);
     } else if (ClickTarget* lock = parent_lock()) {
         lock->click_fun(node());
     } else if (name == "zoom_close") {

@@ -51,7 +51,7 @@ private:
     // release can no longer do so.
     void release_held_gate(const char* why);
     void dispatch(::Global& g);
-    void scroll_button(::Global& g, const char* method, const char* missing);
+    void scroll_button(::Global& g, void (::Global::*press)());
     void zoom_close(::Global& g);
     void sound_button();
     void open_link(const std::string& url, const char* what);

@@ -69,11 +69,6 @@ void disable_collider(lk::Node& node) {
     if (auto* c = node.get<lk::BoxCollider2D>()) c->set_enabled(false);
 }
 
-void call_if_built(lk::Component& target, const char* method, const std::string& missing) {
-    if (target.component_class().method(method)) target.call_method(method);
-    else lk::log_info(missing);
-}
-
 std::string num_text(float v) {
     // As a stream writes a float: six significant digits.
     char buf[32];

@@ -43,10 +43,6 @@ void mark_seen(Global& g, const std::string& list, const char* who);
 // Switches the node's own box collider off, when it has one.
 void disable_collider(lk::Node& node);
 
-// Calls `method` of `target` when its class offers it; otherwise logs one
-// info line saying what is missing from this build.
-void call_if_built(lk::Component& target, const char* method, const std::string& missing);
-
 // Number text for log lines: "100", "0.5", "-1.25".
 std::string num_text(float v);
 
