@@ -71,13 +71,7 @@ void Count_Equal_Swap::spin_neighbours() {
         for (int i = 1; i <= total_objects; ++i) {
             lk::Node* t = tile(i);
             const Property* p = pieces::bag(t);
-            if (!p || p->val != slot) continue;
-            const int a = lk::round_half_even(static_cast<double>(t->world_rotation()) + 180);
-            // The angles are the tile's own on screen; a turned parent's share comes off.
-            const float parent = t->parent() ? t->parent()->world_rotation() : 0.0f;
-            lk::make_sequence(*this)
-                .append(lk::tween_local_rotation(*t, {0, 0, static_cast<float>(a) - parent}, 0.2f))
-                .append(lk::tween_local_rotation(*t, {0, 0, static_cast<float>(a - 180) - parent}, 0.5f));
+            if (p && p->val == slot) pieces::hint_turn(*this, *t, 0.2f, 0.5f);
         }
     }
 }

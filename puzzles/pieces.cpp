@@ -80,6 +80,15 @@ lk::Sequence pulse(lk::Component& owner, lk::Node& n, lk::Vec3 base) {
     return s;
 }
 
+void hint_turn(lk::Component& owner, lk::Node& n, float turn, float back) {
+    const Property* p = bag(&n);
+    if (!p) return;
+    const lk::Vec3 rest = p->rotation;
+    lk::make_sequence(owner)
+        .append(lk::tween_local_rotation(n, {rest.x, rest.y, rest.z + 180}, turn))
+        .append(lk::tween_local_rotation(n, rest, back));
+}
+
 void exchange_places(lk::Node& a, lk::Node& b, float duration, lk::Tween& a_move, lk::Tween& b_move) {
     const lk::Vec3 pa = a.local_position(), pb = b.local_position();
     a_move = lk::tween_local_position(a, {pb.x, pb.y, 0}, duration);

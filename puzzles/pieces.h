@@ -40,6 +40,12 @@ void restart_numbered(const lk::Node& parent, const std::string& prefix, int cou
 // an endless yoyo kept when it finishes, owned by `owner`.
 lk::Sequence pulse(lk::Component& owner, lk::Node& n, lk::Vec3 base);
 
+// The "show moves" hint on a piece: half a turn about z over `turn`
+// seconds and back over `back`, owned by `owner`. It turns from and back to
+// the rotation the piece's bag recorded, not the one it has: a hint asked
+// for again while one still runs ends with the piece at rest all the same.
+void hint_turn(lk::Component& owner, lk::Node& n, float turn, float back);
+
 // Moves the two pieces to each other's local x, y (z 0) over `duration`;
 // the handles of the two moves go to `a_move` and `b_move`.
 void exchange_places(lk::Node& a, lk::Node& b, float duration, lk::Tween& a_move, lk::Tween& b_move);

@@ -7,6 +7,7 @@
 #include "platform/draw/sprite.h"
 #include "platform/input/collider.h"
 #include "platform/scene/world.h"
+#include "puzzles/pieces.h"
 #include "room/property.h"
 #include "room/room_nodes.h"
 
@@ -289,11 +290,7 @@ void SwapBoard::neighbour_hint() {
         for (int k = 1; k <= prepared_count(); ++k) {
             lk::Node* b = piece(k);
             const Property* p = bag(b);
-            if (!p || p->val != s) continue;
-            const int a = lk::round_half_even(static_cast<double>(b->local_rotation().z) + 180);
-            lk::make_sequence(*world())
-                .append(lk::tween_local_rotation(*b, {0, 0, static_cast<float>(a)}, rules_.hint_turn))
-                .append(lk::tween_local_rotation(*b, {0, 0, static_cast<float>(a - 180)}, rules_.hint_back));
+            if (p && p->val == s) pieces::hint_turn(*this, *b, rules_.hint_turn, rules_.hint_back);
         }
     }
 }

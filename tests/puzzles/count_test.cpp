@@ -155,6 +155,27 @@ TEST_F(EqualSwap, ViewSpinsTheSelectedTilesNeighboursOnly) {
     EXPECT_EQ(kind<Count_Equal_Swap>().mclip1.get(), piece_node("b5")) << "the selection stays";
 }
 
+// A second press 0.1 s into the hint used to read the neighbours' partial
+// angles and leave them there.
+TEST_F(EqualSwap, ViewPressedAgainWhileItRunsEndsWithEveryTileAtRest) {
+    open_puzzle(grid(R"({"type": "Count_Equal_Swap"})", {}, true));
+    tap_piece("b5");
+    tap_piece("view");
+    runner->advance(0.1);
+    ASSERT_GT(piece_node("b2")->local_rotation().z, 10.0f) << "under way";
+    tap_piece("view");
+    runner->advance(0.05);
+    tap_piece("view");
+    runner->advance(1.5);
+    for (int i = 1; i <= 9; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(std::remainder(piece_node("b" + std::to_string(i))->local_rotation().z, 360.0f), 0.0f, 1e-3f);
+    }
+    close_view();
+    open_view(3);
+    EXPECT_NEAR(std::remainder(piece_node("b4")->local_rotation().z, 360.0f), 0.0f, 1e-3f);
+}
+
 TEST_F(EqualSwap, ClosingDiscardsSwapsAndAnInnerViewKeepsThem) {
     open_puzzle(grid(R"({"type": "Count_Equal_Swap"})"));
     swap_slots(1, 2);

@@ -2,6 +2,8 @@
 // the neighbour table, look-alike groups, the partial test, the answer's
 // trailing comma, the neighbour hint, the motion trail, the turn while
 // moving and the reset when the view closes.
+#include <cmath>
+
 #include "platform/draw/sprite.h"
 #include "platform/tween/tween.h"
 #include "puzzles/swap_all_in_one.h"
@@ -276,6 +278,24 @@ TEST_F(Swap, ViewPressTurnsTheNeighboursHalfWayAndBack) {
     runner->advance(0.5);
     EXPECT_NEAR(board(*runner).piece(1)->local_rotation().z, 0, 0.5f);
     EXPECT_EQ(board(*runner).mclip1.get(), board(*runner).piece(2)) << "the hint keeps the selection";
+}
+
+TEST_F(Swap, ViewPressedAgainWhileItRunsEndsWithThePiecesAtRest) {
+    SceneParts parts{swap_puzzle(std::string(kRowPaths) + R"(, "answer": "9,9,9")", row_of_pieces(3))};
+    parts.global_fields = R"("testing": true)";
+    play(parts);
+    Global::seen_arr[3] = true;
+    open_view(3);
+    tap_piece(2);
+    tap("testing/view");
+    runner->advance(0.1);
+    ASSERT_GT(board(*runner).piece(1)->local_rotation().z, 10.0f) << "under way";
+    tap("testing/view");
+    runner->advance(1.5);
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(std::remainder(board(*runner).piece(k)->local_rotation().z, 360.0f), 0.0f, 1e-3f);
+    }
 }
 
 TEST_F(Swap, MotionTrailFollowsTheMovingPiece) {
