@@ -58,8 +58,7 @@ void count_puzzle::check_fun() {
     Property* pb = pieces::bag(mclip2.get());
     mclip1 = lk::NodeRef();
     mclip2 = lk::NodeRef();
-    // The view was left between the swap and this check: the grid is back
-    // at its start and no swap is to be judged.
+    // No swap to judge without both tiles' bags.
     if (!pa || !pb) {
         move = true;
         return;

@@ -35,6 +35,10 @@ protected:
 
     void press() override { click_fun(); }
     void reset_puzzle() override;
+    std::span<const char* const> move_steps() const override {
+        static constexpr const char* steps[] = {"cond_chk", "enable_fun"};
+        return steps;
+    }
 
 private:
     lk::Node* card(int i) const;

@@ -186,9 +186,29 @@ void PuzzleFrame::on_disable() {
     if (has_skip()) set_skip_button(false);
     if (::Global::inner_open) return;
     reset_puzzle();
+    drop_move_steps();
     // A kind whose reset drops the skip's pending check would otherwise
     // hold the gate for good.
     if (gate_hold_ == GateHold::skip && !is_invoking("check_fun")) release_gate();
+}
+
+void PuzzleFrame::drop_move_steps() {
+    // A step still pending would act after the reset, on the board put back
+    // or on the next visit's move under way: a check judging (or solving) a
+    // board the player has left, a gate opening mid-move. A requested skip
+    // still completes: the player asked (and on the browser build paid) for
+    // it.
+    bool dropped = false;
+    const auto drop = [&](const char* step) {
+        if (!is_invoking(step)) return;
+        cancel_invoke(step);
+        dropped = true;
+    };
+    if (!skip_flag()) drop(check_method());
+    drop("move_enab_fun");
+    for (const char* step : move_steps()) drop(step);
+    // The input opens as the dropped check or reopening would have left it.
+    if (dropped) reopen_input();
 }
 
 void PuzzleFrame::on_destroy() { release_gate(); }

@@ -18,7 +18,8 @@
 //   success          succeed(): code_arr, save, clue, item release, open_fun
 //   open_fun         door sound, Zoom_Touch closes the solved view, gates;
 //                    the interstitial on the phone build for kinds that ask
-//   deactivation     hide "skip"; reset_puzzle() unless an inner view is open
+//   deactivation     hide "skip"; unless an inner view is open,
+//                    reset_puzzle() and the pending steps of a move dropped
 //
 // The solved view. succeed() takes the open view and the hotspot that
 // opened it; open_fun closes that view and reveals on that hotspot, even if
@@ -29,6 +30,7 @@
 // skip_press and succeed(), and by scheduling their check as "check_fun".
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "core/list_rules.h"
@@ -119,6 +121,9 @@ protected:
     virtual bool reports_to_overlay() const { return true; }
     // Puts pieces, counters and selections back as at first start.
     virtual void reset_puzzle() {}
+    // The kind's own delayed steps of a move, which the view's closing drops
+    // as it drops the check and move_enab_fun.
+    virtual std::span<const char* const> move_steps() const { return {}; }
     // The number lock and the all-in-one swap ask for the phone build's
     // interstitial after the view has closed.
     virtual bool interstitial_after_open() const { return false; }
@@ -174,6 +179,7 @@ private:
     // The skip button is offered on activation: Skip and the clue rule.
     bool skip_offered() const;
     void run_check();
+    void drop_move_steps();
     void hold_gate(GateHold why);
     void release_gate();
 

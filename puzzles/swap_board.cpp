@@ -441,12 +441,8 @@ void SwapBoard::check_fun() {
 
 void SwapBoard::reset_puzzle() {
     // A move still under way would carry its pieces off their restored
-    // places, and its pending check would judge (or even solve) a board the
-    // player has left; both end with the view.
-    // A requested skip still completes: the player asked (and on the
-    // browser build paid) for it.
-    if (!skip_val) cancel_invoke(check_method());
-    cancel_invoke("move_enab_fun");
+    // places; it ends with the view (its pending check goes with the
+    // frame's dropped steps).
     if (resets_arrangement()) {
         for (int k = 1; k <= prepared_count(); ++k) {
             lk::Node* b = piece(k);

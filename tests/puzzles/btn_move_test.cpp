@@ -105,6 +105,26 @@ TEST_F(ButtonMove, LeavingTheViewPutsEveryTokenHomeEvenMidStep) {
     EXPECT_FALSE(Btn_Move::mclip1);
 }
 
+// The check of a step the view closed on used to stay pending and open the
+// shared gate on the next visit, in the middle of a step there.
+TEST_F(ButtonMove, AStepsCheckGoesWithTheViewAndCannotOpenTheGateMidStepLater) {
+    open_puzzle(board());
+    tap_piece("b4");
+    tap_piece("btn1");  // to hole 12, checked 0.5 s later
+    tap("zoom_container/zoom_close");
+    runner->advance(0.25);
+    open_view(3);
+    runner->advance(0.05);
+    tap_piece("b4");
+    tap_piece("btn1");  // the same step from home
+    ASSERT_FALSE(Btn_Move::move);
+    runner->advance(0.3);  // past the first step's check, inside this step
+    EXPECT_FALSE(Btn_Move::move) << "the step under way keeps the gate closed";
+    runner->advance(0.3);
+    EXPECT_TRUE(Btn_Move::move);
+    EXPECT_EQ(lk::log().count("1,2,3,12,"), 1u) << "only this visit's step was checked";
+}
+
 TEST_F(ButtonMove, ASkipStaysSetForEveryBoardOfTheRun) {
     SceneParts parts{board(), board()};
     play(parts);

@@ -122,5 +122,26 @@ TEST_F(Cards, LeavingTheViewTurnsEveryCardDownAndForgetsPairs) {
     EXPECT_EQ(kind<FindSame>().mclip1.get(), piece_node("b1"));
 }
 
+// A comparison pending when the view closed used to run on the next visit
+// and judge that visit's cards while they were still turning.
+TEST_F(Cards, AComparisonGoesWithTheViewAndCannotJudgeTheNextVisitsCards) {
+    open_puzzle(cards());
+    tap_piece("b1");
+    tap_piece("b3");  // a mismatch, compared 1 s later
+    tap("zoom_container/zoom_close");
+    runner->advance(0.3);
+    open_view(3);
+    runner->advance(0.25);
+    tap_piece("b5");
+    tap_piece("b7");
+    runner->advance(0.6);  // past the first comparison's time
+    EXPECT_FALSE(lk::log().mentions("wrongg")) << "compared before their own second";
+    EXPECT_FALSE(kind<FindSame>().move);
+    runner->advance(0.5);
+    EXPECT_EQ(lk::log().count("wrongg..."), 1u);
+    runner->advance(1.2);
+    EXPECT_TRUE(kind<FindSame>().move) << "the mismatch's own reopening";
+}
+
 }  // namespace
 }  // namespace puzzle_test
