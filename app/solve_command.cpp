@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "app/game_registry.h"
 #include "app/solve/room_walk.h"
@@ -43,6 +44,16 @@ struct Solved {
     solve::FoundPuzzle* puzzle;
     solve::Result result;
 };
+
+// "views with puzzles: 3, 5" (0: outside every close-up view), or that there are none.
+std::string views_with_puzzles(const std::vector<solve::FoundPuzzle>& puzzles) {
+    std::set<int> views;
+    for (const solve::FoundPuzzle& p : puzzles) views.insert(p.view);
+    if (views.empty()) return "the scene has no puzzles";
+    std::string out = "views with puzzles: ";
+    for (int v : views) out += (out.back() == ' ' ? "" : ", ") + std::to_string(v);
+    return out;
+}
 
 int parse_args(const std::vector<std::string>& args, const std::string& default_scene, Options& o) {
     o.dir = default_scene;
@@ -110,6 +121,13 @@ int run_solve(const std::vector<std::string>& args, const std::string& default_s
     }
 
     std::vector<solve::FoundPuzzle> puzzles = solve::find_puzzles(*root);
+    // A view without a puzzle is a mistyped argument, not a proof.
+    if (o.view >= 0 &&
+        std::none_of(puzzles.begin(), puzzles.end(), [&](const solve::FoundPuzzle& p) { return p.view == o.view; })) {
+        std::fprintf(stderr, "latchkey: view %d of %s has no puzzle; %s\n", o.view, o.dir.c_str(),
+                     views_with_puzzles(puzzles).c_str());
+        return kExitUsage;
+    }
     std::vector<Solved> solved;
     nlohmann::json report = nlohmann::json::array();
     bool all_solvable = true;
@@ -157,7 +175,7 @@ int run_solve(const std::vector<std::string>& args, const std::string& default_s
         if (r.verdict == solve::Verdict::solvable) solved.push_back({&p, std::move(r)});
     }
     if (o.json) std::printf("%s\n", report.dump(2).c_str());
-    else if (shown == 0) std::printf("%s: no puzzles%s\n", o.dir.c_str(), o.view >= 0 ? " in that view" : "");
+    else if (shown == 0) std::printf("%s: no puzzles\n", o.dir.c_str());
 
     if (!o.script_file.empty()) {
         std::ofstream out(o.script_file, std::ios::binary);

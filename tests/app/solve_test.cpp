@@ -447,4 +447,38 @@ TEST(Solve, TheCommandsExitCodesJsonAndAGeneratedWalkthroughThatPlays) {
     std::filesystem::remove_all(dir);
 }
 
+// --view names a view to prove: one without a puzzle is a mistyped argument,
+// which must not pass as proven.
+TEST(Solve, AViewWithoutAPuzzleIsAnArgumentErrorNamingTheViewsThatHaveOne) {
+    const auto dir = test_temp_path("lk_solve_view");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "lock");
+    std::filesystem::create_directories(dir / "empty");
+    std::ofstream(dir / "lock" / "scene.json") << lock_scene(R"("answer": "1,")", button("w1", 2));
+    std::ofstream(dir / "empty" / "scene.json") << R"({"nodes": {"name": "Canvas"}})";
+    const struct Case {
+        const char* scene;
+        const char* view;
+        int code;
+        const char* says;
+    } cases[] = {
+        {"lock", "5", 0, "solvable in 1 moves"},
+        {"lock", "4", 2, "latchkey: view 4 of "},
+        {"lock", "4", 2, "has no puzzle; views with puzzles: 5"},
+        {"lock", "104", 2, "views with puzzles: 5"},
+        {"empty", "1", 2, "has no puzzle; the scene has no puzzles"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + " --view " + c.view);
+        for (const char* json : {"", " --json"}) {
+            const Outcome o = run("solve " + (dir / c.scene).string() + " --view " + c.view + json);
+            EXPECT_EQ(o.code, c.code) << o.output;
+            if (*json == '\0' || c.code != 0) EXPECT_NE(o.output.find(c.says), std::string::npos) << o.output;
+        }
+    }
+    const Outcome none = run("solve " + (dir / "empty").string());
+    EXPECT_EQ(none.code, 0) << "without --view a scene without puzzles has nothing to disprove: " << none.output;
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
