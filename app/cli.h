@@ -22,6 +22,10 @@ struct PlayOptions {
     long monkey = 0;          // random actions to play (0: none)
     int window_width = 1280;  // the window's size in pixels
     int window_height = 720;
+    int frame_rate = 60;   // virtual frames a second of a headless run
+    bool hitches = false;  // long frames mixed in, from hitch_seed
+    unsigned long long hitch_seed = 0;
+    bool state_hash = false;  // end with the line "state hash " and 16 hex digits
 };
 
 // Exit codes of every command; a run ended by SIGINT or SIGTERM exits with 128 + the signal.

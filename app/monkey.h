@@ -29,6 +29,8 @@ public:
     // True when every promise held; reports either way on `out` (false
     // without a report when SIGINT or SIGTERM stopped it).
     bool run(long actions);
+    // The program the run ended in.
+    lk::HeadlessRunner& runner() { return *runner_; }
 
 private:
     void begin(bool resume);

@@ -15,6 +15,7 @@
 #include "app/monkey.h"
 #include "app/script_player.h"
 #include "app/script_window.h"
+#include "app/state_hash.h"
 #include "app/window_run.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/base/files.h"
@@ -98,6 +99,21 @@ std::string take_window(PlayOptions& o, const std::string* value) {
     return "";
 }
 
+std::string take_frame_rate(PlayOptions& o, const std::string* value) {
+    long long n = 0;
+    if (!value || !parse_count(*value, 1000, n) || n == 0) return "a number of frames a second from 1 to 1000";
+    o.frame_rate = static_cast<int>(n);
+    return "";
+}
+
+std::string take_hitches(PlayOptions& o, const std::string* value) {
+    long long s = 0;
+    if (!value || !parse_count(*value, std::numeric_limits<long long>::max(), s)) return "a whole number (a seed)";
+    o.hitches = true;
+    o.hitch_seed = static_cast<unsigned long long>(s);
+    return "";
+}
+
 // One option of `latchkey play`: a new option is one row here (and its field
 // in PlayOptions).
 struct PlayOption {
@@ -110,7 +126,8 @@ struct PlayOption {
 // In the usage's order.
 constexpr PlayOption kPlayOptions[] = {
     {"--platform", "desktop|phone|browser", "run the code paths of that build (default desktop)", take_platform},
-    {"--headless", "", "no window: a virtual clock at 60 frames a second", take_flag<&PlayOptions::headless>},
+    {"--headless", "", "no window: a virtual clock (60 frames a second unless --frame-rate says otherwise)",
+     take_flag<&PlayOptions::headless>},
     {"--frames", "N", "stop after N frames (in a window: after N/60 s of real time)", take_frames},
     {"--data-dir", "DIR", "folder for the save file (default: a folder named by the game in the user's data folder)",
      take_text<&PlayOptions::data_dir>},
@@ -129,6 +146,15 @@ constexpr PlayOption kPlayOptions[] = {
      take_monkey},
     {"--window", "WxH", "in a window: its size in pixels (default 1280x720); any shape shows the whole game",
      take_window},
+    {"--frame-rate", "N", "headless, script, monkey: N virtual frames a second (default 60)", take_frame_rate},
+    {"--hitches", "SEED",
+     "headless, script, monkey: long frames of 0.1 to 0.5 s mixed in, about one in 30,\n"
+     "the same ones for the same SEED",
+     take_hitches},
+    {"--state-hash", "",
+     "headless, script, monkey: end with the line \"state hash \" and 16 hex digits,\n"
+     "one hash of the state that matters to the player (docs/scripts.md)",
+     take_flag<&PlayOptions::state_hash>},
     {"--first-frame-report", "", "in a window: log when the first frame was shown and its pictures",
      take_flag<&PlayOptions::first_frame_report>},
 };
@@ -158,6 +184,12 @@ int play_mode(const PlayOptions& o, const std::function<int()>& mode) {
     }
     if (const int sig = lk::stop_signal()) return stopped_by(sig);
     return rc;
+}
+
+// The run's last line, when asked for.
+void print_state_hash(const PlayOptions& o, lk::HeadlessRunner& runner) {
+    if (!o.state_hash) return;
+    std::cout << state_hash_line(runner.world()) << std::endl;
 }
 
 // The user's data folder when no --data-dir is given; each game has its own
@@ -200,6 +232,9 @@ std::optional<int> prepare_headless(HeadlessPlay& play) {
     play.options.platform = *lk::parse_platform(o.platform);
     play.options.seed = o.seed_given ? o.seed : std::random_device{}();
     play.options.data_dir = o.data_dir.empty() ? per_game_data_dir(default_data_dir(), o.scene_dir) : o.data_dir;
+    play.options.frame_rate = o.frame_rate;
+    play.options.hitches = o.hitches;
+    play.options.hitch_seed = o.hitch_seed;
     if (!o.settings_file.empty()) {
         std::string why;
         if (!play.settings.load_file(o.settings_file, &why)) {
@@ -226,7 +261,10 @@ int play_monkey(HeadlessPlay& play) {
     const auto claim = claim_data_dir(play.options.data_dir);
     if (!claim) return kExitFailed;
     const int rc = play_mode(o, [&] {
-        return MonkeyPlayer(play.starter(), play.options.seed, std::cout).run(o.monkey) ? kExitOk : kExitFailed;
+        MonkeyPlayer monkey(play.starter(), play.options.seed, std::cout);
+        const bool ok = monkey.run(o.monkey);
+        print_state_hash(o, monkey.runner());
+        return ok ? kExitOk : kExitFailed;
     });
     if (!temporary.empty()) std::filesystem::remove_all(temporary);
     return rc;
@@ -265,7 +303,9 @@ int play_script(HeadlessPlay& play) {
     if (const std::optional<int> rc = read_script(o.script_file, steps)) return *rc;
     return play_mode(o, [&] {
         ScriptPlayer player(play.starter(), std::cout);
-        return player.run(steps).ok ? kExitOk : kExitFailed;
+        const bool ok = player.run(steps).ok;
+        print_state_hash(o, player.runner());
+        return ok ? kExitOk : kExitFailed;
     });
 }
 
@@ -282,6 +322,7 @@ int play_headless(const HeadlessPlay& play) {
             while (!runner->world().quit_requested()) runner->frames(1);
         }
         lk::log_info("stopped after " + std::to_string(runner->world().frame()) + " frames");
+        print_state_hash(o, *runner);
         return kExitOk;
     });
 }
@@ -311,6 +352,9 @@ std::optional<int> parse_play_options(const std::vector<std::string>& args, cons
     }
     if (o.scene_dir.empty()) o.scene_dir = default_scene_dir;
     if (o.monkey > 0 && !o.script_file.empty()) return usage_error("--monkey and --script do not go together");
+    const bool virtual_clock = o.headless || !o.script_file.empty() || o.monkey > 0;
+    if (!virtual_clock && (o.frame_rate != 60 || o.hitches || o.state_hash))
+        return usage_error("--frame-rate, --hitches and --state-hash need --headless, --script or --monkey");
     return std::nullopt;
 }
 

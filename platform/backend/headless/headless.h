@@ -1,5 +1,6 @@
 // Headless backend: a virtual clock and fixed frame steps, no window, no
-// devices. Implements: deterministic frames for tests and scripted runs.
+// devices. Implements: deterministic frames for tests and scripted runs, at
+// any frame rate, with long frames (hitches) mixed in from a seed.
 // Lacks: pixels, sound output, real input devices (input is scripted).
 #pragma once
 
@@ -25,12 +26,16 @@ struct HeadlessOptions {
     // Nothing draws this run: each picture file is decoded once when first
     // drawn, so that one that does not decode is reported as in a window.
     bool check_drawn_pictures = false;
+    // Virtual frames a second.
+    double frame_rate = 60;
+    // Long frames of 0.1 to 0.5 s mixed in (about one frame in 30), the same
+    // ones for the same seed: a machine that hitches.
+    bool hitches = false;
+    std::uint64_t hitch_seed = 0;
 };
 
 class HeadlessRunner {
 public:
-    static constexpr float kFrameStep = 1.0f / 60.0f;
-
     explicit HeadlessRunner(PlatformKind platform = PlatformKind::desktop, std::uint64_t seed = 1);
     explicit HeadlessRunner(const HeadlessOptions& options);
     ~HeadlessRunner();
@@ -45,8 +50,12 @@ public:
     void load_text(const std::string& json_text, const std::string& asset_folder = ".");
 
     void frames(int n);
-    // Steps whole frames until at least `seconds` of virtual time have passed.
+    // Steps whole frames until `seconds` of virtual time have passed (to the
+    // nearest frame; the remainder is carried to the next call). A hitch
+    // never runs past the time asked for.
     void advance(double seconds);
+    // The length of a frame without a hitch.
+    float frame_step() const { return frame_step_; }
     double time() const { return world_.time(); }
 
     // Called after every frame the runner steps (a window showing the run).
@@ -60,9 +69,14 @@ private:
     std::unique_ptr<HeadlessServices> services_;
     HeadlessDeviceServices* device_services_ = nullptr;
     double owed_ = 0;
+    float frame_step_ = 1.0f / 60.0f;
+    bool hitches_ = false;
+    std::uint64_t hitch_state_ = 0;
     std::function<void()> after_frame_;
     bool check_drawn_pictures_ = false;
-    void step_one();
+    // The next frame's length: the frame step, or now and then a hitch.
+    float next_step();
+    void step_one(float dt);
 };
 
 }  // namespace lk
