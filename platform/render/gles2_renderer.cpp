@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -565,7 +566,34 @@ void Gles2Renderer::draw_view(const DrawList& list, const CameraView& view, int 
     if (frame_ % kSweepEvery == 0) sweep_textures();
 }
 
+// The GL state one submit's passes share, so that each batch changes only
+// what differs from the last.
+struct Gles2Renderer::PassState {
+    std::array<float, 4> world_xform{};  // world units to clip space
+    std::array<float, 4> pixel_xform{};  // window pixels (y down) to clip space
+    // The view's bottom-left corner and pixels per unit: clip boxes to scissors.
+    float left = 0, bottom = 0, px_per_x = 0, px_per_y = 0;
+    GLint stencil_bits = 0;
+    bool depth = false;        // the target has the opaque pass's depth
+    bool depth_test = false;   // as now set
+    unsigned program = 0;      // in use
+    bool pixel_space = false;  // its transform is the pixel one
+    int clip = -1;
+    unsigned texture = 0;
+};
+
 void Gles2Renderer::submit(const DrawList& list, const CameraView& v, int width, int height) {
+    const bool depth = opaque_batches_ > 0;
+    clear_target(list, width, height, depth);
+    stats_.quads = static_cast<int>(vertices_.size() / 4 - mask_textures_.size());
+    if (batches_.empty()) return;
+    PassState s = begin_passes(v, width, height, depth);
+    draw_opaque_pass(list, s);
+    draw_blended_pass(list, s);
+    end_passes(depth);
+}
+
+void Gles2Renderer::clear_target(const DrawList& list, int width, int height, bool depth) {
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -573,7 +601,6 @@ void Gles2Renderer::submit(const DrawList& list, const CameraView& v, int width,
     glDisable(GL_STENCIL_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(list.clear_color.r, list.clear_color.g, list.clear_color.b, list.clear_color.a);
-    const bool depth = opaque_batches_ > 0;
     if (depth) {
         // Stencil too, though each clip clears it again before use: depth
         // and stencil usually share one buffer, which a whole clear fills at
@@ -584,9 +611,9 @@ void Gles2Renderer::submit(const DrawList& list, const CameraView& v, int width,
         glClearStencil(0);
     }
     glClear(GL_COLOR_BUFFER_BIT | (depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
-    stats_.quads = static_cast<int>(vertices_.size() / 4 - mask_textures_.size());
-    if (batches_.empty()) return;
+}
 
+Gles2Renderer::PassState Gles2Renderer::begin_passes(const CameraView& v, int width, int height, bool depth) {
     // The opaque pass writes depth without blending; the rest is tested
     // against it; the overlay and the cursor lie over everything.
     if (depth) {
@@ -613,109 +640,34 @@ void Gles2Renderer::submit(const DrawList& list, const CameraView& v, int width,
     glEnableVertexAttribArray(loc_corner_);
     glEnableVertexAttribArray(loc_share_);
 
+    PassState s;
     const float hh = v.half_height > 0 ? v.half_height : 1.0f;
     const float hw = hh * (v.aspect > 0 ? v.aspect : static_cast<float>(width) / static_cast<float>(height));
-    const float world_xform[4] = {1.0f / hw, 1.0f / hh, -v.center.x / hw, -v.center.y / hh};
-    const float pixel_xform[4] = {2.0f / static_cast<float>(width), -2.0f / static_cast<float>(height), -1.0f, 1.0f};
-    // Each program keeps its own uniforms: the view is set again on a switch.
-    unsigned used = 0;
-    bool pixel_space = false;
-    const auto use = [&](unsigned program, bool pixels) {
-        if (program == used && pixels == pixel_space) return;
-        if (program != used) glUseProgram(program);
-        glUniform4fv(program == plain_ ? plain_xform_ : loc_xform_, 1, pixels ? pixel_xform : world_xform);
-        used = program;
-        pixel_space = pixels;
-    };
-    GLint stencil_bits = 0;
-    glGetIntegerv(GL_STENCIL_BITS, &stencil_bits);
+    s.world_xform = {1.0f / hw, 1.0f / hh, -v.center.x / hw, -v.center.y / hh};
+    s.pixel_xform = {2.0f / static_cast<float>(width), -2.0f / static_cast<float>(height), -1.0f, 1.0f};
+    s.left = v.center.x - hw;
+    s.bottom = v.center.y - hh;
+    s.px_per_x = static_cast<float>(width) / (2 * hw);
+    s.px_per_y = static_cast<float>(height) / (2 * hh);
+    glGetIntegerv(GL_STENCIL_BITS, &s.stencil_bits);
+    s.depth = s.depth_test = depth;
+    return s;
+}
 
-    const auto draw_quads = [&](int first, int count) {
-        const auto base = static_cast<std::uintptr_t>(first) * 4 * sizeof(Vertex);
-        glVertexAttribPointer(loc_pos_, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                              reinterpret_cast<const void*>(base + offsetof(Vertex, x)));
-        glVertexAttribPointer(loc_uv_, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                              reinterpret_cast<const void*>(base + offsetof(Vertex, u)));
-        glVertexAttribPointer(loc_color_, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                              reinterpret_cast<const void*>(base + offsetof(Vertex, r)));
-        glVertexAttribPointer(loc_corner_, 2, GL_BYTE, GL_TRUE, sizeof(Vertex),
-                              reinterpret_cast<const void*>(base + offsetof(Vertex, qx)));
-        glVertexAttribPointer(loc_share_, 1, GL_UNSIGNED_SHORT, GL_TRUE, sizeof(Vertex),
-                              reinterpret_cast<const void*>(base + offsetof(Vertex, share)));
-        glDrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_SHORT, nullptr);
-        ++stats_.draw_calls;
-    };
+void Gles2Renderer::draw_opaque_pass(const DrawList& list, PassState& s) {
+    for (std::size_t i = 0; i < opaque_batches_; ++i) draw_batch(list, s, batches_[i]);
+}
 
-    const float left = v.center.x - hw, bottom = v.center.y - hh;
-    const float px_per_x = static_cast<float>(width) / (2 * hw), px_per_y = static_cast<float>(height) / (2 * hh);
-    int current_clip = -1;
-    unsigned current_tex = 0;
-    bool depth_test = depth;
-    for (std::size_t i = 0; i < batches_.size(); ++i) {
-        const Batch& b = batches_[i];
-        if (depth && i == opaque_batches_) {
-            glEnable(GL_BLEND);
-            glDepthMask(GL_FALSE);
-        }
-        const bool want_pixels = b.clip == kCursorClip;
-        if (want_pixels && depth_test) {
-            glDisable(GL_DEPTH_TEST);
-            depth_test = false;
-        }
-        const int clip = want_pixels ? -1 : b.clip;
-        if (clip != current_clip) {
-            if (clip < 0) {
-                glDisable(GL_SCISSOR_TEST);
-                glDisable(GL_STENCIL_TEST);
-            } else {
-                const ClipRect& r = list.clips[static_cast<std::size_t>(clip)];
-                const float x0 = std::min(r.x0, r.x1), x1 = std::max(r.x0, r.x1);
-                const float y0 = std::min(r.y0, r.y1), y1 = std::max(r.y0, r.y1);
-                const long sx0 = std::lround((x0 - left) * px_per_x), sx1 = std::lround((x1 - left) * px_per_x);
-                const long sy0 = std::lround((y0 - bottom) * px_per_y), sy1 = std::lround((y1 - bottom) * px_per_y);
-                glEnable(GL_SCISSOR_TEST);
-                glScissor(static_cast<GLint>(sx0), static_cast<GLint>(sy0),
-                          static_cast<GLsizei>(std::max(0L, sx1 - sx0)), static_cast<GLsizei>(std::max(0L, sy1 - sy0)));
-                const MaskQuads* m = static_cast<std::size_t>(clip) < mask_quads_.size()
-                                         ? &mask_quads_[static_cast<std::size_t>(clip)]
-                                         : nullptr;
-                if (stencil_bits > 0 && m && m->count > 0) {
-                    // The clip's shapes mark the stencil inside its box
-                    // (wherever they lie, whatever opaque quad is over
-                    // them); its items then draw only where they marked it.
-                    if (depth_test) glDisable(GL_DEPTH_TEST);
-                    glEnable(GL_STENCIL_TEST);
-                    glStencilMask(0xFF);
-                    glClearStencil(0);
-                    glClear(GL_STENCIL_BUFFER_BIT);
-                    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-                    glStencilFunc(GL_ALWAYS, 1, 0xFF);
-                    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-                    use(program_, false);
-                    glUniform1f(loc_cut_, kMaskCut);
-                    for (int q = 0; q < m->count; ++q) {
-                        glBindTexture(GL_TEXTURE_2D, mask_textures_[static_cast<std::size_t>(m->first_texture + q)]);
-                        draw_quads(m->first_quad + q, 1);
-                    }
-                    current_tex = 0;
-                    glUniform1f(loc_cut_, -1.0f);
-                    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-                    glStencilFunc(GL_EQUAL, 1, 0xFF);
-                    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-                    if (depth_test) glEnable(GL_DEPTH_TEST);
-                } else {
-                    glDisable(GL_STENCIL_TEST);
-                }
-            }
-            current_clip = clip;
-        }
-        if (b.texture != current_tex) {
-            glBindTexture(GL_TEXTURE_2D, b.texture);
-            current_tex = b.texture;
-        }
-        use(b.radial ? program_ : plain_, want_pixels);
-        draw_quads(b.first, b.count);
+void Gles2Renderer::draw_blended_pass(const DrawList& list, PassState& s) {
+    if (opaque_batches_ == batches_.size()) return;
+    if (s.depth) {
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
     }
+    for (std::size_t i = opaque_batches_; i < batches_.size(); ++i) draw_batch(list, s, batches_[i]);
+}
+
+void Gles2Renderer::end_passes(bool depth) {
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
     if (depth) {
@@ -728,6 +680,94 @@ void Gles2Renderer::submit(const DrawList& list, const CameraView& v, int width,
     glDisableVertexAttribArray(loc_color_);
     glDisableVertexAttribArray(loc_corner_);
     glDisableVertexAttribArray(loc_share_);
+}
+
+void Gles2Renderer::draw_batch(const DrawList& list, PassState& s, const Batch& b) {
+    const bool want_pixels = b.clip == kCursorClip;
+    if (want_pixels && s.depth_test) {
+        glDisable(GL_DEPTH_TEST);
+        s.depth_test = false;
+    }
+    const int clip = want_pixels ? -1 : b.clip;
+    if (clip != s.clip) set_clip(list, s, clip);
+    if (b.texture != s.texture) {
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+        s.texture = b.texture;
+    }
+    use_program(s, b.radial ? program_ : plain_, want_pixels);
+    draw_quads(b.first, b.count);
+}
+
+void Gles2Renderer::set_clip(const DrawList& list, PassState& s, int clip) {
+    s.clip = clip;
+    if (clip < 0) {
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_STENCIL_TEST);
+        return;
+    }
+    const ClipRect& r = list.clips[static_cast<std::size_t>(clip)];
+    const float x0 = std::min(r.x0, r.x1), x1 = std::max(r.x0, r.x1);
+    const float y0 = std::min(r.y0, r.y1), y1 = std::max(r.y0, r.y1);
+    const long sx0 = std::lround((x0 - s.left) * s.px_per_x), sx1 = std::lround((x1 - s.left) * s.px_per_x);
+    const long sy0 = std::lround((y0 - s.bottom) * s.px_per_y), sy1 = std::lround((y1 - s.bottom) * s.px_per_y);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(sx0), static_cast<GLint>(sy0), static_cast<GLsizei>(std::max(0L, sx1 - sx0)),
+              static_cast<GLsizei>(std::max(0L, sy1 - sy0)));
+    const MaskQuads* m =
+        static_cast<std::size_t>(clip) < mask_quads_.size() ? &mask_quads_[static_cast<std::size_t>(clip)] : nullptr;
+    if (s.stencil_bits > 0 && m && m->count > 0) draw_mask_pass(s, *m);
+    else glDisable(GL_STENCIL_TEST);
+}
+
+void Gles2Renderer::draw_mask_pass(PassState& s, const MaskQuads& m) {
+    // The clip's shapes mark the stencil inside its box (wherever they lie,
+    // whatever opaque quad is over them); its items then draw only where
+    // they marked it.
+    if (s.depth_test) glDisable(GL_DEPTH_TEST);
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(0xFF);
+    glClearStencil(0);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glStencilFunc(GL_ALWAYS, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    use_program(s, program_, false);
+    glUniform1f(loc_cut_, kMaskCut);
+    for (int q = 0; q < m.count; ++q) {
+        glBindTexture(GL_TEXTURE_2D, mask_textures_[static_cast<std::size_t>(m.first_texture + q)]);
+        draw_quads(m.first_quad + q, 1);
+    }
+    s.texture = 0;
+    glUniform1f(loc_cut_, -1.0f);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilFunc(GL_EQUAL, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    if (s.depth_test) glEnable(GL_DEPTH_TEST);
+}
+
+void Gles2Renderer::use_program(PassState& s, unsigned program, bool pixels) {
+    // Each program keeps its own uniforms: the view is set again on a switch.
+    if (program == s.program && pixels == s.pixel_space) return;
+    if (program != s.program) glUseProgram(program);
+    glUniform4fv(program == plain_ ? plain_xform_ : loc_xform_, 1, (pixels ? s.pixel_xform : s.world_xform).data());
+    s.program = program;
+    s.pixel_space = pixels;
+}
+
+void Gles2Renderer::draw_quads(int first, int count) {
+    const auto base = static_cast<std::uintptr_t>(first) * 4 * sizeof(Vertex);
+    glVertexAttribPointer(loc_pos_, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(base + offsetof(Vertex, x)));
+    glVertexAttribPointer(loc_uv_, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(base + offsetof(Vertex, u)));
+    glVertexAttribPointer(loc_color_, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(base + offsetof(Vertex, r)));
+    glVertexAttribPointer(loc_corner_, 2, GL_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(base + offsetof(Vertex, qx)));
+    glVertexAttribPointer(loc_share_, 1, GL_UNSIGNED_SHORT, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(base + offsetof(Vertex, share)));
+    glDrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_SHORT, nullptr);
+    ++stats_.draw_calls;
 }
 
 Image Gles2Renderer::read_pixels(int width, int height) const {

@@ -147,6 +147,12 @@ private:
         int count;
         bool radial;  // holds a radial fill: drawn by the full program
     };
+    // A clip's mask shapes: quads after the drawn ones, each with its texture.
+    struct MaskQuads {
+        int first_quad;
+        int count;
+        int first_texture;  // into mask_textures_
+    };
 
     TextureRef texture_for(const Picture& picture);
     TextureRef white() const { return {white_, 0, 0, 1, 1, true}; }
@@ -162,7 +168,21 @@ private:
                    int clip, float sweep = 1);
     void draw_view(const DrawList& list, const CameraView& view, int width, int height, std::optional<Vec2> pointer);
     void add_cursor(const DrawList& list, Vec2 pointer);
+    // Draws the built batches: the opaque pass, then the blended one (the
+    // overlay and the cursor last, in pixel space); a clip with mask shapes
+    // first marks them in the stencil (the mask pass).
     void submit(const DrawList& list, const CameraView& view, int width, int height);
+    struct PassState;
+    void clear_target(const DrawList& list, int width, int height, bool depth);
+    PassState begin_passes(const CameraView& view, int width, int height, bool depth);
+    void draw_opaque_pass(const DrawList& list, PassState& s);
+    void draw_blended_pass(const DrawList& list, PassState& s);
+    void end_passes(bool depth);
+    void draw_batch(const DrawList& list, PassState& s, const Batch& b);
+    void set_clip(const DrawList& list, PassState& s, int clip);
+    void draw_mask_pass(PassState& s, const MaskQuads& m);
+    void use_program(PassState& s, unsigned program, bool pixels);
+    void draw_quads(int first, int count);
     void sweep_textures();
     void add_mask_shapes(const DrawList& list);
 
@@ -197,11 +217,6 @@ private:
         bool opaque = false;
     };
     std::vector<ItemTexture> item_textures_;
-    struct MaskQuads {
-        int first_quad;
-        int count;
-        int first_texture;  // into mask_textures_
-    };
     std::vector<MaskQuads> mask_quads_;  // per clip of the list
     std::vector<unsigned> mask_textures_;
     RenderStats stats_;
