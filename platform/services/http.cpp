@@ -3,6 +3,7 @@
 #include <cctype>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/scene/world.h"
 
@@ -26,6 +27,14 @@ bool is_http_url(const std::string& url) {
         return url.size() > i;  // something after the scheme
     };
     return starts("http://") || starts("https://");
+}
+
+HttpResponse network_error(const std::string& url, std::string message) {
+    HttpResponse r;
+    r.url = url;
+    r.error = HttpError::network;
+    r.message = std::move(message);
+    return r;
 }
 
 HttpResponse classify_status(HttpResponse r) {

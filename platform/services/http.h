@@ -108,6 +108,8 @@ private:
 
 // True for an absolute http:// or https:// address (scheme in any case).
 bool is_http_url(const std::string& url);
+// A response for `url` that never came: a network error with its reason.
+HttpResponse network_error(const std::string& url, std::string message);
 // The error kind of a finished exchange: none for 2xx, else http_status.
 HttpResponse classify_status(HttpResponse r);
 // Turns a finished text response into a picture response.

@@ -33,14 +33,6 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 
 long millis(double seconds) { return seconds > 0 ? static_cast<long>(seconds * 1000.0 + 0.5) : 0L; }
 
-HttpResponse network_error(const std::string& url, std::string message) {
-    HttpResponse r;
-    r.url = url;
-    r.error = HttpError::network;
-    r.message = std::move(message);
-    return r;
-}
-
 }  // namespace
 
 CurlHttpClient::CurlHttpClient(HttpOptions options) { options_ = std::move(options); }

@@ -12,38 +12,24 @@ namespace lk {
 
 namespace {
 
-// Answers "m" (no such function), "e<message>" (it threw) or "o<value>",
-// in memory the caller frees.
+// Calls the page's function `name_c` with the JSON list `text_c` of
+// arguments or, with no name, evaluates the script `text_c`. Answers "m" (no
+// such function), "e<message>" (it threw) or "o<value>", in memory the
+// caller frees.
 // clang-format off
-EM_JS(char*, lk_page_call, (const char* name_c, const char* args_c), {
-    var name = UTF8ToString(name_c);
-    var f = window[name];
+EM_JS(char*, lk_page_run, (const char* name_c, const char* text_c), {
+    var f = name_c ? window[UTF8ToString(name_c)] : null;
     var out;
-    if (typeof f !== "function") {
+    if (name_c && typeof f !== "function") {
         out = "m";
     } else {
         try {
-            var v = f.apply(window, JSON.parse(UTF8ToString(args_c)));
+            var text = UTF8ToString(text_c);
+            var v = name_c ? f.apply(window, JSON.parse(text)) : (0, eval)(text);
             out = "o" + (v === undefined || v === null ? "" : String(v));
         } catch (e) {
             out = "e" + String(e && e.message ? e.message : e);
         }
-    }
-    var n = lengthBytesUTF8(out) + 1;
-    var p = _malloc(n);
-    stringToUTF8(out, p, n);
-    return p;
-});
-// clang-format on
-
-// clang-format off
-EM_JS(char*, lk_page_eval, (const char* script_c), {
-    var out;
-    try {
-        var v = (0, eval)(UTF8ToString(script_c));
-        out = "o" + (v === undefined || v === null ? "" : String(v));
-    } catch (e) {
-        out = "e" + String(e && e.message ? e.message : e);
     }
     var n = lengthBytesUTF8(out) + 1;
     var p = _malloc(n);
@@ -78,7 +64,7 @@ void WebHostPage::call(const std::string& function, const std::vector<std::strin
     for (const std::string& a : args) list.push_back(a);
     // Texts that are not UTF-8 reach the page with U+FFFD in their place.
     const std::string args_json = list.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    HostCallResult r = take_result(lk_page_call(function.c_str(), args_json.c_str()));
+    HostCallResult r = take_result(lk_page_run(function.c_str(), args_json.c_str()));
     if (!r.found) {
         log_warning("page function '" + function + "' is missing");
         r.error = "no function '" + function + "' in the page";
@@ -89,7 +75,7 @@ void WebHostPage::call(const std::string& function, const std::vector<std::strin
 }
 
 void WebHostPage::evaluate(const std::string& script, std::function<void(const HostCallResult&)> on_result) {
-    HostCallResult r = take_result(lk_page_eval(script.c_str()));
+    HostCallResult r = take_result(lk_page_run(nullptr, script.c_str()));
     r.found = true;
     if (!r.ok) log_warning("page script failed: " + r.error);
     if (on_result) service_queue(*world_).post([cb = std::move(on_result), r = std::move(r)] { cb(r); });

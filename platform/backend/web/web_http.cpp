@@ -8,14 +8,6 @@ namespace lk {
 
 namespace {
 
-HttpResponse network_error(const std::string& url, std::string message) {
-    HttpResponse r;
-    r.url = url;
-    r.error = HttpError::network;
-    r.message = std::move(message);
-    return r;
-}
-
 // Closing a fetch in flight calls its error callback at once; a fetch being
 // closed has lost its user data, so that call is ignored.
 void on_success(emscripten_fetch_t* f) {
