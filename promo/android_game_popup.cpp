@@ -89,7 +89,7 @@ lk::Routine Android_Game_Popup::GetGames(int val) {
     std::optional<promo::Spreadsheet> sheet;
     if (!failed && val == 1) {
         std::string why;
-        sheet = promo::Spreadsheet::parse(r.body, &why);
+        sheet = promo::Spreadsheet::parse(r.body, &why, promo::feed_max_elements(w));
         // An unreadable spreadsheet is no more use than none: go on down the chain.
         if (!sheet) {
             lk::log_error("more-games popup: the spreadsheet cannot be read (" + why + ")");
@@ -104,8 +104,8 @@ lk::Routine Android_Game_Popup::GetGames(int val) {
     }
     std::string why;
     std::vector<std::string> problems;
-    ::Global::Popup_allGames =
-        JsonHelper::GetArray<Popup_Game>(r.body, &why, &problems).value_or(std::vector<Popup_Game>{});
+    ::Global::Popup_allGames = JsonHelper::GetArray<Popup_Game>(r.body, &why, &problems, promo::feed_max_elements(w))
+                                   .value_or(std::vector<Popup_Game>{});
     if (val != 1) {
         if (!why.empty()) lk::log_warning("more-games popup: the games list cannot be read (" + why + ")");
         for (const auto& p : problems) lk::log_warning("more-games popup: " + p);
@@ -150,7 +150,8 @@ void Android_Game_Popup::hide_missing_items(int available) {
 
 lk::Routine Android_Game_Popup::GoogleSheetGamesIcones() {
     std::string why;
-    const std::optional<promo::Spreadsheet> sheet = promo::Spreadsheet::parse(myjson_text, &why);
+    const std::optional<promo::Spreadsheet> sheet =
+        promo::Spreadsheet::parse(myjson_text, &why, promo::feed_max_elements(*world()));
     const std::string mode = sheet ? sheet->text(0, 0, 1) : std::string();
     if (mode == "CustomJson") {
         start_routine(GetGames(5));

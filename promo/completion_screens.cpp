@@ -93,7 +93,8 @@ lk::Routine GameComplete::games_routine() {
         lk::log_warning("GameComplete: the completion games list has " + std::to_string(allGames.size()) +
                         " of 4 games");
     for (int i = 0; i < shown; ++i) {
-        const lk::PictureResponse icon = co_await http->get_picture(allGames[static_cast<std::size_t>(i)].IconUrl);
+        const lk::PictureResponse icon =
+            co_await http->get_picture(allGames[static_cast<std::size_t>(i)].IconUrl, lk::kIconPictureMaxSide);
         if (!icon.ok()) {
             lk::log_warning("GameComplete: the icon of game " + std::to_string(i + 1) + " failed (" +
                             promo::loggable(w, icon.message) + ")");

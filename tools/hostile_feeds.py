@@ -10,7 +10,7 @@ what a hostile or broken feed server could send within 16 MB: every picture an
 entries followed by millions of zeros, every spreadsheet its own rows followed
 by tens of thousands more. The game runs in a window on SDL's offscreen driver
 (the only build that fetches feeds in real time) for --seconds, then is told to
-stop. Exit 1 when its peak resident memory passes --max-rss-mib, or when it
+stop (later if the feeds are still arriving). Exit 1 when its peak resident memory passes --max-rss-mib, or when it
 crashed; the figures are printed either way. Standard library only.
 """
 import argparse
@@ -105,11 +105,12 @@ def main():
     p.add_argument("--build", default=os.path.join(ROOT, "build"))
     p.add_argument("--seconds", type=float, default=10)
     p.add_argument("--max-rss-mib", type=float, default=300)
+    p.add_argument("--picture-side", type=int, default=8192, help="side of every picture served")
     a = p.parse_args()
 
     port = [0]
     served = []
-    server = serve(port, one_colour_png(8192), served)
+    server = serve(port, one_colour_png(a.picture_side), served)
     with open(os.path.join(ROOT, "scenes", "demo", "feeds.settings.json")) as f:
         settings = json.loads(f.read().replace("127.0.0.1:8765", "127.0.0.1:%d" % port[0]))
     with tempfile.TemporaryDirectory(prefix="lk_hostile_") as tmp:
@@ -122,8 +123,16 @@ def main():
         log_path = os.path.join(tmp, "stderr.txt")
         with open(log_path, "wb") as log:
             game = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=log)
-            deadline = time.monotonic() + a.seconds
-            while time.monotonic() < deadline and game.poll() is None:
+            # At least --seconds, then until the feeds have been quiet for 3 s
+            # (a busy machine fetches them later), and never past a minute.
+            start = time.monotonic()
+            last_count, last_change = 0, start
+            while game.poll() is None:
+                now = time.monotonic()
+                if len(served) != last_count:
+                    last_count, last_change = len(served), now
+                if now - start >= a.seconds and now - last_change >= 3 or now - start >= 60:
+                    break
                 time.sleep(0.1)
             if game.poll() is None:
                 game.send_signal(signal.SIGTERM)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the desktop program and its tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer (the sanitize preset, build-asan/) and runs the
-# test suite there: every CTest case but the browser build's.
+# test suite there: every CTest case but the browser build's and the peak
+# memory figures (hostile_feeds_*), which the sanitizers' own memory distorts.
 #
 #   tools/sanitize.sh [CTEST_ARGS...]      e.g. tools/sanitize.sh -R Save
 set -euo pipefail
@@ -13,4 +14,4 @@ cmake --build --preset sanitize --parallel "${LATCHKEY_JOBS:-$(nproc)}"
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --preset sanitize --parallel "${LATCHKEY_JOBS:-$(nproc)}" \
-      -E '^web_' "$@"
+      -E '^(web_|hostile_feeds_)' "$@"
