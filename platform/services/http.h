@@ -84,6 +84,9 @@ public:
     void finish_picture_decodes();
     // Requests still in flight.
     virtual std::size_t pending() const = 0;
+    // Pictures asked for and not yet handed over: their transfer is in
+    // flight or their decode, on a thread that wakes nothing, is not done.
+    std::size_t pictures_pending() const { return decoding_.size(); }
     // Ends every pending request with a network error "cancelled", resolved
     // by the next poll like any other completion.
     virtual void cancel_all() = 0;

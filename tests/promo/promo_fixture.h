@@ -243,12 +243,13 @@ protected:
         }
         return true;
     }
-    // Until no request is in flight and nothing more is due within `quiet` s.
+    // Until no request is in flight, no picture is being decoded and nothing
+    // more is due within `quiet` s.
     void settle(double quiet = 1.5) {
         auto* http = runner->world().service<lk::HttpClient>();
         double idle_since = runner->time();
         pump_until([&] {
-            if (http && http->pending() > 0) idle_since = runner->time();
+            if (http && (http->pending() > 0 || http->pictures_pending() > 0)) idle_since = runner->time();
             return runner->time() - idle_since >= quiet;
         });
     }

@@ -313,6 +313,22 @@ TEST_F(Http, PictureDownloads) {
     EXPECT_FALSE(small.picture);
 }
 
+// A picture counts until it is handed over: through its transfer and then its
+// decode on a thread of its own, which no transfer count shows.
+TEST_F(Http, APictureIsPendingUntilItIsHandedOver) {
+    const auto p = http().get_picture(url("/held"));
+    runner_.frames(3);
+    EXPECT_EQ(http().pending(), 1u);
+    EXPECT_EQ(http().pictures_pending(), 1u);
+    server_->release();
+    frames_until([&] {
+        EXPECT_EQ(http().pictures_pending(), p.ready() ? 0u : 1u);
+        return p.ready();
+    });
+    EXPECT_EQ(p.value().error, HttpError::decode) << "a text is no picture";
+    EXPECT_EQ(http().pictures_pending(), 0u);
+}
+
 // A component's routine waits for a text and then a picture.
 struct Fetcher : lk::Component {
     LK_COMPONENT(Fetcher)
