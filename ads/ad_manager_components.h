@@ -1,4 +1,5 @@
-// The ad manager's component types (EMP_Script, Banner_Script).
+// The ad manager's component types (EMP_Script, Banner_Script), and the
+// browser build's web portal that every Global makes.
 #pragma once
 
 namespace lk {

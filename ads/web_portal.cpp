@@ -1,8 +1,6 @@
-// Global's web portal (browser build). The ad-controller JSON says which
-// advertising provider serves which site; the hosting page reports the site
-// through portal_call, and every advertisement request looks the site of that
-// moment up in the controller's first entry and calls the page function of
-// the provider it finds. Nothing comes back from an advertisement.
+#include "ads/web_portal.h"
+
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +21,40 @@ namespace {
 // anywhere (so an empty name belongs to every list).
 bool contains(const std::string& list, const std::string& site) { return list.find(site) != std::string::npos; }
 
+// The providers in the order a site is looked up, each with its list in the
+// controller, the lines logged when it is chosen by the site and by
+// `others_ad`, and its page function (none for the distributor, whose
+// advertisement comes through Global's gd_ads_calling).
+struct Provider {
+    std::string WebNames::*sites;
+    const char* list_name;
+    const char* applies;
+    const char* by_site;
+    const char* by_others;
+    const char* page_function;
+};
+constexpr Provider kProviders[] = {
+    {&WebNames::gd_websites, "gd_websites", "apply_run_gd_ad", "run_gd_ad", "other_gd_ad", nullptr},
+    {&WebNames::cpm_websites, "cpm_websites", "apply_run_cpm", "run_cpm", "other_run_cpm", "cpm_ad_fun"},
+    {&WebNames::a4g_websites, "a4g_websites", "apply_run_a4g_ad", "run_a4g_ad", "other_run_a4g_ad", "a4g_ad_fun"},
+    {&WebNames::adinplay_websites, "adinplay_websites", "apply_run_adinplay_ad", "run_adinplay_ad",
+     "other_run_adinplay_ad", "adinplay_ad_fun"},
+};
+
+// The first provider whose list holds the site, or null.
+const Provider* provider_of(const WebNames& n, const std::string& site) {
+    for (const Provider& p : kProviders)
+        if (contains(n.*p.sites, site)) return &p;
+    return nullptr;
+}
+
+// The first provider that `others_ad` names, or null.
+const Provider* other_provider(const WebNames& n) {
+    for (const Provider& p : kProviders)
+        if (contains(n.others_ad, p.list_name)) return &p;
+    return nullptr;
+}
+
 std::string controller_address(lk::World& w, int val) {
     if (val == 0)
         return promo::setting_address(w, promo::kDistributor, "/Ad_Controller.json",
@@ -39,44 +71,40 @@ void show_page_ad(lk::World& w, const char* function) {
 
 }  // namespace
 
-void Global::start_web_portal() {
-    lk::World& w = *world();
-    website_name = w.settings().text(promo::kHomePortalDomain1);
-    if (website_name.empty())
+int WebAdPortal::start(Global& global) {
+    lk::World& w = *global.world();
+    Global::website_name = w.settings().text(promo::kHomePortalDomain1);
+    if (Global::website_name.empty())
         lk::log_info(std::string("web portal: the setting ") + promo::kHomePortalDomain1 +
                      " is unset; the site counts as unnamed until the page reports it");
+    int handler = 0;
     if (auto* page = w.service<lk::HostPage>()) {
-        page_handler_ = page->add_message_handler([this](const lk::HostMessage& m) {
-            if (m.target != node().name()) return;
+        handler = page->add_message_handler([&global](const lk::HostMessage& m) {
+            if (m.target != global.node().name()) return;
             if (m.method == "portal_call") portal_call(m.text);
             else lk::log_warning("page message: Global has no operation '" + m.method + "'");
         });
     } else {
         lk::log_warning("web portal: no hosting page; the site cannot be reported");
     }
-    start_routine(check_website(0));
+    global.start_routine(check_website(global, 0));
+    return handler;
 }
 
-void Global::stop_web_portal() {
-    if (!page_handler_) return;
-    if (auto* page = world() ? world()->service<lk::HostPage>() : nullptr) page->remove_message_handler(page_handler_);
-    page_handler_ = 0;
-}
-
-lk::Routine Global::check_website(int val) {
-    lk::World& w = *world();
+lk::Routine WebAdPortal::check_website(Global& global, int val) {
+    lk::World& w = *global.world();
     auto* http = w.service<lk::HttpClient>();
     if (!http) {
         lk::log_warning("check_website: no HTTP client");
-        ad_json = false;
+        Global::ad_json = false;
         co_return;
     }
     const lk::HttpResponse r = co_await http->get_text(controller_address(w, val));
     if (r.error == lk::HttpError::network) {
         lk::log_info("not_load_json");
         lk::log_info("ad controller: " + promo::loggable(w, r.message));
-        if (val == 0) start_routine(check_website(1));
-        ad_json = false;
+        if (val == 0) global.start_routine(check_website(global, 1));
+        Global::ad_json = false;
         co_return;
     }
     std::string why;
@@ -88,68 +116,46 @@ lk::Routine Global::check_website(int val) {
     if (!names || names->empty()) {
         lk::log_warning(names ? std::string("ad controller: the list is empty; it must hold at least one entry")
                               : "ad controller: cannot be read (" + why + ")");
-        if (val == 0) start_routine(check_website(1));
-        ad_json = false;
+        if (val == 0) global.start_routine(check_website(global, 1));
+        Global::ad_json = false;
         co_return;
     }
-    ad_json = true;
-    web_names = std::move(*names);
+    Global::ad_json = true;
+    global.web_names = std::move(*names);
     lk::log_info("json_loaded");
-    const WebNames& n = web_names[0];
-    if (contains(n.gd_websites, website_name)) lk::log_info("apply_run_gd_ad");
-    else if (contains(n.cpm_websites, website_name)) lk::log_info("apply_run_cpm");
-    else if (contains(n.a4g_websites, website_name)) lk::log_info("apply_run_a4g_ad");
-    else if (contains(n.adinplay_websites, website_name)) lk::log_info("apply_run_adinplay_ad");
+    if (const Provider* p = provider_of(global.web_names[0], Global::website_name)) lk::log_info(p->applies);
 }
 
-void Global::portal_call(const std::string& domain) {
+void WebAdPortal::portal_call(const std::string& domain) {
     lk::log_info("domain_name" + domain);
-    website_name = domain;
+    Global::website_name = domain;
 }
 
-void Global::play_web_ad() {
-    lk::World& w = *world();
+void WebAdPortal::play_web_ad(Global& global) {
+    lk::World& w = *global.world();
     if (w.platform() != lk::PlatformKind::browser) return;
-    lk::log_info("web_name..." + website_name);
-    if (!ad_json || web_names.empty()) {
+    lk::log_info("web_name..." + Global::website_name);
+    if (!Global::ad_json || global.web_names.empty()) {
         lk::log_info("json_fail_run_gd_ad");
-        invoke("gd_ads_calling", 10);
+        global.invoke("gd_ads_calling", 10);
         return;
     }
-    const WebNames& n = web_names[0];
-    const std::string& site = website_name;
-    if (contains(n.gd_websites, site)) {
-        lk::log_info("run_gd_ad");
-        invoke("gd_ads_calling", 10);
-    } else if (contains(n.cpm_websites, site)) {
-        lk::log_info("run_cpm");
-        show_page_ad(w, "cpm_ad_fun");
-    } else if (contains(n.a4g_websites, site)) {
-        lk::log_info("run_a4g_ad");
-        show_page_ad(w, "a4g_ad_fun");
-    } else if (contains(n.adinplay_websites, site)) {
-        lk::log_info("run_adinplay_ad");
-        show_page_ad(w, "adinplay_ad_fun");
-    } else if (contains(n.others_ad, "gd_websites")) {
-        // Each request that lands here adds a schedule of its own.
-        lk::log_info("other_gd_ad");
-        invoke_repeating("gd_ads_calling", 20, 300);
-    } else if (contains(n.others_ad, "cpm_websites")) {
-        lk::log_info("other_run_cpm");
-        show_page_ad(w, "cpm_ad_fun");
-    } else if (contains(n.others_ad, "a4g_websites")) {
-        lk::log_info("other_run_a4g_ad");
-        show_page_ad(w, "a4g_ad_fun");
-    } else if (contains(n.others_ad, "adinplay_websites")) {
-        lk::log_info("other_run_adinplay_ad");
-        show_page_ad(w, "adinplay_ad_fun");
+    const WebNames& n = global.web_names[0];
+    if (const Provider* p = provider_of(n, Global::website_name)) {
+        lk::log_info(p->by_site);
+        if (p->page_function) show_page_ad(w, p->page_function);
+        else global.invoke("gd_ads_calling", 10);
+    } else if (const Provider* o = other_provider(n)) {
+        lk::log_info(o->by_others);
+        if (o->page_function) show_page_ad(w, o->page_function);
+        else global.invoke_repeating("gd_ads_calling", 20, 300);  // every such request adds a schedule
     } else {
         lk::log_info("other_run_error_a4g_ad");
         show_page_ad(w, "a4g_ad_fun");
     }
 }
 
-void Global::gd_ads_calling() {
+void WebAdPortal::gd_ads_calling(Global& global) {
     lk::log_info("gd...playing");
-    show_page_ad(*world(), "gd_ad_fun");
+    show_page_ad(*global.world(), "gd_ad_fun");
 }

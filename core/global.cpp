@@ -377,7 +377,7 @@ void Global::start() {
     box_change_fun();
 
     if (w.platform() == lk::PlatformKind::browser) {
-        start_web_portal();
+        if (WebPortal* portal = web_portal()) page_handler_ = portal->start(*this);
         return;
     }
     if (phone) {
@@ -407,7 +407,19 @@ void Global::update(float) {
     }
 }
 
-void Global::on_destroy() { stop_web_portal(); }
+void Global::on_destroy() {
+    if (!page_handler_) return;
+    if (auto* page = world() ? world()->service<lk::HostPage>() : nullptr) page->remove_message_handler(page_handler_);
+    page_handler_ = 0;
+}
+
+void Global::play_web_ad() {
+    if (WebPortal* portal = web_portal()) portal->play_web_ad(*this);
+}
+
+void Global::gd_ads_calling() {
+    if (WebPortal* portal = web_portal()) portal->gd_ads_calling(*this);
+}
 
 template <class T>
 void Global::find_unset(lk::ComponentRef<T>& ref) {

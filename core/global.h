@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "core/device_interfaces.h"
 #include "core/feed_records.h"
 #include "core/flags.h"
 #include "core/input_gate.h"
 #include "platform/base/math.h"
 #include "platform/scene/component.h"
-#include "platform/scene/routine.h"
 
 namespace lk {
 class TextLabel;
@@ -23,8 +23,6 @@ class DataFolder;
 class Custom_Script;
 class ZoomViews;
 class InventoryBar;
-class AdManager;
-class ScreenCapture;
 
 class Global : public lk::Component {
     LK_COMPONENT(Global)
@@ -144,11 +142,8 @@ public:
     void open_eff_fun(lk::Node& node);
     void obj_col_eff_fun(lk::Node& node);
     void mouse_enab_fun();
-    // The web portal of the browser build (ads/web_portal.cpp): the
-    // ad-controller JSON read at start-up, the site the page reports, and the
-    // advertisement chosen for that site.
-    lk::Routine check_website(int val);
-    void portal_call(const std::string& domain);
+    // The web portal of the browser build (WebPortal): the advertisement
+    // chosen for the site the page reported, and the distributor's.
     void play_web_ad();
     void gd_ads_calling();
     // The room gives way to the build's completion screen, which ends the game.
@@ -189,11 +184,8 @@ private:
     void play_effect(lk::Node& at, bool opening);
     template <class T>
     void find_unset(lk::ComponentRef<T>& ref);
-    // Browser build: listens for the page's portal_call, reads the ad controller.
-    void start_web_portal();
-    void stop_web_portal();
     bool load_failed_ = false;
-    int page_handler_ = 0;
+    int page_handler_ = 0;  // the web portal's, while it listens to the page
 };
 
 // Every component reaches Global through its scene root.
