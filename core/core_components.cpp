@@ -3,6 +3,7 @@
 #include "core/audio_manager.h"
 #include "core/custom_script.h"
 #include "core/global.h"
+#include "core/menu_script.h"
 #include "core/particle_size_change.h"
 #include "core/simple_rectangle.h"
 #include "core/title.h"
@@ -11,6 +12,7 @@
 void register_core_components(lk::ComponentRegistry& registry) {
     registry.add<Global>();
     registry.add<Title>();
+    registry.add<Menu_Script>();
     registry.add<AudioManager>();
     registry.add<Custom_Script>();
     registry.add<SimpleRectangle>();

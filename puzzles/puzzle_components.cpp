@@ -1,6 +1,5 @@
 #include "puzzles/puzzle_components.h"
 
-#include "core/menu_script.h"
 #include "platform/scene/scene_loader.h"
 #include "puzzles/btn_move.h"
 #include "puzzles/count_equal_swap.h"
@@ -17,7 +16,6 @@
 #include "puzzles/swap_variants.h"
 
 void register_puzzle_components(lk::ComponentRegistry& registry) {
-    registry.add<Menu_Script>();
     registry.add<NumberLock>();
     registry.add<Swap_All_in_One>();
     registry.add<Btn_Move>();

@@ -4,5 +4,5 @@ namespace lk {
 class ComponentRegistry;
 }
 
-// The puzzle kinds and the in-game menu.
+// The puzzle kinds.
 void register_puzzle_components(lk::ComponentRegistry& registry);
