@@ -2,13 +2,13 @@
 
 #include "ads/ad_manager_components.h"
 #include "core/core_components.h"
+#include "device/device_service_components.h"
 #include "platform/engine/builtin_components.h"
 #include "platform/scene/scene_loader.h"
 #include "promo/promo_components.h"
 #include "puzzles/puzzle_components.h"
 #include "room/inventory_components.h"
 #include "room/room_nav_components.h"
-#include "services/device_service_components.h"
 
 void register_all_components(lk::ComponentRegistry& registry) {
     lk::register_platform_components(registry);

@@ -45,26 +45,26 @@ while IFS= read -r line; do
             report "$where" "$target" "platform/$sub may not include platform/$target_sub"
           fi
           ;;
-        core|room|puzzles|ads|promo|services|app)
+        core|room|puzzles|ads|promo|device|app)
           report "$where" "$target" "the engine knows nothing of the game" ;;
       esac
       ;;
-    core|room|puzzles|ads|promo|services)
+    core|room|puzzles|ads|promo|device)
       case "$target" in
         platform/render/*|platform/backend/*)
           report "$where" "$target" "the game uses only the engine's interfaces" ;;
         app/*)
-          [ "$file" = app/game_registry.cpp ] || report "$where" "$target" "the game does not include the program" ;;
+          report "$where" "$target" "the game does not include the program" ;;
       esac
       if [ "$top" = core ]; then
         case "$target_top" in
-          room|puzzles|ads|promo|services)
+          room|puzzles|ads|promo|device)
             report "$where" "$target" "core/ knows nothing of the folders built on it" ;;
         esac
       fi
       ;;
   esac
-done < <(grep -rnH '^[[:space:]]*#[[:space:]]*include "' platform core room puzzles ads promo services 2>/dev/null)
+done < <(grep -rnH '^[[:space:]]*#[[:space:]]*include "' platform core room puzzles ads promo device 2>/dev/null)
 
 if [ "$bad" -ne 0 ]; then
   exit 1

@@ -1,4 +1,4 @@
-#include "services/push_notifier.h"
+#include "device/push_notifier.h"
 
 #include "core/class_state.h"
 #include "platform/base/log.h"

@@ -1,4 +1,4 @@
-#include "services/my_screenshot.h"
+#include "device/my_screenshot.h"
 
 #include <cmath>
 #include <filesystem>

@@ -1,9 +1,9 @@
 // The device services' components: the room picture's capture and its
 // scale, push set-up, and the panel that tries the native dialogs out.
+#include "device/my_screenshot.h"
+#include "device/popup_view.h"
 #include "platform/draw/sprite.h"
 #include "platform/draw/text.h"
-#include "services/my_screenshot.h"
-#include "services/popup_view.h"
 #include "tests/puzzles/puzzle_fixture.h"
 
 namespace puzzle_test {

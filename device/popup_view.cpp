@@ -1,4 +1,4 @@
-#include "services/popup_view.h"
+#include "device/popup_view.h"
 
 #include "core/room_cover.h"
 #include "platform/base/log.h"

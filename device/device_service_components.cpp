@@ -1,9 +1,9 @@
-#include "services/device_service_components.h"
+#include "device/device_service_components.h"
 
+#include "device/my_screenshot.h"
+#include "device/popup_view.h"
+#include "device/push_notifier.h"
 #include "platform/scene/scene_loader.h"
-#include "services/my_screenshot.h"
-#include "services/popup_view.h"
-#include "services/push_notifier.h"
 
 void register_device_service_components(lk::ComponentRegistry& registry) {
     registry.add<PushNotifier>();
