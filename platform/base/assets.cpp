@@ -1,9 +1,10 @@
 #include "platform/base/assets.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <thread>
 
@@ -312,29 +313,34 @@ constexpr std::size_t kPictureFileMaxBytes = std::size_t{512} << 20;
 // Enough for any PNG header and for a JPEG's frame after ordinary metadata.
 constexpr std::size_t kHeaderProbeBytes = 64 * 1024;
 
-// Up to `limit` bytes from the start of `file`; `whole` tells whether that was all of it.
+// Up to `limit` bytes from the start of `file`; `whole` tells whether that
+// was all of it. C's streams: the browser build has no other use for C++'s,
+// whose code would double what a picture's reading costs there.
 bool read_file_start(const std::string& file, std::size_t limit, std::vector<std::uint8_t>& bytes, bool* whole,
                      std::string* error) {
-    std::ifstream in(file, std::ios::binary);
+    std::FILE* in = std::fopen(file.c_str(), "rb");
     if (!in) {
         if (error) *error = "cannot be opened";
         return false;
     }
     bytes.clear();
     std::size_t got = 0;
-    while (got < limit) {
+    bool ended = false;
+    while (got < limit && !ended) {
         const std::size_t chunk = std::min<std::size_t>(limit - got, 1 << 20);
         bytes.resize(got + chunk);
-        in.read(reinterpret_cast<char*>(bytes.data() + got), static_cast<std::streamsize>(chunk));
-        got += static_cast<std::size_t>(in.gcount());
-        if (in.bad()) {
-            if (error) *error = "cannot be read";
-            return false;
-        }
-        if (!in) break;
+        const std::size_t n = std::fread(bytes.data() + got, 1, chunk, in);
+        got += n;
+        ended = n < chunk;
+    }
+    const bool failed = std::ferror(in) != 0;
+    *whole = ended || std::fgetc(in) == EOF;
+    std::fclose(in);
+    if (failed) {
+        if (error) *error = "cannot be read";
+        return false;
     }
     bytes.resize(got);
-    *whole = got < limit || in.peek() == std::char_traits<char>::eof();
     return true;
 }
 
