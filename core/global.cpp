@@ -149,7 +149,7 @@ void Global::check_scene(lk::SceneFindings& findings) const {
     lk::Component::check_scene(findings);
     if (const std::string why = lk::DataFolder::check_name(game_name + ".txt"); !why.empty())
         findings.error("game_name", "'" + game_name + "' cannot name the save file: " + why);
-    else if (game_name == kDefaultGameName)
+    else if (lk::kKeepMeanings && game_name == kDefaultGameName)
         findings.warning("game_name", std::string("not set: the save is ") + kDefaultGameName +
                                           ".txt, shared with every scene that sets none, so each offers the "
                                           "others' progress to resume; give the game a name of its own");
@@ -240,19 +240,16 @@ void Global::SaveGame() {
 
 namespace {
 
-// The stems of the names an unreadable save may be kept under, best first:
-// the game's name, then that name cut so that the whole kept-aside name is
-// no longer than the save's own (which the file system took), in case the
-// longer one is refused.
-std::vector<std::string> aside_stems(const std::string& game_name, const std::string& save_name,
-                                     std::size_t longest_suffix) {
-    std::vector<std::string> stems{game_name};
-    if (save_name.size() <= longest_suffix) return stems;
-    std::size_t cut = save_name.size() - longest_suffix;
-    if (cut >= game_name.size()) return stems;
-    while (cut > 0 && (static_cast<unsigned char>(game_name[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8 characters
-    if (cut > 0) stems.push_back(game_name.substr(0, cut));
-    return stems;
+// The length of the game name in a second try at keeping an unreadable save
+// aside: cut, at a whole UTF-8 character, so that the whole name is no
+// longer than the save's own (which the file system took); 0 when no cut
+// makes it so.
+std::size_t shorter_stem(const std::string& game_name, std::size_t save_name_size, std::size_t longest_suffix) {
+    if (save_name_size <= longest_suffix) return 0;
+    std::size_t cut = save_name_size - longest_suffix;
+    if (cut >= game_name.size()) return 0;
+    while (cut > 0 && (static_cast<unsigned char>(game_name[cut]) & 0xC0) == 0x80) --cut;
+    return cut;
 }
 
 }  // namespace
@@ -262,27 +259,30 @@ bool Global::keep_unreadable_file_aside(const std::string& why) {
     const auto stamp =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     const std::string suffix = ".unreadable-" + std::to_string(stamp);
-    const std::size_t longest_suffix = suffix.size() + 1 + std::to_string(kMaxAsideNamesPerSecond).size() + 4;
     std::string error;
-    for (const std::string& stem : aside_stems(game_name, save_file_name(), longest_suffix)) {
+    for (std::size_t stem = game_name.size(); stem > 0;) {
         // A second bad file within the same second gets a counter: a file kept
         // aside is never replaced.
-        std::string aside = stem + suffix + ".txt";
+        const std::string base = game_name.substr(0, stem) + suffix;
+        std::string aside = base + ".txt";
         for (int n = 2; folder->exists(aside) && n <= kMaxAsideNamesPerSecond; ++n)
-            aside = stem + suffix + "-" + std::to_string(n) + ".txt";
+            aside = base + "-" + std::to_string(n) + ".txt";
         const lk::FileStatus st = folder->rename(save_file_name(), aside);
         if (st.ok()) {
             lk::log_warning("save file unreadable (" + why + "); kept as " + aside + ", starting a new game");
             return true;
         }
         error = st.error;
+        // The longest suffix: the counter at its most (four digits), and ".txt".
+        static_assert(kMaxAsideNamesPerSecond < 10000);
+        stem = stem < game_name.size() ? 0 : shorter_stem(game_name, save_file_name().size(), suffix.size() + 9);
     }
     // Writing a fresh save would destroy the player's file: play on without saving.
     saving_off_ = true;
     lk::log_error("save file unreadable (" + why + ") and could not be kept aside (" + error +
                   "); it is left as it was and this game is not saved");
     if (auto* dialogs = world()->service<lk::Dialogs>())
-        dialogs->one_button(kSavingOffTitle, kSavingOffMessage, "OK", nullptr);
+        dialogs->show_alert({kSavingOffTitle, kSavingOffMessage, {"OK"}}, nullptr);
     return false;
 }
 

@@ -65,8 +65,11 @@ private:
 // must still have room for its temporary file.
 std::string temp_name() {
     static std::atomic<unsigned> counter{0};
-    return std::string(DataFolder::temp_prefix) + std::to_string(static_cast<long>(::getpid())) + "-" +
-           std::to_string(++counter);
+    std::string t(DataFolder::temp_prefix);
+#ifdef LK_FILES_FSYNC
+    t += std::to_string(static_cast<long>(::getpid())) + "-";
+#endif
+    return t + std::to_string(++counter);
 }
 
 // Makes a completed rename durable: the directory entry itself is on disk.
@@ -172,16 +175,14 @@ bool DataFolder::exists(std::string_view name) const {
 }
 
 std::string size_text(std::size_t bytes) {
-    const auto in = [bytes](std::size_t unit, const char* name) {
-        const std::size_t tenths = bytes * 10 / unit;
-        std::string t = std::to_string(tenths / 10);
-        if (tenths % 10) t += "." + std::to_string(tenths % 10);
-        return t + " " + name;
-    };
-    if (bytes >= (std::size_t{1} << 30)) return in(std::size_t{1} << 30, "GiB");
-    if (bytes >= (std::size_t{1} << 20)) return in(std::size_t{1} << 20, "MiB");
-    if (bytes >= 1024) return in(1024, "KiB");
-    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+    // In the largest unit that holds it whole: the limits are whole units.
+    static const char* const units[] = {" bytes", " KiB", " MiB", " GiB"};
+    int unit = 0;
+    while (unit < 3 && bytes >= 1024 && bytes % 1024 == 0) {
+        bytes /= 1024;
+        ++unit;
+    }
+    return std::to_string(bytes) + (bytes == 1 && unit == 0 ? " byte" : units[unit]);
 }
 
 namespace {
@@ -224,13 +225,11 @@ FileResult<Bytes> read_whole_file(const std::string& path, const FileKind& kind)
         r.error = "cannot read " + what + ": " + errno_text(errno);
     } else if (!S_ISREG(info.st_mode)) {
         r.error = what + " is not a regular file";
-    } else if (static_cast<std::uintmax_t>(info.st_size) > kind.max_bytes) {
-        r.error = what + " is larger than " + size_text(kind.max_bytes) + ", the most a " + std::string(kind.noun) +
-                  " may hold (it has " + size_text(static_cast<std::size_t>(info.st_size)) + ")";
-    } else if (!read_bounded(fd, kind.max_bytes, static_cast<std::size_t>(info.st_size), bytes)) {
+    } else if (static_cast<std::uintmax_t>(info.st_size) <= kind.max_bytes &&
+               !read_bounded(fd, kind.max_bytes, static_cast<std::size_t>(info.st_size), bytes)) {
         r.error = "cannot read " + what + ": " + errno_text(errno);
-    } else if (bytes.size() > kind.max_bytes) {
-        // It grew while being read.
+    } else if (static_cast<std::uintmax_t>(info.st_size) > kind.max_bytes || bytes.size() > kind.max_bytes) {
+        // Its size said so, or it grew while being read.
         r.error = what + " is larger than " + size_text(kind.max_bytes) + ", the most a " + std::string(kind.noun) +
                   " may hold";
     } else {

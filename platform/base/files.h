@@ -61,7 +61,8 @@ inline constexpr FileKind kFileList{"file list", std::size_t{4} << 20};
 // bytes were read, whatever its size said. The error names the kind, the
 // path and the reason; `missing` is set when there is no such file.
 FileResult<Bytes> read_whole_file(const std::string& path, const FileKind& kind);
-// "32 MiB", "1.5 KiB", "100 bytes": a size in a message.
+// "32 MiB", "2 KiB", "1536 bytes": a size in a message, in the largest unit
+// that holds it whole.
 std::string size_text(std::size_t bytes);
 
 // Receives the content of a streamed atomic write.

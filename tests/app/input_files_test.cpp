@@ -68,7 +68,7 @@ TEST_F(InputFiles, EndlessOrOversizedFilesAreRefusedAtOnce) {
          "scene file '" + (dir_ / "scene-zero").string() + "/scene.json' is not a regular file"},
         {"check " + scene_of("scene-fifo", dir_ / "fifo"), 3, "/scene.json' is not a regular file"},
         {"check " + scene_of("scene-huge", dir_ / "huge"), 3,
-         "/scene.json' is larger than 32 MiB, the most a scene file may hold (it has 4 GiB)"},
+         "/scene.json' is larger than 32 MiB, the most a scene file may hold"},
         {"solve " + (dir_ / "scene-zero").string(), 3, "/scene.json' is not a regular file"},
         {"play " + (dir_ / "scene-fifo").string() + " --headless --frames 1" + data, 3,
          "/scene.json' is not a regular file"},

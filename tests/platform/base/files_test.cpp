@@ -244,9 +244,8 @@ TEST_F(Files, ReadWholeFileRefusesEndlessAndOversizedInput) {
         const char* error;  // empty: reads
     } cases[] = {
         {(root_ / "at-limit").string(), ""},
-        {(root_ / "over-limit").string(),
-         "is larger than 1000 bytes, the most a test file may hold (it has 1001 bytes)"},
-        {(root_ / "huge").string(), "is larger than 1000 bytes, the most a test file may hold (it has 8 GiB)"},
+        {(root_ / "over-limit").string(), "is larger than 1000 bytes, the most a test file may hold"},
+        {(root_ / "huge").string(), "is larger than 1000 bytes, the most a test file may hold"},
         {"/dev/zero", "test file '/dev/zero' is not a regular file"},
         {(root_ / "fifo").string(), "is not a regular file"},
         {(root_ / "dir").string(), "is not a regular file"},
@@ -277,7 +276,8 @@ TEST(FileSizes, ReadAsTextInMessages) {
     EXPECT_EQ(lk::size_text(0), "0 bytes");
     EXPECT_EQ(lk::size_text(1), "1 byte");
     EXPECT_EQ(lk::size_text(1023), "1023 bytes");
-    EXPECT_EQ(lk::size_text(1536), "1.5 KiB");
+    EXPECT_EQ(lk::size_text(1536), "1536 bytes");
+    EXPECT_EQ(lk::size_text(2048), "2 KiB");
     EXPECT_EQ(lk::size_text(std::size_t{32} << 20), "32 MiB");
     EXPECT_EQ(lk::size_text(std::size_t{8} << 30), "8 GiB");
 }
