@@ -157,6 +157,8 @@ void World::run_timed(double from, double to) {
 }
 
 void World::step(float dt) {
+    // A step that is not a length of time (a clock read wrong) passes none.
+    if (!(dt >= 0)) dt = 0;
     if (dt > kMaxStep) dt = kMaxStep;
     const double from = time_;
     ++frame_;

@@ -60,7 +60,8 @@ public:
     // rest instead of replaying it; nothing due is lost, only later.
     static constexpr float kMaxStep = 0.5f;
 
-    // Runs one frame of `dt` seconds (at most kMaxStep).
+    // Runs one frame of `dt` seconds (at most kMaxStep; none when dt is
+    // negative or not a number).
     void step(float dt);
 
     Scheduler& scheduler() { return scheduler_; }

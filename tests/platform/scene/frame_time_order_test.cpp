@@ -150,6 +150,13 @@ TEST_F(FrameTimeOrder, AStepLongerThanTheCapCountsAsTheCapAndLosesNothingDue) {
     runner_.advance(1.5);
     ASSERT_EQ(watcher().seen.size(), 2u);
     EXPECT_EQ(watcher().seen[1].rfind("late", 0), 0u) << "the call due after the cap runs later, not never";
+
+    // A clock read wrong passes no time (and the frame still ends).
+    const double now = runner_.time();
+    const std::uint64_t frames = runner_.world().frame();
+    for (const float bad : {std::nanf(""), -1.0f}) runner_.world().step(bad);
+    EXPECT_EQ(runner_.time(), now);
+    EXPECT_EQ(runner_.world().frame(), frames + 2);
 }
 
 }  // namespace
