@@ -10,6 +10,7 @@
 #include "platform/input/collider.h"
 #include "platform/input/scroll_view.h"
 #include "platform/scene/scene_loader.h"
+#include "platform/services/dialog_style.h"
 
 namespace lk {
 
@@ -26,6 +27,7 @@ void register_platform_components(ComponentRegistry& registry) {
     registry.add<CanvasScaler>();
     registry.add<Button>();
     registry.add<ScrollView>();
+    registry.add<DialogStyle>();
 }
 
 }  // namespace lk

@@ -1,6 +1,7 @@
 #include "platform/services/dialog_panel.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <ctime>
 
 #include "platform/base/log.h"
@@ -11,6 +12,7 @@
 #include "platform/input/input.h"
 #include "platform/scene/component.h"
 #include "platform/scene/world.h"
+#include "platform/services/dialog_style.h"
 #include "platform/services/panel_parts.h"
 #include "platform/services/services.h"
 
@@ -97,9 +99,13 @@ const Alert* DialogPanel::newest_alert() const {
     return nullptr;
 }
 
+const DialogStyle* DialogPanel::style() const { return world_.root().get_in_children<DialogStyle>(true); }
+
 Node& DialogPanel::build_frame(const std::string& title, const std::string& message, float panel_height) {
     prune();
     const int order = kSortingOrder + static_cast<int>(open_.size()) * 10;
+    const DialogStyle* look = style();
+    const Color ink = look ? look->ink : kInk;
     Node& root = create_panel_root(world_, "lk_dialog");
 
     Node& backdrop = Node::create("backdrop", &root);
@@ -107,17 +113,17 @@ Node& DialogPanel::build_frame(const std::string& title, const std::string& mess
     backdrop.add<BoxCollider2D>().size = {40000, 40000};
 
     Node& panel = Node::create("panel", &root);
-    add_panel_box(panel, {kPanelWidth, panel_height}, kPanel, order + 1);
+    add_panel_box(panel, {kPanelWidth, panel_height}, kPanel, order + 1, look ? look->panel : nullptr);
     panel.add<BoxCollider2D>().size = {kPanelWidth, panel_height};
 
     const float top = panel_height / 2;
     Node& title_node = Node::create("title", &root);
     title_node.set_local_position({0, top - 48, 0});
-    add_panel_text(title_node, title, 36, {kPanelWidth - 60, 56}, kInk, order + 2);
+    add_panel_text(title_node, title, 36, {kPanelWidth - 60, 56}, ink, order + 2);
     if (!message.empty()) {
         Node& msg = Node::create("message", &root);
         msg.set_local_position({0, top - 150, 0});
-        add_panel_text(msg, message, 27, {kPanelWidth - 60, 130}, kInk, order + 2);
+        add_panel_text(msg, message, 27, {kPanelWidth - 60, 130}, ink, order + 2);
     }
     return root;
 }
@@ -125,23 +131,42 @@ Node& DialogPanel::build_frame(const std::string& title, const std::string& mess
 void DialogPanel::add_button(Node& parent, const std::string& name, const std::string& label, float x, float y, float w,
                              float h, std::function<void()> on_press) {
     const int order = kSortingOrder + static_cast<int>(open_.size()) * 10 + 3;
-    add_panel_button(parent, name, label, {x, y, 0}, {w, h}, kButton, kButtonInk, order, std::move(on_press));
+    const DialogStyle* look = style();
+    add_panel_button(parent, name, label, {x, y, 0}, {w, h}, kButton, look ? look->button_ink : kButtonInk, order,
+                     std::move(on_press), look ? look->button : nullptr);
+}
+
+float DialogPanel::button_width(float room) const {
+    // A button picture is not stretched wider than it was drawn.
+    const DialogStyle* look = style();
+    if (look && look->button && look->button->drawable())
+        return std::min(room, static_cast<float>(look->button->width()));
+    return room;
 }
 
 void DialogPanel::show_alert(Alert alert, std::function<void(int)> on_answer) {
+    // A button without a label is not shown, as a phone's dialog hides it;
+    // one that would be left with none keeps its first button, as "OK".
     if (alert.buttons.empty()) alert.buttons.push_back("OK");
+    if (std::all_of(alert.buttons.begin(), alert.buttons.end(), [](const std::string& b) { return b.empty(); }))
+        alert.buttons[0] = "OK";
+    std::vector<int> shown;
+    for (std::size_t i = 0; i < alert.buttons.size(); ++i)
+        if (!alert.buttons[i].empty()) shown.push_back(static_cast<int>(i));
     const float height = 380;
     Node& root = build_frame(alert.title, alert.message, height);
     Open open;
     open.root = &root;
     open.on_answer = std::move(on_answer);
     open.alert = alert;
-    const int n = static_cast<int>(alert.buttons.size());
+    const float n = static_cast<float>(shown.size());
     const float gap = 20, inner = kPanelWidth - 60;
-    const float w = (inner - gap * static_cast<float>(n - 1)) / static_cast<float>(n);
+    const float w = button_width((inner - gap * (n - 1)) / n);
+    const float row = w * n + gap * (n - 1);
     NodeRef ref(&root);
-    for (int i = 0; i < n; ++i) {
-        const float x = -inner / 2 + w / 2 + static_cast<float>(i) * (w + gap);
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        const int i = shown[k];
+        const float x = -row / 2 + w / 2 + static_cast<float>(k) * (w + gap);
         add_button(root, "button" + std::to_string(i), alert.buttons[static_cast<std::size_t>(i)], x,
                    -height / 2 + 30 + kButtonHeight / 2, w, kButtonHeight, [this, ref, i] { answer(ref.get(), i); });
     }

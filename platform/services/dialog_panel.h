@@ -4,7 +4,9 @@
 // A dialog is a node tree under the scene root: a dimmed backdrop whose
 // collider takes every press outside the panel, the panel, a title and a
 // message, and its buttons. It is laid out in reference pixels (720 to the
-// view's height) around the camera's centre when it opens. Pickers show a
+// view's height) around the camera's centre when it opens, in the look of the
+// scene's DialogStyle when it has one. A button with an empty label is not
+// shown (its index keeps its meaning). Pickers show a
 // row of "-" and "+" buttons per field and an OK button. Answers arrive on a
 // later frame through the world's ServiceQueue, like every service's. A
 // scene load that replaces the tree drops the open dialogs unanswered.
@@ -19,6 +21,7 @@
 
 namespace lk {
 
+class DialogStyle;
 class World;
 
 class DialogPanel : public Dialogs {
@@ -63,6 +66,9 @@ private:
         std::vector<std::pair<std::string, NodeRef>> value_labels;
     };
 
+    const DialogStyle* style() const;
+    // A button's width in a row that leaves it `room`.
+    float button_width(float room) const;
     Node& build_frame(const std::string& title, const std::string& message, float panel_height);
     void add_button(Node& parent, const std::string& name, const std::string& label, float x, float y, float w, float h,
                     std::function<void()> on_press);

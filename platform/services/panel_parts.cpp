@@ -15,10 +15,12 @@ constexpr float kReferenceHalfHeight = 360.0f;
 constexpr float kReferenceHalfWidth = 640.0f;
 }  // namespace
 
-Sprite& add_panel_box(Node& node, Vec2 size, Color color, int order) {
+Sprite& add_panel_box(Node& node, Vec2 size, Color color, int order, const Picture& picture) {
     Sprite& s = node.add<Sprite>();
+    const bool drawn = picture && picture->drawable();
+    if (drawn) s.set_picture(picture);
     s.set_size(size);
-    s.set_color(color);
+    s.set_color(drawn ? Color{1, 1, 1, 1} : color);
     s.set_sorting_order(order);
     return s;
 }
@@ -35,10 +37,10 @@ TextLabel& add_panel_text(Node& node, const std::string& text, float size, Vec2 
 }
 
 Node& add_panel_button(Node& parent, const std::string& name, const std::string& label, Vec3 at, Vec2 size, Color color,
-                       Color ink, int order, std::function<void()> on_press) {
+                       Color ink, int order, std::function<void()> on_press, const Picture& picture) {
     Node& b = Node::create(name, &parent);
     b.set_local_position(at);
-    add_panel_box(b, size, color, order);
+    add_panel_box(b, size, color, order, picture);
     b.add<BoxCollider2D>().size = size;
     b.add<PanelButton>().on_press = std::move(on_press);
     Node& text = Node::create("label", &b);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/base/assets.h"
 #include "platform/base/math.h"
 #include "platform/input/input.h"
 #include "platform/scene/component.h"
@@ -26,11 +27,12 @@ public:
     }
 };
 
-Sprite& add_panel_box(Node& node, Vec2 size, Color color, int order);
+// A flat box of `color`, or `picture` stretched to `size` when it has one.
+Sprite& add_panel_box(Node& node, Vec2 size, Color color, int order, const Picture& picture = nullptr);
 TextLabel& add_panel_text(Node& node, const std::string& text, float size, Vec2 box, Color color, int order);
-// A box with a centred label that runs `on_press` when tapped.
+// A box (or `picture`) with a centred label that runs `on_press` when tapped.
 Node& add_panel_button(Node& parent, const std::string& name, const std::string& label, Vec3 at, Vec2 size, Color color,
-                       Color ink, int order, std::function<void()> on_press);
+                       Color ink, int order, std::function<void()> on_press, const Picture& picture = nullptr);
 
 // A new node under the scene root at the camera's centre, scaled so that its
 // children are laid out in reference pixels (720 to the view's height).

@@ -2,16 +2,20 @@
 // frame, the backdrop that keeps presses from the scene, pickers.
 #include "platform/services/dialog_panel.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/backend/headless/headless.h"
 #include "platform/backend/headless/headless_input.h"
 #include "platform/draw/draw_model.h"
+#include "platform/draw/sprite.h"
 #include "platform/draw/text.h"
 #include "platform/input/collider.h"
 #include "platform/input/input.h"
+#include "platform/services/dialog_style.h"
 
 namespace {
 
@@ -141,3 +145,85 @@ TEST_F(DialogPanelTest, AnAlertWithNoButtonsGetsOneAndAReplacedSceneDropsTheDial
 }
 
 }  // namespace
+
+namespace {
+
+// An alert's labels and the buttons that stand for them.
+struct ButtonRow {
+    std::vector<std::string> labels;
+    std::vector<int> shown;  // indices whose button stands, left to right
+};
+
+}  // namespace
+
+TEST_F(DialogPanelTest, ButtonsWithoutALabelAreHiddenAndTheOthersKeepTheirAnswers) {
+    const std::vector<ButtonRow> rows = {{{"Yes", "", "No"}, {0, 2}},  // the exit dialog's neutral button
+                                         {{"", "Later", ""}, {1}},     // one left: centred
+                                         {{"", ""}, {0}},              // none labelled: the first stays, as "OK"
+                                         {{"A", "B", "C"}, {0, 1, 2}}};
+    for (const ButtonRow& row : rows) {
+        std::vector<int> answers;
+        panel_.show_alert({"Leave?", "", row.labels}, [&](int b) { answers.push_back(b); });
+        lk::Node* d = dialog();
+        ASSERT_NE(d, nullptr);
+        float last_x = -1e9f;
+        for (int i = 0; i < static_cast<int>(row.labels.size()); ++i) {
+            lk::Node* b = d->find("button" + std::to_string(i));
+            const bool expected = std::find(row.shown.begin(), row.shown.end(), i) != row.shown.end();
+            ASSERT_EQ(b != nullptr, expected) << "button " << i << " of row " << row.labels.size();
+            if (!b) continue;
+            EXPECT_FALSE(b->find("label")->get<lk::TextLabel>()->text().empty());
+            EXPECT_GT(b->local_position().x, last_x) << "left to right";
+            last_x = b->local_position().x;
+        }
+        // The row is centred.
+        const float first = d->find("button" + std::to_string(row.shown.front()))->local_position().x;
+        EXPECT_FLOAT_EQ(first, -last_x);
+        // A hidden button cannot be pressed; a shown one answers its own index.
+        const bool second_shown = std::find(row.shown.begin(), row.shown.end(), 1) != row.shown.end();
+        EXPECT_EQ(panel_.press(1), second_shown);
+        if (!second_shown) {
+            ASSERT_TRUE(panel_.press(row.shown.back()));
+        }
+        runner_.frames(1);
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0], second_shown ? 1 : row.shown.back());
+        EXPECT_EQ(panel_.open_count(), 0u);
+    }
+}
+
+TEST_F(DialogPanelTest, TheScenesDialogStyleGivesThePanelAndButtonsItsPicturesAndInks) {
+    // Without a style: flat boxes.
+    panel_.show_alert({"Leave?", "Sure?", {"Yes", "No"}}, [](int) {});
+    EXPECT_EQ(dialog()->find("panel")->get<lk::Sprite>()->picture(), nullptr);
+    ASSERT_TRUE(panel_.press(0));
+    runner_.frames(1);
+
+    auto image = std::make_shared<lk::Image>();
+    image->width = 200;
+    image->height = 80;
+    image->rgba.assign(200 * 80 * 4, 255);
+    auto pic = [&](const char* name) {
+        auto a = std::make_shared<lk::PictureAsset>();
+        a->name = name;
+        a->image = image;
+        return lk::Picture(a);
+    };
+    lk::DialogStyle& style = runner_.find("switch")->add<lk::DialogStyle>();
+    style.panel = pic("panel.png");
+    style.button = pic("button.png");
+    style.ink = {0.2f, 0.1f, 0, 1};
+    style.button_ink = {1, 0.9f, 0.8f, 1};
+    panel_.show_alert({"Leave?", "Sure?", {"Yes", "No"}}, [](int) {});
+    lk::Node* d = dialog();
+    EXPECT_EQ(d->find("panel")->get<lk::Sprite>()->picture()->name, "panel.png");
+    EXPECT_EQ(d->find("title")->get<lk::TextLabel>()->color(), style.ink);
+    EXPECT_EQ(d->find("message")->get<lk::TextLabel>()->color(), style.ink);
+    for (const char* b : {"button0", "button1"}) {
+        const lk::Sprite* s = d->find(b)->get<lk::Sprite>();
+        EXPECT_EQ(s->picture()->name, "button.png");
+        EXPECT_EQ(s->color(), (lk::Color{1, 1, 1, 1})) << "the picture is not tinted";
+        EXPECT_FLOAT_EQ(s->size().x, 200) << "a button picture is not stretched wider than drawn";
+        EXPECT_EQ(d->find(std::string(b) + "/label")->get<lk::TextLabel>()->color(), style.button_ink);
+    }
+}
