@@ -122,11 +122,28 @@ void PuzzleFrame::release_gate() {
     ::Global::mouse_enabled.release();
 }
 
-bool PuzzleFrame::clue_rule_passes(bool hint_error) const {
+bool PuzzleFrame::clue_rule_passes(bool hint_error) {
     if (!needs_clue() || clue_seen()) return true;
     if (hint_error) lk::log_error("Please Watch Hint...." + std::to_string(::Global::current_zoom));
     else lk::log_info("hint_false");
+    show_need_hint();
     return false;
+}
+
+lk::Node* PuzzleFrame::need_hint_node() const {
+    lk::Node* container = Global ? Global->zoom_container.get() : nullptr;
+    return container ? container->find_child("need_hint") : nullptr;
+}
+
+void PuzzleFrame::show_need_hint() {
+    lk::Node* hint = need_hint_node();
+    if (!hint) return;
+    hint->set_active(true);
+    // A later refusal shows it afresh: only the newest showing hides it.
+    const unsigned showing = ++need_hint_showings;
+    after(kNeedHintTime, [hint = lk::NodeRef(hint), showing] {
+        if (hint && showing == need_hint_showings) hint->set_active(false);
+    });
 }
 
 void PuzzleFrame::succeed(const std::string& log_line) {
@@ -184,6 +201,7 @@ bool PuzzleFrame::tearing_down() const {
 void PuzzleFrame::on_disable() {
     if (tearing_down() || !Global) return;
     if (has_skip()) set_skip_button(false);
+    if (lk::Node* hint = need_hint_node()) hint->set_active(false);
     if (::Global::inner_open) return;
     reset_puzzle();
     drop_move_steps();

@@ -45,6 +45,7 @@ class PuzzleFrame : public lk::Component {
 public:
     static constexpr double kSkipDelay = 10.0;
     static constexpr double kOpenDelay = 0.3;
+    static constexpr double kNeedHintTime = 4.0;
 
     // Frame fields; each kind declares the ones its scene authors.
     bool Skip = true;
@@ -59,6 +60,7 @@ public:
     lk::NodeRef mclip2;
 
     static inline ::Global* Global = nullptr;
+    static inline unsigned need_hint_showings = 0;
     static void reset_class_state();
 
     // Named operations (delayed calls by name).
@@ -161,8 +163,10 @@ protected:
     void skip_press();
     // The clue rule before success: passes when the puzzle does not need
     // the clue or the clue is seen; otherwise logs "hint_false" or, with `hint_error`, the error
-    // "Please Watch Hint...." + the view number.
-    bool clue_rule_passes(bool hint_error) const;
+    // "Please Watch Hint...." + the view number, and shows the zoom
+    // container's optional "need_hint" node for kNeedHintTime (hidden again
+    // when the view closes).
+    bool clue_rule_passes(bool hint_error);
     // The success steps from the log line `log_line` to open_fun, for every
     // kind: the global gate closes and stays held until the view has
     // closed; the view and its hotspot are taken for open_fun.
@@ -178,6 +182,8 @@ private:
     enum class GateHold { none, skip, closing };
     // The skip button is offered on activation: Skip and the clue rule.
     bool skip_offered() const;
+    lk::Node* need_hint_node() const;
+    void show_need_hint();
     void run_check();
     void drop_move_steps();
     void hold_gate(GateHold why);

@@ -576,6 +576,16 @@ def zoom_views():
     ]
 
 
+NEED_HINT = "Something in the room tells you the code. Find it first."
+
+
+def need_hint(pos=(-40, 232)):
+    # Shown for a few seconds when a right code is refused because its clue has not been seen.
+    return node("need_hint", active=False, pos=pos, children=[
+        quad("panel", (0, 0), 660, 62, "#2b1d12e8", S_ZOOM + 6),
+        text_node("text", NEED_HINT, (0, 0), 26, "#fff2c0", S_ZOOM + 7, box=[640, 56])])
+
+
 def zoom_container():
     return node("zoom_container", components=[
         {"type": "Container_Zoom", "inner1": "1,2", "inner2": "2,12", "inner3": "7,3"}], children=[
@@ -585,6 +595,7 @@ def zoom_container():
             sprite("btn_close_x.png", S_ZOOM + 5), collider(0.8, 0.8), {"type": "Click_fun"}]),
         node("skip", active=False, pos=(372, -232), scale=100, components=[
             sprite("btn_skip.png", S_ZOOM + 5), collider(1.4, 0.6)]),
+        need_hint(),
     ] + zoom_views() + [
         inner(1, "obj_note_dots.png", "The note from the drawer: three dots, one dot, two dots"),
         inner(2, "obj_note_written.png", "The note from the clock: 4 0 7"),
@@ -749,7 +760,10 @@ def scene(rooms=None, zooms=None, global_fields=None, comment=None):
                                  "box_sprite5": "art/box5.png", "box_sprite6": "art/box6.png",
                                  "cursor_arr": ["art/cursor_pointer.png", "art/cursor_look.png"],
                                  "hotSpot": [6, 5], "hit_eff": "/fx/hit", "open_eff": "/fx/open",
-                                 "obj_col_eff": "/fx/col"}]),
+                                 "obj_col_eff": "/fx/col"},
+                                # The engine-drawn dialogs (the desktop's exit dialog) in the game's look.
+                                {"type": "DialogStyle", "panel": "art/alert_panel.png", "button": "art/btn_dialog.png",
+                                 "ink": "#3b2a17", "button_ink": "#fbf1d8"}]),
         fx(),
         templates(),
         node("sounds", components=[{"type": "AudioManager", "sounds": [

@@ -29,6 +29,7 @@ struct SceneParts {
     std::string zoom4 = {};          // children of view 4
     std::string global_fields = {};  // more fields of Global
     std::string canvas_extra = {};   // more children of the canvas
+    std::string zoom_extra = {};     // more children of the zoom container
 };
 
 inline std::string puzzle_scene(const SceneParts& p) {
@@ -92,7 +93,8 @@ inline std::string puzzle_scene(const SceneParts& p) {
            p.zoom3 + R"(]},
           {"name": "zoom4", "active": false, "children": [)" +
            p.zoom4 + R"(]},
-          {"name": "inner1", "active": false}]},
+          {"name": "inner1", "active": false})" +
+           more(p.zoom_extra) + R"(]},
         {"name": "templates", "active": false, "children": [
           {"name": "trail", "components": [{"type": "Sprite", "size": [1, 1]}]}]},
         {"name": "art", "components": [{"type": "Custom_Script"}]},)" +

@@ -212,6 +212,46 @@ TEST_F(Puzzle, ClueRuleRefusesASolutionUntilTheClueIsSeen) {
     EXPECT_TRUE(Global::mouse_enabled);
 }
 
+TEST_F(Puzzle, ARefusedSolutionShowsTheScenesNeedHintForAFewSeconds) {
+    // One exchange of b1 and b3: it solves the start position and undoes a solved one.
+    auto exchange = [&] {
+        tap("zoom_container/zoom3/swap/b1");
+        tap("zoom_container/zoom3/swap/b3");
+        runner->advance(0.45);
+    };
+    auto refused_swap = [&] {
+        exchange();
+        exchange();
+    };
+    SceneParts parts{free_swap()};
+    parts.zoom_extra = R"({"name": "need_hint", "active": false})";
+    play(parts);
+    open_view(3);
+    EXPECT_FALSE(active("zoom_container/need_hint"));
+    exchange();
+    EXPECT_TRUE(active("zoom_container/need_hint"));
+    runner->advance(2);
+    refused_swap();
+    runner->advance(PuzzleFrame::kNeedHintTime - 1);
+    EXPECT_TRUE(active("zoom_container/need_hint")) << "the second refusal shows it afresh";
+    runner->advance(1.5);
+    EXPECT_FALSE(active("zoom_container/need_hint"));
+    EXPECT_FALSE(Global::code_arr[3]);
+
+    // Closing the view takes the hint with it.
+    refused_swap();
+    EXPECT_TRUE(active("zoom_container/need_hint"));
+    close_view();
+    EXPECT_FALSE(active("zoom_container/need_hint"));
+
+    // The clue seen: the same exchange solves it, and no hint is shown.
+    Global::seen_arr[3] = true;
+    open_view(3);
+    exchange();
+    EXPECT_TRUE(Global::code_arr[3]);
+    EXPECT_FALSE(active("zoom_container/need_hint"));
+}
+
 TEST_F(Puzzle, PhoneBuildCallsTheInterstitialAfterTheViewCloses) {
     play({free_swap(R"("self_puzzle": true)")}, lk::PlatformKind::phone);
     open_view(3);
