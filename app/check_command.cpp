@@ -5,9 +5,13 @@
 
 #include "app/cli.h"
 #include "app/game_registry.h"
+#include "core/custom_script.h"
+#include "core/global.h"
 #include "platform/base/files.h"
+#include "platform/draw/animation.h"
 #include "platform/scene/component.h"
 #include "platform/scene/scene_loader.h"
+#include "room/zoom_touch.h"
 
 namespace {
 
@@ -51,6 +55,25 @@ void check_fields(const lk::Component& c, lk::SceneFindings& out) {
                                   (f.meaning.empty() ? "" : " (" + f.meaning + ")"));
         if (f.check)
             if (std::string why = f.check(obj); !why.empty()) out.warning(f.name, why);
+    }
+}
+
+// The final hotspot's view closes and about three seconds pass before the
+// completion badge: without the art set's opening effect and without an
+// animation on the hotspot's panel, nothing moves on screen meanwhile.
+void check_final_sequence(const lk::Node& root, std::vector<CheckFinding>& warnings) {
+    const Global* global = root.get<Global>();
+    const Custom_Script* art = global ? global->Custom_Script.get() : nullptr;
+    if (art && art->open_eff.get()) return;
+    std::vector<Zoom_Touch*> hotspots;
+    root.get_all_in_children(hotspots, true);
+    for (const Zoom_Touch* h : hotspots) {
+        if (h->char_scale == 0) continue;
+        const lk::Node* panel = h->node().find_child("panel");
+        if (panel && panel->get<lk::Animation>()) continue;
+        warnings.push_back({false, node_path(h->node()) + "/components/" + component_step(h->node(), *h),
+                            "the final hotspot's opening shows nothing for 3 s before the completion: give the art "
+                            "set an open_eff or the hotspot's \"panel\" an Animation"});
     }
 }
 
@@ -131,6 +154,7 @@ CheckReport check_scene_folder(const std::string& dir) {
             // Children in scene order.
             for (std::size_t i = n->child_count(); i-- > 0;) todo.push_back(n->child(i));
         }
+        check_final_sequence(*root, warnings);
     }
     report.findings = std::move(errors);
     report.findings.insert(report.findings.end(), warnings.begin(), warnings.end());
