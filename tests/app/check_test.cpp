@@ -183,6 +183,42 @@ TEST(Check, EachSilentMistakeGetsItsWarningAtItsPath) {
     }
 }
 
+TEST(Check, AFinalHotspotWhoseOpeningShowsNothingIsWarnedOf) {
+    const std::string lock = R"({"name": "lock1", "components": [{"type": "BoxCollider2D"}, {"type": "Zoom_Touch"}]})";
+    const std::string final_lock =
+        R"({"name": "lock1", "components": [{"type": "BoxCollider2D"}, {"type": "Zoom_Touch", "char_scale": 1}])";
+    const std::string art = R"({"name": "art", "components": [{"type": "Custom_Script", "open_eff": "/fx"}]},
+        {"name": "fx", "components": [{"type": "ParticleEmitter"}]},
+        {"name": "Bg2")";
+    struct Case {
+        const char* what;
+        std::string lock, extra;
+        bool warned;
+    };
+    const std::vector<Case> cases = {
+        {"no effect, no animation", final_lock + "}", "", true},
+        {"an animation on its panel", final_lock + R"(, "children": [{"name": "panel", "components": [
+            {"type": "Animation", "clips": [{"name": "open", "length": 1, "tracks": []}]}]}]})",
+         "", false},
+        {"a panel that only hides", final_lock + R"(, "children": [{"name": "panel"}]})", "", true},
+        {"the art set's opening effect", final_lock + "}", art, false},
+    };
+    for (const Case& k : cases) {
+        std::string scene = replaced(base_scene(), lock, k.lock);
+        if (!k.extra.empty()) {
+            scene = replaced(scene, R"({"name": "Bg2")", k.extra);
+            scene = replaced(scene, R"("Zoom_Touch": "Bg1/lock1", )",
+                             R"("Zoom_Touch": "Bg1/lock1", "Custom_Script": "art", )");
+        }
+        const Checked c = check(scene);
+        bool found = false;
+        for (const Finding& f : c.findings)
+            found = found || (f.level == "warning" && f.path == kBg1 + "/lock1/components/Zoom_Touch" &&
+                              f.message.find("shows nothing for 3 s") != std::string::npos);
+        EXPECT_EQ(found, k.warned) << k.what << "\n" << c.raw;
+    }
+}
+
 TEST(Check, MissingRequiredReferencesAndFieldsAreErrors) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {R"("Boxes": "inventory/Boxes", )", kGlobal + "/Boxes"},
