@@ -313,9 +313,16 @@ def bg1():
         hotspot("pain1", (480, 80, 220, 170), comment="the painting: the ship sketched on its back (clue of view 6)",
                 seen="6"),
         hotspot("exit12", (130, 90, 200, 380), comment="the exit door: the final lock",
-                extra={"char_scale": 9, "quick_object_show": True, "hide_show_time": 0.5},
+                extra={"char_scale": 9, "quick_object_show": True, "hide_show_time": 3.0},
                 children=[
-                    node("panel", components=[sprite("door_closed.png", S_OVERLAY)]),
+                    # The 3 s before the badge: the closed door fades off the open one, whose doorway glows.
+                    node("panel", components=[sprite("door_closed.png", S_OVERLAY), {"type": "Animation", "clips": [
+                        {"name": "open", "length": 3.0, "tracks": [
+                            {"target": "", "property": "opacity", "keys": [[0, 1], [1.0, 0]]},
+                            {"target": "glow", "property": "opacity",
+                             "keys": [[0, 0], [0.8, 1], [1.5, 0.45], [2.2, 1], [3.0, 0.6]]}]}]}],
+                         children=[node("glow", pos=(0.13, 0.35), components=[
+                             sprite("spark.png", S_OVERLAY + 1, "#fff2c000", [2.2, 3.0])])]),
                     node("object", active=False, components=[sprite("door_open.png", S_OVERLAY)]),
                     node("char", active=False, pos=(0, 0.3), scale=[0, 0, 1],
                          components=[sprite("spark.png", S_OVERLAY + 1, "#fff2c0")])]),
