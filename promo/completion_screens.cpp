@@ -109,6 +109,8 @@ lk::Routine GameComplete::games_routine() {
         }
         if (auto* sprite = button_node->get<lk::Sprite>()) sprite->set_picture(icon.picture);
         else lk::log_warning("GameComplete: '" + name + "' has no sprite");
+        // A scene may keep its frames hidden until they have a game to show.
+        button_node->set_active(true);
         if (auto* button = button_node->get<lk::Button>())
             ButtonExtension::AddEventListener<int>(*button, i, [this](int index) { ItemClicked(index); });
         else lk::log_warning("GameComplete: '" + name + "' has no button");

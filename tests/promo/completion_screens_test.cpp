@@ -172,6 +172,18 @@ TEST_F(CompletionTest, AShortListOrAFailedIconLeavesThoseButtonsAsTheSceneHasThe
     EXPECT_EQ(scripts(), std::vector<std::string>{lk::new_tab_script(link(1))});
 }
 
+TEST_F(CompletionTest, FramesTheSceneKeepsHiddenShowOnlyOnceTheirGamesIconHasArrived) {
+    // One game in the list, of four hidden frames: only its frame shows.
+    server().json(kGames, games_json(1));
+    finish_on(lk::PlatformKind::browser);
+    for (int i = 1; i <= 4; ++i) set_active_path("GameComplete/game" + std::to_string(i), false);
+    settle(0.5);
+    EXPECT_TRUE(find("GameComplete/game1")->active_self());
+    for (int i = 2; i <= 4; ++i) EXPECT_FALSE(find("GameComplete/game" + std::to_string(i))->active_self()) << i;
+    tap("GameComplete/game1");
+    EXPECT_EQ(scripts(), std::vector<std::string>{lk::new_tab_script(link(1))});
+}
+
 TEST_F(CompletionTest, AButtonIsTappableOnlyOnceItsIconHasArrived) {
     server().json(kGames, games_json(4));
     server().slow("/pic/c1.png", 1500, feeds::png(2, 2, 40, 7, 7), "image/png");
