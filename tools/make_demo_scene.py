@@ -156,10 +156,27 @@ def title():
         text_node("version", "", (-630, -340), 18, "#d8c9a3", S_TITLE + 1, align="left"),
         node("ProgressBar", pos=(0, -320), scale=100, components=[
             {"type": "FillImage", "picture": "art/white.png", "color": "#e0b040", "size": [6, 0.12],
-             "sorting_order": S_TITLE + 1, "fill_amount": 1}]),
+             "sorting_order": S_TITLE + 1, "fill_amount": 1}], children=[
+            # The title shows its progress bar on the phone build only: the notification set-up
+            # (push_app_id in phone.settings.json) rides on it, so no other build asks for it.
+            node("push", components=[{"type": "PushNotifier"}])]),
         banner_slot("banner1", (-470, 270)),
         banner_slot("banner2", (470, 270)),
+        phone_banner("Android_Title Banner", (470, -300), S_TITLE + 1, [
+            {"type": "Banner_Script"}], close=("..", "Banner_Script", "close_title_banner")),
     ])
+
+
+def phone_banner(name, pos, order, components=None, close=None, active=True):
+    """The promotion of the game's phone version: on the title (closable) and in the room's bottom row;
+    Banner_Script hides both on the phone build itself."""
+    kids = [quad("panel", (0, 0), 300, 64, "#1d2630e8", order),
+            node("icon", pos=(-118, 0), scale=100, components=[sprite("obj_key.png", order + 1, None, [0.5, 0.5])]),
+            text_node("text", "Also on phones", (28, 0), 24, "#fff6dc", order + 1)]
+    if close:
+        kids.append(node("close", pos=(140, 24), scale=100, components=[
+            sprite("btn_close_x.png", order + 2, None, [0.3, 0.3]), collider(0.4, 0.4), button(*close)]))
+    return node(name, active=active, pos=pos, components=components, children=kids)
 
 
 def banner_slot(name, pos):
@@ -251,17 +268,23 @@ def menu():
             node("on", components=[sprite(on_pic, S_MENU + 1)]),
             node("off", active=False, components=[sprite(off_pic, S_MENU + 1)])])
 
+    # Open, the panel takes the screen's whole height, so nothing of the room's bottom row (the
+    # right arrow, the bar's down button) shows under it; the close button sits on a tab of it.
     return node("Menu", active=False, pos=(639, 0), children=[
-        art("panel", "menu_panel.png", (205, 0), S_MENU),
+        art("panel", "menu_panel.png", (205, 0), S_MENU, size=[4.0, 7.2]),
         node("setting_btn", pos=(-44, 320), scale=100, components=[
             collider(0.8, 0.8), {"type": "Menu_Script"}], children=[
             node("on", components=[sprite("btn_menu.png", S_MENU + 1)]),
-            node("close", active=False, components=[sprite("btn_close_x.png", S_MENU + 1)])]),
+            node("close", active=False, components=[sprite("btn_close_x.png", S_MENU + 1)], children=[
+                node("tab", pos=(0.3, 0), components=[sprite("white.png", S_MENU, "#5b3a22", [1.2, 0.96])])])]),
         node("Walkthrough", active=False, pos=(205, 120), scale=100, components=[
             sprite("btn_walkthrough.png", S_MENU + 1), collider(2.0, 0.7), {"type": "Menu_Script"}]),
         switch("sfx_sound", (205, 20), "sw_sfx_on.png", "sw_sfx_off.png"),
         switch("bg_sound", (205, -80), "sw_music_on.png", "sw_music_off.png"),
-        text_node("hint", "Progress is saved as you play.", (205, -190), 20, "#5a4326", S_MENU + 1,
+        # The game's rating dialog (the desktop draws it in the game's look; its middle button has no label).
+        pill_button("rate", "Rate the game", (205, -170), "/Menu/rate", "PopupView", "OnDialogNeutral1", S_MENU + 1,
+                    size=(2.0, 0.7), font=24, components=[{"type": "PopupView"}]),
+        text_node("hint", "Progress is saved as you play.", (205, -250), 20, "#5a4326", S_MENU + 1,
                   box=[300, 60], wrap=True),
     ])
 
@@ -572,13 +595,16 @@ def zoom_views():
                  text_node("sub", "Tap a tile, then a free place next to it.", (-40, -240), 24)],
              "the groove puzzle (multi-empty mode)"),
         view(12, [
-            node("door", pos=(-300, 0), scale=[100, 100, 1], children=[
+            node("door", pos=(-170, 10), scale=[100, 100, 1], children=[
                 node("pic", scale=[1.35, 1.35, 1], components=[sprite("door_closed.png", S_ZOOM)]),
                 node("key_hit2", comment="the exit door's keyhole: the key's second use",
                      pos=(0.86, -0.46), components=[
                          collider(0.9, 0.9), {"type": "HitScript", "hit_arr": [50]}], children=[
                          key_panel(90), wheel_lock()])]),
-            text_node("caption", "The exit door", (-40, -222), 26)],
+            # Under the place where the wheels come out once the key has turned.
+            text_node("caption", "The exit door", (210, -150), 30),
+            text_node("sub", "Turn the key in its lock, then set the wheels to the study's last code.", (210, -205),
+                      20, box=[360, 50], wrap=True)],
             "the exit door: the key, then the wheels (the final goal)"),
     ]
 
@@ -596,13 +622,20 @@ def need_hint(pos=(-40, 232)):
 def zoom_container():
     return node("zoom_container", components=[
         {"type": "Container_Zoom", "inner1": "1,2", "inner2": "2,12", "inner3": "7,3"}], children=[
-        art("bg", "closeup_bg.png", VIEW_POS, S_ZOOM_BG, active=False),
+        # Behind a close-up, dimmed, the room as it was last seen (MyScreenShot's capture).
+        node("bg", active=False, pos=VIEW_POS, scale=100, components=[sprite("closeup_bg.png", S_ZOOM_BG)], children=[
+            node("room_shot", pos=(-VIEW_POS[0] / 100, -VIEW_POS[1] / 100),
+                 components=[{"type": "Sprite", "color": "#ffffff50", "sorting_order": S_ZOOM_BG - 1}])]),
         art("ibg", "closeup_bg.png", VIEW_POS, S_ZOOM_BG, active=False),
         node("zoom_close", active=False, pos=(392, 298), scale=[100, 100, 1], components=[
             sprite("btn_close_x.png", S_ZOOM + 5), collider(0.8, 0.8), {"type": "Click_fun"}]),
         node("skip", active=False, pos=(372, -232), scale=100, components=[
             sprite("btn_skip.png", S_ZOOM + 5), collider(1.4, 0.6)]),
         need_hint(),
+        node("room_capture", components=[{"type": "MyScreenShot", "m_Texture": "/zoom_container/bg/room_shot",
+                                          "m_ImageContainer": "/zoom_container/room_capture/frame"}], children=[
+            # Only measured: the capture is fitted to the reference screen's height.
+            node("frame", active=False, scale=100, components=[{"type": "Sprite", "size": [12.8, 7.2]}])]),
     ] + zoom_views() + [
         inner(1, "obj_note_dots.png", "The note from the drawer: three dots, one dot, two dots"),
         inner(2, "obj_note_written.png", "The note from the clock: 4 0 7"),
@@ -636,6 +669,8 @@ def inventory():
             sprite("star.png", S_INV_ITEM, "#ffd54a", [0.7, 0.7]), collider(0.8, 0.8), {"type": "Click_fun"}]),
         node("Web_logo", active=False, pos=(-5.7, 2.2), components=[collider(0.8, 0.8), {"type": "Click_fun"}]),
         node("Android_link", active=False, pos=(-5.7, 1.4), components=[collider(0.8, 0.8), {"type": "Click_fun"}]),
+        node("Android_banner", active=False, pos=(-0.75, -2.85), scale=[0.01, 0.01, 1], children=[
+            phone_banner("plaque", (0, 0), 10)]),
         node("ad_alert", active=False, pos=(0, 5), children=[
             node("panel", components=[sprite("white.png", S_MENU, "#2b1d12e6", [6, 0.6])]),
             node("text", scale=[0.01, 0.01, 1], components=[label(
@@ -696,12 +731,17 @@ def ad_loader():
         text_node("text", "Loading advertisement...", (0, 0), 36, order=S_AD_LOADER + 1)])
 
 
+def pill_button(name, text, pos, target, component, method, order, size=(2.4, 0.8), font=28, components=None):
+    """The game's green pill (btn_dialog.png, drawn without a label) with its label written on it."""
+    return node(name, pos=pos, scale=100, components=[
+        sprite("btn_dialog.png", order, size=list(size)), collider(*size), button(target, component, method)] +
+        (components or []), children=[
+        node("label", scale=[0.01, 0.01, 1], components=[label(text, font, "#fbf1d8", order + 1)])])
+
+
 def link_button(name, text, pos, screen, method):
     """A labelled button on a completion screen that calls one of its methods."""
-    return node(name, pos=pos, children=[
-        node("panel", scale=100, components=[sprite("white.png", S_DONE + 2, "#2b1d12e6", [2.2, 0.5]),
-                                             collider(2.2, 0.5), button("/" + screen, screen, method)]),
-        text_node("text", text, (0, 0), 22, "#fff6dc", S_DONE + 3)])
+    return pill_button(name, text, pos, "/" + screen, screen, method, S_DONE + 2)
 
 
 def completion(name):
@@ -716,14 +756,17 @@ def completion(name):
         node("pop_up_btn", active=False, pos=(-570, 300), components=[
             sprite("star.png", S_DONE + 2, "#ffd54a", [70, 70]), collider(80, 80), {"type": "Click_fun"}])]
     if name == "GameComplete":
-        # Four of the studio's games beside the door, two a side; each shows an
-        # empty frame until the completion games feed sends its icon.
+        # Four of the studio's games beside the door, two a side; each frame stays
+        # hidden until the completion games feed sends its game's icon.
         for i, (x, y) in enumerate([(-300, 60), (-300, -110), (300, 60), (300, -110)], 1):
-            children.append(node("game%d" % i, pos=(x, y), scale=100, components=[
+            children.append(node("game%d" % i, active=False, pos=(x, y), scale=100, components=[
                 sprite("box_empty.png", S_DONE + 2, size=[1.3, 1.3]), collider(1.3, 1.3), {"type": "Button"}],
                 children=[node("backing", components=[sprite("white.png", S_DONE + 1, "#2b1d12b0", [1.4, 1.4])])]))
         children.append(link_button("more", "More games", (-150, -250), name, "more_game"))
         children.append(link_button("social", "Follow us", (150, -250), name, "fb_fun"))
+    else:
+        # The phone's rating: the store's rating dialog, else its page (store_details_url).
+        children.append(link_button("rate", "Rate the game", (0, -250), name, "RequestRating"))
     return node(name, active=False, components=[{"type": name}], children=children)
 
 
