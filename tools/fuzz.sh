@@ -51,6 +51,9 @@ seeds() {
   return 0
 }
 
+# Undefined behaviour is a finding like a crash (its input is kept): stb_image's
+# reads past its Huffman tables showed only as such reports.
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 failed=0
 printf '%-14s %10s %8s\n' target runs seconds
 for t in "${targets[@]}"; do
