@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "core/feed_settings.h"
 #include "core/global.h"
+#include "core/json_helper.h"
 #include "core/room_cover.h"
 #include "platform/base/log.h"
 #include "platform/base/settings.h"
 #include "platform/scene/world.h"
 #include "platform/services/host_page.h"
 #include "platform/services/http.h"
-#include "promo/feed_links.h"
-#include "promo/json_helper.h"
 
 namespace {
 
@@ -57,9 +57,9 @@ const Provider* other_provider(const WebNames& n) {
 
 std::string controller_address(lk::World& w, int val) {
     if (val == 0)
-        return promo::setting_address(w, promo::kDistributor, "/Ad_Controller.json",
+        return feeds::setting_address(w, feeds::kDistributor, "/Ad_Controller.json",
                                       "ad controller (distributor copy)");
-    return promo::setting_address(w, promo::kHomePortal, "/JSON/Ad_Controller.json", "ad controller (portal copy)");
+    return feeds::setting_address(w, feeds::kHomePortal, "/JSON/Ad_Controller.json", "ad controller (portal copy)");
 }
 
 // The page's advertisement shows over the room.
@@ -73,9 +73,9 @@ void show_page_ad(lk::World& w, const char* function) {
 
 int WebAdPortal::start(Global& global) {
     lk::World& w = *global.world();
-    Global::website_name = w.settings().text(promo::kHomePortalDomain1);
+    Global::website_name = w.settings().text(feeds::kHomePortalDomain1);
     if (Global::website_name.empty())
-        lk::log_info(std::string("web portal: the setting ") + promo::kHomePortalDomain1 +
+        lk::log_info(std::string("web portal: the setting ") + feeds::kHomePortalDomain1 +
                      " is unset; the site counts as unnamed until the page reports it");
     int handler = 0;
     if (auto* page = w.service<lk::HostPage>()) {
@@ -102,7 +102,7 @@ lk::Routine WebAdPortal::check_website(Global& global, int val) {
     const lk::HttpResponse r = co_await http->get_text(controller_address(w, val));
     if (r.error == lk::HttpError::network) {
         lk::log_info("not_load_json");
-        lk::log_info("ad controller: " + promo::loggable(w, r.message));
+        lk::log_info("ad controller: " + feeds::loggable(w, r.message));
         if (val == 0) global.start_routine(check_website(global, 1));
         Global::ad_json = false;
         co_return;

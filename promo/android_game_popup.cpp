@@ -3,7 +3,9 @@
 #include <optional>
 
 #include "core/class_state.h"
+#include "core/feed_settings.h"
 #include "core/global.h"
+#include "core/json_helper.h"
 #include "core/scene_nodes.h"
 #include "platform/base/log.h"
 #include "platform/draw/sprite.h"
@@ -12,7 +14,6 @@
 #include "platform/services/http.h"
 #include "platform/tween/tween.h"
 #include "promo/feed_links.h"
-#include "promo/json_helper.h"
 #include "room/property.h"
 
 namespace {
@@ -61,12 +62,12 @@ std::string Android_Game_Popup::address_for(int val) {
     lk::World& w = *world();
     const bool phone = w.platform() == lk::PlatformKind::phone;
     switch (val) {
-        case 1: return promo::spreadsheet_address(w, promo::kMoreGamesSheet, "more-games popup");
+        case 1: return feeds::spreadsheet_address(w, feeds::kMoreGamesSheet, "more-games popup");
         case 2:
-            return promo::setting_address(w, promo::kDistributor, phone ? "/Android_Popup.json" : "/TVL_Popup.json",
+            return feeds::setting_address(w, feeds::kDistributor, phone ? "/Android_Popup.json" : "/TVL_Popup.json",
                                           "more-games popup (distributor copy)");
         case 3:
-            return promo::setting_address(w, promo::kHomePortal,
+            return feeds::setting_address(w, feeds::kHomePortal,
                                           phone ? "/Game_Popup/Android_Popup.json" : "/Game_Popup/TVL_Popup.json",
                                           "more-games popup (portal copy)");
         case 4: lk::log_info("json..load..faileddddddddd"); return ::Global::popup_json_url;
@@ -89,7 +90,7 @@ lk::Routine Android_Game_Popup::GetGames(int val) {
     std::optional<promo::Spreadsheet> sheet;
     if (!failed && val == 1) {
         std::string why;
-        sheet = promo::Spreadsheet::parse(r.body, &why, promo::feed_max_elements(w));
+        sheet = promo::Spreadsheet::parse(r.body, &why, feeds::feed_max_elements(w));
         // An unreadable spreadsheet is no more use than none: go on down the chain.
         if (!sheet) {
             lk::log_error("more-games popup: the spreadsheet cannot be read (" + why + ")");
@@ -97,14 +98,14 @@ lk::Routine Android_Game_Popup::GetGames(int val) {
         }
     }
     if (failed) {
-        if (!r.ok()) lk::log_info("more-games popup: " + promo::loggable(w, r.message));
+        if (!r.ok()) lk::log_info("more-games popup: " + feeds::loggable(w, r.message));
         if (val > 3) co_return;
         start_routine(GetGames(val + 1));
         co_return;
     }
     std::string why;
     std::vector<std::string> problems;
-    ::Global::Popup_allGames = JsonHelper::GetArray<Popup_Game>(r.body, &why, &problems, promo::feed_max_elements(w))
+    ::Global::Popup_allGames = JsonHelper::GetArray<Popup_Game>(r.body, &why, &problems, feeds::feed_max_elements(w))
                                    .value_or(std::vector<Popup_Game>{});
     if (val != 1) {
         if (!why.empty()) lk::log_warning("more-games popup: the games list cannot be read (" + why + ")");
@@ -151,7 +152,7 @@ void Android_Game_Popup::hide_missing_items(int available) {
 lk::Routine Android_Game_Popup::GoogleSheetGamesIcones() {
     std::string why;
     const std::optional<promo::Spreadsheet> sheet =
-        promo::Spreadsheet::parse(myjson_text, &why, promo::feed_max_elements(*world()));
+        promo::Spreadsheet::parse(myjson_text, &why, feeds::feed_max_elements(*world()));
     const std::string mode = sheet ? sheet->text(0, 0, 1) : std::string();
     if (mode == "CustomJson") {
         start_routine(GetGames(5));

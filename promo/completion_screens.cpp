@@ -5,7 +5,9 @@
 
 #include "core/class_state.h"
 #include "core/device_interfaces.h"
+#include "core/feed_settings.h"
 #include "core/global.h"
+#include "core/json_helper.h"
 #include "platform/base/log.h"
 #include "platform/base/settings.h"
 #include "platform/draw/sprite.h"
@@ -16,7 +18,6 @@
 #include "platform/services/http.h"
 #include "promo/button_extension.h"
 #include "promo/feed_links.h"
-#include "promo/json_helper.h"
 
 namespace {
 const ProgramStartReset completion_reset(&CompletionScreen::reset_class_state);
@@ -65,21 +66,21 @@ void GameComplete::start() {
 lk::Routine GameComplete::games_routine() {
     lk::World& w = *world();
     auto* http = w.service<lk::HttpClient>();
-    const std::string address = w.settings().text(promo::kCompletionGames);
+    const std::string address = w.settings().text(feeds::kCompletionGames);
     if (!http || address.empty()) {
         lk::log_info(std::string("GameComplete: no completion games (") +
-                     (http ? "setting " + std::string(promo::kCompletionGames) + " is unset" : "no HTTP client") + ")");
+                     (http ? "setting " + std::string(feeds::kCompletionGames) + " is unset" : "no HTTP client") + ")");
         co_return;
     }
     const lk::HttpResponse r = co_await http->get_text(address);
     if (r.error == lk::HttpError::network) {
-        lk::log_info("GameComplete: " + promo::loggable(w, r.message));
+        lk::log_info("GameComplete: " + feeds::loggable(w, r.message));
         co_return;
     }
     std::string why;
     std::vector<std::string> problems;
     std::optional<std::vector<Game>> games =
-        JsonHelper::GetArray<Game>(r.body, &why, &problems, promo::feed_max_elements(w));
+        JsonHelper::GetArray<Game>(r.body, &why, &problems, feeds::feed_max_elements(w));
     for (const auto& p : problems) lk::log_warning("GameComplete: " + p);
     if (!games) {
         lk::log_warning("GameComplete: the completion games cannot be read (" + why + ")");
@@ -97,7 +98,7 @@ lk::Routine GameComplete::games_routine() {
             co_await http->get_picture(allGames[static_cast<std::size_t>(i)].IconUrl, lk::kIconPictureMaxSide);
         if (!icon.ok()) {
             lk::log_warning("GameComplete: the icon of game " + std::to_string(i + 1) + " failed (" +
-                            promo::loggable(w, icon.message) + ")");
+                            feeds::loggable(w, icon.message) + ")");
             continue;
         }
         allGames[static_cast<std::size_t>(i)].Icon = icon.picture;
@@ -134,8 +135,8 @@ void GameComplete::open_setting_link(const char* setting, const char* what) {
     promo::open_feed_link(*world(), url, "GameComplete");
 }
 
-void GameComplete::more_game() { open_setting_link(promo::kHomePortal, "home portal address"); }
-void GameComplete::fb_fun() { open_setting_link(promo::kSocialPage, "social page address"); }
+void GameComplete::more_game() { open_setting_link(feeds::kHomePortal, "home portal address"); }
+void GameComplete::fb_fun() { open_setting_link(feeds::kSocialPage, "social page address"); }
 
 // ---- the phone screen -------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "promo/my_ads.h"
 
 #include "core/class_state.h"
+#include "core/feed_settings.h"
 #include "core/global.h"
 #include "core/room_cover.h"
 #include "platform/base/log.h"
@@ -79,7 +80,7 @@ void My_Ads::start() {
 lk::Routine My_Ads::feed_routine() {
     lk::World& w = *world();
     const bool phone = w.platform() == lk::PlatformKind::phone;
-    const std::string address = promo::spreadsheet_address(w, promo::kOwnAdsSheet, "My_Ads");
+    const std::string address = feeds::spreadsheet_address(w, feeds::kOwnAdsSheet, "My_Ads");
     auto* http = w.service<lk::HttpClient>();
     if (address.empty() || !http) {
         if (!http) lk::log_warning("My_Ads: no HTTP client; own ads hidden");
@@ -89,7 +90,7 @@ lk::Routine My_Ads::feed_routine() {
     ::Global::myad_json_url = address;
     const lk::HttpResponse r = co_await http->get_text(address);
     if (r.error == lk::HttpError::network) {
-        lk::log_info("My_Ads: " + promo::loggable(w, r.message));
+        lk::log_info("My_Ads: " + feeds::loggable(w, r.message));
         ad_hide_fun();
         co_return;
     }

@@ -1,6 +1,7 @@
 #include "promo/random_bta.h"
 
 #include "core/class_state.h"
+#include "core/feed_settings.h"
 #include "core/global.h"
 #include "core/scene_calls.h"
 #include "platform/base/log.h"
@@ -38,7 +39,7 @@ void Random_Bta::start() {
     lk::TextLabel* name = label_of(&node(), "Game_Name");
     if (!name || name->text() != "Game Name") return;
     name->set_text("Quellmoor");
-    Bta_Ad_Link = world()->settings().text(promo::kStorePage);
+    Bta_Ad_Link = world()->settings().text(feeds::kStorePage);
     if (lk::TextLabel* acc = label_of(&node(), "Acc_Name")) acc->set_text("Morv Games");
 }
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/feed_settings.h"
 #include "platform/base/json.h"
-#include "promo/feed_links.h"
 
 namespace promo {
 
@@ -25,7 +25,7 @@ public:
     // Nothing (with `error` filled) when the text is not a JSON object. Only
     // the first `max_elements` of any array (sheets, rows, cells) are read.
     static std::optional<Spreadsheet> parse(const std::string& text, std::string* error,
-                                            std::size_t max_elements = kDefaultFeedMaxElements);
+                                            std::size_t max_elements = feeds::kDefaultFeedMaxElements);
 
     std::size_t sheet_count() const;
     std::string title(std::size_t sheet) const;

@@ -1,7 +1,7 @@
 // The feed readers on any text: the more-games list (the lenient record
 // reader) and the spreadsheet feeds of the own ads.
 #include "core/feed_records.h"
-#include "promo/json_helper.h"
+#include "core/json_helper.h"
 #include "promo/sheet_feed.h"
 #include "tests/fuzz/fuzz_support.h"
 

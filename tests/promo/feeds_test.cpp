@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/feed_records.h"
-#include "promo/json_helper.h"
+#include "core/json_helper.h"
 #include "promo/sheet_feed.h"
 #include "tests/promo/promo_fixture.h"
 

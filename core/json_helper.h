@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/feed_settings.h"
 #include "platform/base/json.h"
 #include "platform/scene/fields.h"
-#include "promo/feed_links.h"
 
 class JsonHelper {
 public:
@@ -23,7 +23,7 @@ public:
     template <class T>
     static std::optional<std::vector<T>> GetArray(const std::string& text, std::string* error,
                                                   std::vector<std::string>* problems = nullptr,
-                                                  std::size_t max_elements = promo::kDefaultFeedMaxElements) {
+                                                  std::size_t max_elements = feeds::kDefaultFeedMaxElements) {
         lk::JsonRules rules;
         rules.max_array_elements = max_elements;
         lk::JsonParseError why;
