@@ -4,6 +4,7 @@
 # (synthesised as WAV, then Ogg Vorbis: a tenth of the download).
 # SCENE is scenes/demo unless given (tools/make_demo_assets.sh scenes/gallery). A scene that shares
 # pictures of the demo lists their names in art-src/shared.txt; they are rendered from the demo's sources.
+# With --pictures-only after SCENE the sounds are left alone (the tutorial keeps its one silent sound).
 # The outputs are committed, so the game build never runs this; rerunning it reproduces them byte for byte.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +15,7 @@ if ! command -v rsvg-convert >/dev/null; then
   echo "make_demo_assets: rsvg-convert not found (Debian package librsvg2-bin, see tools/setup.sh)" >&2
   exit 1
 fi
-mkdir -p "$out" "$scene/sounds"
+mkdir -p "$out"
 render() {
   local svg=$1 name
   name=$(basename "$svg" .svg)
@@ -36,10 +37,15 @@ if [ -f "$src/shared.txt" ]; then
     [ -n "$name" ] && render "scenes/demo/art-src/$name.svg"
   done < "$src/shared.txt"
 fi
+if [ "${2:-}" = "--pictures-only" ]; then
+  echo "make_demo_assets: $(ls "$out" | wc -l) pictures"
+  exit 0
+fi
 if ! command -v oggenc >/dev/null; then
   echo "make_demo_assets: oggenc not found (Debian package vorbis-tools, see tools/setup.sh)" >&2
   exit 1
 fi
+mkdir -p "$scene/sounds"
 wavs=$(mktemp -d "${TMPDIR:-/tmp}/lk_sounds_$$.XXXXXX")
 python3 tools/make_sounds.py "$wavs"
 rm -f "$scene"/sounds/*.wav
