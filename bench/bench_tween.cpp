@@ -1,5 +1,6 @@
 // Tween costs: a frame of 1,000 live tweens (and sequences), and create/kill
-// churn, with the heap allocations each makes.
+// churn, with the heap allocations each makes. Frames are the world's, so the
+// figures include finding the tweens' due times for the frame's sub-steps.
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <new>
@@ -61,9 +62,9 @@ void BM_TweenFrameOf1000LiveTweens(benchmark::State& state) {
                 break;
         }
     }
-    rig.tweens->step(kDt);
+    rig.world.step(kDt);
     const long long before = g_allocations;
-    for (auto _ : state) rig.tweens->step(kDt);
+    for (auto _ : state) rig.world.step(kDt);
     state.SetItemsProcessed(state.iterations() * 1000);
     state.counters["allocs_per_frame"] =
         static_cast<double>(g_allocations - before) / static_cast<double>(state.iterations());
@@ -81,9 +82,9 @@ void BM_TweenFrameOf1000LiveSequences(benchmark::State& state) {
             .append(lk::tween_local_scale(*n, 1.0f, 0.25f))
             .loops(-1);
     }
-    rig.tweens->step(kDt);
+    rig.world.step(kDt);
     const long long before = g_allocations;
-    for (auto _ : state) rig.tweens->step(kDt);
+    for (auto _ : state) rig.world.step(kDt);
     state.SetItemsProcessed(state.iterations() * 1000);
     state.counters["allocs_per_frame"] =
         static_cast<double>(g_allocations - before) / static_cast<double>(state.iterations());
@@ -113,7 +114,7 @@ void BM_TweenCreateKillChurn(benchmark::State& state) {
                     lk::tween_local_x(n, static_cast<float>(i), 0.3f).delay(0.01f).on_complete([&calls] { ++calls; }));
             }
         }
-        rig.tweens->step(kDt);
+        rig.world.step(kDt);
         for (auto& t : tweens) t.kill();
         for (auto& s : sequences) s.kill();
         tweens.clear();

@@ -270,6 +270,9 @@ public:
     static TweenSystem* of(World& world);
     static TweenSystem* by_serial(std::uint32_t serial);
 
+    // Plays dt seconds ending at the world's time (a tween made since the
+    // start of that span plays only its part): the world steps it in its
+    // frames' sub-steps, after setting its clock.
     void step(float dt);
     // World time of the earliest event of a playing tween (infinity when none).
     double next_due() const;
