@@ -7,6 +7,7 @@
 #include <set>
 
 #include "app/game_registry.h"
+#include "app/solve/room_rules.h"
 #include "app/solve/room_walk.h"
 #include "app/solve/solver.h"
 #include "platform/base/assets.h"
@@ -29,6 +30,7 @@ struct Options {
     bool json = false;
     std::string script_file;
     std::size_t state_cap = kDefaultStateCap;
+    std::size_t memory_cap = solve::kDefaultMemoryCap;
 };
 
 const char* verdict_word(solve::Verdict v) {
@@ -63,7 +65,7 @@ int parse_args(const std::vector<std::string>& args, const std::string& default_
         const auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
         if (a == "--json") {
             o.json = true;
-        } else if (a == "--view" || a == "--max-states") {
+        } else if (a == "--view" || a == "--max-states" || a == "--max-memory") {
             const std::string* v = value();
             long n = -1;
             try {
@@ -73,12 +75,14 @@ int parse_args(const std::vector<std::string>& args, const std::string& default_
             } catch (...) {
                 n = -1;
             }
-            if (n < 0 || (a == "--max-states" && n == 0)) {
-                std::fprintf(stderr, "latchkey: %s takes a whole number\n", a.c_str());
+            if (n < 0 || (a != "--view" && n == 0)) {
+                std::fprintf(stderr, "latchkey: %s takes a whole number%s\n", a.c_str(),
+                             a == "--max-memory" ? " of MiB" : "");
                 return kExitUsage;
             }
             if (a == "--view") o.view = static_cast<int>(std::min(n, 104L));
-            else o.state_cap = static_cast<std::size_t>(n);
+            else if (a == "--max-states") o.state_cap = static_cast<std::size_t>(n);
+            else o.memory_cap = static_cast<std::size_t>(std::min(n, 1L << 30)) << 20;
         } else if (a == "--script") {
             const std::string* v = value();
             if (!v || v->empty()) {
@@ -96,6 +100,10 @@ int parse_args(const std::vector<std::string>& args, const std::string& default_
             o.dir = a;
             dir_given = true;
         }
+    }
+    if (o.view >= 0 && !o.script_file.empty()) {
+        std::fprintf(stderr, "latchkey: --script walks the whole room and takes no --view\n");
+        return kExitUsage;
     }
     return kExitOk;
 }
@@ -146,7 +154,7 @@ int run_solve(const std::vector<std::string>& args, const std::string& default_s
             report.push_back(entry);
             continue;
         }
-        solve::Result r = solve::solve(*p.space, o.state_cap);
+        solve::Result r = solve::solve(*p.space, o.state_cap, o.memory_cap);
         std::vector<std::string> steps;
         for (const solve::Move& m : p.space->walkthrough(r.moves)) steps.push_back(m.text);
         entry["verdict"] = verdict_word(r.verdict);
@@ -174,15 +182,12 @@ int run_solve(const std::vector<std::string>& args, const std::string& default_s
         report.push_back(entry);
         if (r.verdict == solve::Verdict::solvable) solved.push_back({&p, std::move(r)});
     }
-    if (o.json) std::printf("%s\n", report.dump(2).c_str());
-    else if (shown == 0) std::printf("%s: no puzzles\n", o.dir.c_str());
-
-    if (!o.script_file.empty()) {
-        std::ofstream out(o.script_file, std::ios::binary);
-        if (!out) {
-            std::fprintf(stderr, "latchkey: cannot write the script %s\n", o.script_file.c_str());
-            return kExitUsage;
-        }
+    // The room itself, walked from the title to the completion screen; a
+    // --view asks about one puzzle only.
+    nlohmann::json room = nullptr;
+    bool won = true;
+    std::string walked_script;
+    if (o.view < 0) {
         std::vector<solve::WalkPuzzle> walk;
         for (const Solved& sv : solved)
             walk.push_back({sv.puzzle->view, sv.puzzle->node_path.substr(1), sv.puzzle->kind, sv.puzzle->needs_clue,
@@ -194,11 +199,39 @@ int run_solve(const std::vector<std::string>& args, const std::string& default_s
             std::fprintf(stderr, "latchkey: bad scene in %s\n  %s\n", o.dir.c_str(), e.what());
             return kExitBadScene;
         }
-        out << w.script;
-        for (const std::string& note : w.notes) {
-            out << "# not in this walkthrough: " << note << "\n";
-            std::fprintf(stderr, "latchkey: the walkthrough leaves out %s\n", note.c_str());
+        const std::vector<solve::RoomFinding> findings = solve::room_findings(*root);
+        won = w.won && w.notes.empty();
+        room = {{"winnable", won},
+                {"completion_reached", w.won},
+                {"findings", nlohmann::json::array()},
+                {"left_out", w.notes}};
+        for (const solve::RoomFinding& f : findings) room["findings"].push_back({{"node", f.node}, {"text", f.text}});
+        if (!o.json) {
+            std::printf("room: %s\n", won     ? "winnable: the walk from the title reaches the completion screen"
+                                      : w.won ? "the completion screen is reached, but the walk leaves puzzles out"
+                                              : "not winnable: the walk from the title never reaches the completion "
+                                                "screen");
+            for (const solve::RoomFinding& f : findings) std::printf("  %s: %s\n", f.node.c_str(), f.text.c_str());
+            for (const std::string& note : w.notes) std::printf("  the walk leaves out %s\n", note.c_str());
         }
+        walked_script = w.script;
+        for (const std::string& note : w.notes) walked_script += "# not in this walkthrough: " + note + "\n";
+        if (!w.won) walked_script += "# not in this walkthrough: the completion screen (the room is not won)\n";
     }
-    return all_solvable ? kExitOk : kExitUnsolvable;
+    if (o.json) {
+        const nlohmann::json out = {{"puzzles", report}, {"room", room}};
+        std::printf("%s\n", out.dump(2).c_str());
+    } else if (shown == 0) {
+        std::printf("%s: no puzzles\n", o.dir.c_str());
+    }
+
+    if (!o.script_file.empty()) {
+        std::ofstream out(o.script_file, std::ios::binary);
+        if (!out) {
+            std::fprintf(stderr, "latchkey: cannot write the script %s\n", o.script_file.c_str());
+            return kExitUsage;
+        }
+        out << walked_script;
+    }
+    return all_solvable && won ? kExitOk : kExitUnsolvable;
 }

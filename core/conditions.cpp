@@ -44,17 +44,40 @@ long index_of(const std::string& digits) {
     return valid_flag_index(v) ? v : -1;
 }
 
-bool token_holds(const std::string& token, long n, const ProgressTables& t) {
-    const std::pair<const char*, const FlagTable*> kinds[] = {
-        {"obj", &t.obj_arr}, {"seen", &t.seen_arr}, {"code", &t.code_arr}, {"door", &t.door_arr}};
-    for (const auto& [word, table] : kinds)
-        if (token.find(word) != std::string::npos && (*table)[n]) return true;
-    return false;
-}
-
 }  // namespace
 
 bool list_absent(const std::string& text) { return text.empty() || text == "0"; }
+
+const char* const kConditionKinds[4] = {"obj", "seen", "code", "door"};
+
+std::optional<std::vector<ConditionToken>> condition_tokens(const std::string& text, std::string* bad) {
+    const std::vector<std::string> tokens = split(text, ',');
+    const std::vector<std::string> numbers = digit_runs(text);
+    // The i-th token takes the i-th number of the whole text, so the shape
+    // must be checked before any number indexes a table.
+    bool well_formed = !text.empty() && !std::isdigit(static_cast<unsigned char>(text[0]));
+    std::string offending = well_formed ? "" : tokens[0];
+    for (const auto& tok : tokens) {
+        if (!well_formed) break;
+        const auto runs = digit_runs(tok);
+        if (runs.size() != 1 || index_of(runs[0]) < 0) {
+            well_formed = false;
+            offending = tok;
+        }
+    }
+    if (!well_formed || numbers.size() != tokens.size()) {
+        if (bad) *bad = offending;
+        return std::nullopt;
+    }
+    std::vector<ConditionToken> out;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        ConditionToken t{tokens[i], {}, static_cast<int>(index_of(numbers[i]))};
+        for (const char* word : kConditionKinds)
+            if (tokens[i].find(word) != std::string::npos) t.kinds.emplace_back(word);
+        out.push_back(std::move(t));
+    }
+    return out;
+}
 
 bool condition_list_holds(const std::string& text, const ProgressTables& tables) {
     const std::vector<std::string> tokens = split(text, ',');
@@ -62,29 +85,23 @@ bool condition_list_holds(const std::string& text, const ProgressTables& tables)
     const std::string first_number = numbers.empty() ? "" : numbers[0];
     lk::log_info(first_number + "...remove...." + std::to_string(tokens.size()) + "...." + tokens[0]);
 
-    // The i-th token takes the i-th number of the whole text, so the shape
-    // must be checked before any number indexes a table.
-    bool well_formed = !text.empty() && !std::isdigit(static_cast<unsigned char>(text[0]));
-    std::string bad = well_formed ? "" : tokens[0];
-    for (const auto& tok : tokens) {
-        if (!well_formed) break;
-        const auto runs = digit_runs(tok);
-        if (runs.size() != 1 || index_of(runs[0]) < 0) {
-            well_formed = false;
-            bad = tok;
-        }
-    }
-    if (!well_formed || numbers.size() != tokens.size()) {
+    std::string bad;
+    const std::optional<std::vector<ConditionToken>> parsed = condition_tokens(text, &bad);
+    if (!parsed) {
         lk::log_error("condition list '" + text + "': bad token '" + bad +
                       "' (each token is a kind word and one number 0-104)");
         return false;
     }
 
+    const FlagTable* tables_of[4] = {&tables.obj_arr, &tables.seen_arr, &tables.code_arr, &tables.door_arr};
     std::size_t holding = 0;
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-        const long n = index_of(numbers[i]);
-        if (token_holds(tokens[i], n, tables)) ++holding;
-        lk::log_info(tokens[i] + "..." + std::to_string(i) + "...true..." + numbers[i]);
+    for (std::size_t i = 0; i < parsed->size(); ++i) {
+        const ConditionToken& t = (*parsed)[i];
+        bool holds = false;
+        for (int k = 0; k < 4; ++k)
+            if (t.text.find(kConditionKinds[k]) != std::string::npos && (*tables_of[k])[t.number]) holds = true;
+        if (holds) ++holding;
+        lk::log_info(t.text + "..." + std::to_string(i) + "...true..." + numbers[i]);
     }
     return holding == tokens.size();
 }

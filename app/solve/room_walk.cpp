@@ -11,6 +11,7 @@
 #include "app/script_player.h"
 #include "core/flags.h"
 #include "core/global.h"
+#include "core/room_interfaces.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/base/log.h"
 #include "platform/scene/node.h"
@@ -35,7 +36,8 @@ constexpr double kAfterDrop = 3.0;
 constexpr double kAfterOpen = 0.6;
 constexpr double kAfterClose = 0.6;
 constexpr double kAfterSolve = 2.0;
-constexpr double kAfterFinal = 4.0;
+constexpr double kAfterFinal = 1.0;
+constexpr double kFinalWait = 12.0;
 constexpr int kMaxPasses = 30;
 
 std::string path_of(const lk::Node& n) { return n.path().substr(1); }
@@ -63,13 +65,13 @@ public:
         line("# shortest solution. Play it with the seed it was walked with (latchkey play --seed " +
              std::to_string(seed_) + ").");
         title();
-        for (int pass = 0; pass < kMaxPasses && !all_solved(); ++pass) {
+        for (int pass = 0; pass < kMaxPasses && !ending(); ++pass) {
             const std::string before = signature();
             for (int wall : walls()) {
-                if (all_solved() || !go_to(wall)) continue;
+                if (ending() || !go_to(wall)) continue;
                 try_wall(wall);
             }
-            if (all_solved()) break;
+            if (ending()) break;
             try_inventory();
             if (signature() == before) {
                 if (desperate_) break;
@@ -78,9 +80,12 @@ public:
                 desperate_ = true;
             }
         }
-        // The final goal's completion plays out.
-        if (all_solved()) wait(kAfterFinal);
+        // The final goal's completion plays out, up to the completion screen.
+        if (ending())
+            for (double waited = 0; waited < kFinalWait && !complete(); waited += kAfterFinal) wait(kAfterFinal);
         WalkResult r;
+        r.won = complete();
+        if (r.won) step("expect active " + std::string(complete_screen()));
         for (const WalkPuzzle& p : puzzles_) {
             if (solved(p.view)) r.solved_views.push_back(p.view);
             else
@@ -191,6 +196,26 @@ private:
             return false;
         };
         return below(runner().world().root(), 0);
+    }
+    // The completion screen of the build (the phone's or the others').
+    const char* complete_screen() {
+        return find("AndroidComplete") && shown("AndroidComplete") ? "AndroidComplete" : "GameComplete";
+    }
+    bool complete() { return shown("GameComplete") || shown("AndroidComplete"); }
+    // The game is won: a final goal is done (its completion runs on timers)
+    // or the completion screen is up.
+    bool ending() {
+        if (complete()) return true;
+        std::vector<const lk::Node*> todo{&runner().world().root()};
+        while (!todo.empty()) {
+            const lk::Node* n = todo.back();
+            todo.pop_back();
+            for (const auto& c : n->components())
+                if (const auto* goal = dynamic_cast<const FinalGoal*>(c.get()); goal && goal->final_goal_done())
+                    return true;
+            for (const auto& child : n->children()) todo.push_back(child.get());
+        }
+        return false;
     }
     static bool solved(int view) { return valid_flag_index(view) && Global::code_arr[static_cast<std::size_t>(view)]; }
     static bool clue_seen(int view) {
@@ -327,9 +352,11 @@ private:
             case Thing::drop:
                 for (int item : held_items()) {
                     const std::string from = "inventory/Boxes/iBox/" + std::to_string(item);
-                    if (!shown(t.path) || !shown(from) || !fresh(from + " " + t.path)) continue;
+                    if (ending() || !shown(t.path) || !shown(from) || !fresh(from + " " + t.path)) continue;
+                    const std::string onto = drop_point(t.path, item);
+                    if (onto.empty()) continue;
                     Try attempt(*this);
-                    if (!step("drag " + from + " " + t.path)) continue;
+                    if (!step("drag " + from + " " + onto)) continue;
                     wait(kAfterDrop);
                     // A refused drop may have opened the item's inner view.
                     if (Global::inner_open) close_view();
@@ -339,11 +366,27 @@ private:
         }
     }
 
+    // Where the item is dropped on a target: a single target's own node, or
+    // on a multi-slot target the open slot that takes it (the slot numbered
+    // like the item when Hit_Type is 2, else the first open one).
+    std::string drop_point(const std::string& path, int item) {
+        const lk::Node* n = find(path);
+        const auto* hs = n ? n->get<HitScript>() : nullptr;
+        if (!hs || hs->hit_arr.size() < 2) return path;
+        for (int slot : hs->hit_arr) {
+            if (!valid_flag_index(slot) || Global::hit_arr[static_cast<std::size_t>(slot)]) continue;
+            if (hs->Hit_Type == 2 && slot != item) continue;
+            const std::string at = path + "/panel/" + std::to_string(slot);
+            if (shown(at)) return at;
+        }
+        return {};
+    }
+
     void try_wall(int w) {
         const lk::Node* bg = find("Bg" + std::to_string(w));
         if (!bg) return;
         for (const Thing& t : things_under(*bg)) {
-            if (all_solved() || (Global::current_bg != w && !go_to(w))) return;
+            if (ending() || (Global::current_bg != w && !go_to(w))) return;
             if (shown(t.path)) try_thing(t);
         }
     }
@@ -357,11 +400,6 @@ private:
     bool others_solved(int final_view) {
         for (const WalkPuzzle& p : puzzles_)
             if (p.view != final_view && !solved(p.view)) return false;
-        return true;
-    }
-    bool all_solved() {
-        for (const WalkPuzzle& p : puzzles_)
-            if (!solved(p.view)) return false;
         return true;
     }
 
@@ -402,10 +440,10 @@ private:
             }
             if (solved(*view) || !v->active_in_hierarchy()) break;
             for (const Thing& t : things_under(*v))
-                if (t.kind != Thing::hotspot && shown(t.path) && !all_solved()) try_thing(t);
+                if (t.kind != Thing::hotspot && shown(t.path) && !ending()) try_thing(t);
             if (signature() == before) break;
         }
-        if (!all_solved()) close_view();
+        if (!ending()) close_view();
     }
 
     // Each held item's inner view (its clue), opened and closed.

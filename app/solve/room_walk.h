@@ -5,8 +5,9 @@
 // opening each hotspot's view (marking its clues) and, inside a view,
 // playing the puzzle's proved solution once its clue is seen, collecting
 // and dropping as on a wall; it also opens each held item's inner view.
-// A try is kept in the script as it was played; the walk stops when every
-// puzzle is solved or a pass changes nothing. The final goal comes last.
+// A try is kept in the script as it was played; the walk stops when a final
+// goal is done (and waits for the completion screen) or a pass changes
+// nothing. The final goal comes last.
 // What it played it played on the real nodes, so the script plays again.
 #pragma once
 
@@ -28,6 +29,7 @@ struct WalkPuzzle {
 
 struct WalkResult {
     std::string script;
+    bool won = false;  // the completion screen came up
     std::vector<int> solved_views;
     // Puzzles the walk never solved, and why (one line each).
     std::vector<std::string> notes;

@@ -18,6 +18,31 @@ struct Step {
 };
 using Reached = std::unordered_map<std::string, Step>;
 
+// What one reached state holds: its key's bytes beyond the string's own
+// storage, the map's node and bucket, and its place in the queue.
+std::size_t state_bytes(const std::string& key) {
+    constexpr std::size_t kShortString = 15;
+    constexpr std::size_t kOverhead = sizeof(Reached::value_type) + 3 * sizeof(void*) + 16;
+    return kOverhead + (key.capacity() > kShortString ? key.capacity() + 1 : 0);
+}
+
+// Bounds the search by states and by the memory they hold.
+struct Budget {
+    std::size_t states;
+    std::size_t bytes;
+    std::size_t used = 0;
+    void add(const std::string& key) { used += state_bytes(key); }
+    bool over(const Reached& reached, Result& r) const {
+        if (reached.size() > states) r.reason = "not decided within " + std::to_string(states) + " states";
+        else if (used > bytes)
+            r.reason = "not decided within " + std::to_string(bytes >> 20) + " MiB of memory (" +
+                       std::to_string(reached.size()) + " states held)";
+        else return false;
+        r.verdict = Verdict::undecided;
+        return true;
+    }
+};
+
 // A start that is solved but does not count is kept apart from the same
 // state reached again by moves: its key carries a mark no state has.
 std::string start_key(const PuzzleSpace& space, const std::string& start) {
@@ -40,13 +65,12 @@ std::vector<int> path_to(const Reached& reached, const std::string* goal) {
     return {moves.rbegin(), moves.rend()};
 }
 
-std::string undecided(std::size_t cap) { return "not decided within " + std::to_string(cap) + " states"; }
-
 // Breadth-first: the first solved state reached is one of the fewest moves.
-const std::string* breadth_first(const PuzzleSpace& space, std::size_t cap, Reached& reached, Result& r) {
+const std::string* breadth_first(const PuzzleSpace& space, Budget& budget, Reached& reached, Result& r) {
     const std::string start = space.start();
     const auto first = reached.emplace(start_key(space, start), Step{nullptr, -1, 0}).first;
     const std::string* start_ptr = &first->first;
+    budget.add(first->first);
     if (space.start_counts() && space.solved(start)) return start_ptr;
     std::deque<const std::string*> frontier{start_ptr};
     const int moves = space.move_count();
@@ -60,14 +84,11 @@ const std::string* breadth_first(const PuzzleSpace& space, std::size_t cap, Reac
             if (!next) continue;
             auto [it, fresh] = reached.emplace(std::move(*next), Step{s, m, reached.at(*s).depth + 1});
             if (!fresh) continue;
+            budget.add(it->first);
             if (is_goal(space, it->first, start_ptr)) return &it->first;
             frontier.push_back(&it->first);
         }
-        if (reached.size() > cap) {
-            r.verdict = Verdict::undecided;
-            r.reason = undecided(cap);
-            return nullptr;
-        }
+        if (budget.over(reached, r)) return nullptr;
     }
     return nullptr;
 }
@@ -75,10 +96,11 @@ const std::string* breadth_first(const PuzzleSpace& space, std::size_t cap, Reac
 // Best-first on moves made plus the space's lower bound; a state is settled
 // when it leaves the queue, so the first solved state to leave it is one of
 // the fewest moves.
-const std::string* best_first(const PuzzleSpace& space, std::size_t cap, Reached& reached, Result& r) {
+const std::string* best_first(const PuzzleSpace& space, Budget& budget, Reached& reached, Result& r) {
     const std::string start = space.start();
     const auto first = reached.emplace(start_key(space, start), Step{nullptr, -1, 0}).first;
     const std::string* start_ptr = &first->first;
+    budget.add(first->first);
     using Entry = std::pair<int, const std::string*>;
     const auto later = [](const Entry& a, const Entry& b) { return a.first > b.first; };
     std::priority_queue<Entry, std::vector<Entry>, decltype(later)> open(later);
@@ -101,21 +123,19 @@ const std::string* best_first(const PuzzleSpace& space, std::size_t cap, Reached
             if (!fresh) {
                 if (it->second.depth <= depth) continue;
                 it->second = Step{s, m, depth};
+            } else {
+                budget.add(it->first);
             }
             open.push({depth + bound, &it->first});
         }
-        if (reached.size() > cap) {
-            r.verdict = Verdict::undecided;
-            r.reason = undecided(cap);
-            return nullptr;
-        }
+        if (budget.over(reached, r)) return nullptr;
     }
     return nullptr;
 }
 
 }  // namespace
 
-Result solve(const PuzzleSpace& space, std::size_t state_cap) {
+Result solve(const PuzzleSpace& space, std::size_t state_cap, std::size_t memory_cap) {
     const auto t0 = std::chrono::steady_clock::now();
     Result r;
     const auto done = [&]() -> Result {
@@ -128,8 +148,9 @@ Result solve(const PuzzleSpace& space, std::size_t state_cap) {
         return done();
     }
     Reached reached;
-    const std::string* goal = space.has_lower_bound() ? best_first(space, state_cap, reached, r)
-                                                      : breadth_first(space, state_cap, reached, r);
+    Budget budget{state_cap, memory_cap};
+    const std::string* goal =
+        space.has_lower_bound() ? best_first(space, budget, reached, r) : breadth_first(space, budget, reached, r);
     if (r.verdict == Verdict::undecided && !r.reason.empty()) return done();
     if (!goal) {
         r.verdict = Verdict::unsolvable;

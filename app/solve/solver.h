@@ -21,8 +21,11 @@ struct Result {
     std::string reason;  // unsolvable or undecided: why
 };
 
-// Breadth-first over canonical states, at most `state_cap` of them.
-Result solve(const PuzzleSpace& space, std::size_t state_cap);
+constexpr std::size_t kDefaultMemoryCap = std::size_t{1} << 30;
+
+// Breadth-first over canonical states, at most `state_cap` of them holding
+// at most about `memory_cap` bytes; past either the verdict is undecided.
+Result solve(const PuzzleSpace& space, std::size_t state_cap, std::size_t memory_cap = kDefaultMemoryCap);
 
 // A puzzle found in a scene: which component on which node, in which view.
 struct FoundPuzzle {

@@ -37,7 +37,10 @@ public:
     }
 
     std::string start() const override {
-        if (kind_ == NumberLock::Kind::sequence) return {};
+        // A sequence's state is how much of the answer is pressed: a press
+        // off the answer puts the lock back to its start, so the pressed
+        // text is always the answer's first characters.
+        if (kind_ == NumberLock::Kind::sequence) return "0";
         std::array<int, NumberLock::kPositions> values{};
         std::string s = NumberLock::values_text(values, first_, end_);
         if (kind_ == NumberLock::Kind::dial)
@@ -45,7 +48,10 @@ public:
         return s;
     }
 
-    bool solved(const std::string& state) const override { return state.substr(0, state.find('|')) == lock_.answer; }
+    bool solved(const std::string& state) const override {
+        if (kind_ == NumberLock::Kind::sequence) return state == std::to_string(lock_.answer.size());
+        return state.substr(0, state.find('|')) == lock_.answer;
+    }
 
     int move_count() const override { return static_cast<int>(buttons_.size()); }
 
@@ -57,11 +63,16 @@ public:
     std::optional<std::string> apply(const std::string& state, int m) const override {
         const Button& b = buttons_[static_cast<std::size_t>(m)];
         if (kind_ == NumberLock::Kind::sequence) {
-            std::string pressed = state + NumberLock::sequence_entry(b.node->name()) + ",";
-            // A wrong sequence puts the lock back to its start.
-            if (!NumberLock::sequence_on_track(lock_.answer, pressed)) pressed.clear();
-            if (pressed == state) return std::nullopt;
-            return pressed;
+            const std::size_t done = std::stoul(state);
+            const std::string entry = NumberLock::sequence_entry(b.node->name()) + ",";
+            // The pressed text is the answer's first `done` characters, so
+            // it stays on track (NumberLock::sequence_on_track) exactly when
+            // the answer goes on with this entry.
+            const bool on_track =
+                done + entry.size() <= lock_.answer.size() && lock_.answer.compare(done, entry.size(), entry) == 0;
+            const std::size_t next = on_track ? done + entry.size() : 0;
+            if (next == done) return std::nullopt;
+            return std::to_string(next);
         }
         std::array<int, NumberLock::kPositions> values{};
         std::vector<int> angles;

@@ -171,6 +171,42 @@ TEST(Solve, AStateCapEndsTheSearchUndecided) {
     EXPECT_EQ(full.moves.size(), 28u);
 }
 
+// A state's size grows with the lock, so states alone do not bound the
+// search: a dial lock of 1,000 buttons holds a few KB a state and ends
+// undecided at its memory bound, long before its state cap. A sequence
+// lock's state is how far along the answer it is, however long the answer.
+TEST(Solve, AMemoryBoundEndsTheSearchUndecidedAndSequencesStayCompact) {
+    register_all_components(lk::component_registry());
+    lk::AssetStore assets(".");
+    std::string dials;
+    for (int i = 1; i <= 1000; ++i) dials += std::string(i > 1 ? "," : "") + button("d" + std::to_string(i));
+    std::string dial_answer;  // one angle for each position the lock reads
+    for (int i = 0; i < 33; ++i) dial_answer += "90,";
+    const auto dial_root = lk::build_scene(lock_scene(R"("answer": ")" + dial_answer + R"(", "rot_angle": 45)", dials),
+                                           lk::component_registry(), assets);
+    auto dial = solve::find_puzzles(*dial_root);
+    ASSERT_EQ(dial.size(), 1u);
+    ASSERT_TRUE(dial[0].space) << dial[0].setup_error;
+    const solve::Result bounded = solve::solve(*dial[0].space, 2'000'000, std::size_t{16} << 20);
+    EXPECT_EQ(bounded.verdict, solve::Verdict::undecided) << bounded.reason;
+    EXPECT_NE(bounded.reason.find("not decided within 16 MiB of memory"), std::string::npos) << bounded.reason;
+    EXPECT_LT(bounded.states, 20'000u);
+
+    std::string answer;
+    for (int i = 0; i < 20'000; ++i) answer += i % 3 == 2 ? "2," : "1,";
+    const auto sequence_root = lk::build_scene(
+        lock_scene(R"("answer": ")" + answer + R"(", "order_click": true)", button("b1") + "," + button("b2")),
+        lk::component_registry(), assets);
+    auto sequence = solve::find_puzzles(*sequence_root);
+    ASSERT_EQ(sequence.size(), 1u);
+    const solve::Result r = solve::solve(*sequence[0].space, 2'000'000, std::size_t{16} << 20);
+    EXPECT_EQ(r.verdict, solve::Verdict::solvable) << r.reason;
+    EXPECT_EQ(r.moves.size(), 20'000u);
+    // A wrong press starts the sequence again: from "1,1," a press of b1 is off the answer.
+    EXPECT_EQ(sequence[0].space->apply(sequence[0].space->apply("0", 0).value(), 0).value(), "4");
+    EXPECT_EQ(sequence[0].space->apply("4", 0).value(), "0");
+}
+
 TEST(Solve, EveryKindFindsItsFewestMoves) {
     // Count grids: tiles b1 ... b9 at 3 x 3 places, numbered by `numbers`.
     const auto grid = [](const std::array<int, 9>& numbers) {
@@ -420,15 +456,19 @@ TEST(Solve, TheCommandsExitCodesJsonAndAGeneratedWalkthroughThatPlays) {
     EXPECT_NE(bad.output.find("\"verdict\": \"unsolvable\""), std::string::npos) << bad.output;
     EXPECT_NE(bad.output.find("outside wheel w2's 4 faces"), std::string::npos) << bad.output;
 
-    // Solvable, but no hotspot opens its view: the walk says what it left out.
+    // Solvable, but no hotspot opens its view and there is no room around it:
+    // the walk says what it left out, and the room is not won.
     std::ofstream(dir / "scene.json") << lock_scene(R"("answer": "1,")", button("w1", 2));
     const Outcome unreached = run("solve " + dir.string() + " --script " + (dir / "out.txt").string());
-    EXPECT_EQ(unreached.code, 0) << unreached.output;
-    EXPECT_NE(
-        unreached.output.find(
-            "the walkthrough leaves out zoom_container/zoom5/lock (NumberLock, view 5): the walk never opened its view"),
-        std::string::npos)
+    EXPECT_EQ(unreached.code, 4) << unreached.output;
+    EXPECT_NE(unreached.output.find(
+                  "the walk leaves out zoom_container/zoom5/lock (NumberLock, view 5): the walk never opened its view"),
+              std::string::npos)
         << unreached.output;
+    EXPECT_NE(unreached.output.find("the scene has no completion screen"), std::string::npos) << unreached.output;
+    EXPECT_EQ(run("solve " + dir.string() + " --view 5").code, 0) << "--view proves the puzzle alone";
+    EXPECT_EQ(run("solve " + dir.string() + " --view 5 --script x.txt").code, 2);
+    EXPECT_EQ(run("solve " + dir.string() + " --max-memory 0").code, 2);
 
     std::ofstream(dir / "scene.json") << "{";
     EXPECT_EQ(run("solve " + dir.string()).code, 3);
@@ -477,7 +517,56 @@ TEST(Solve, AViewWithoutAPuzzleIsAnArgumentErrorNamingTheViewsThatHaveOne) {
         }
     }
     const Outcome none = run("solve " + (dir / "empty").string());
-    EXPECT_EQ(none.code, 0) << "without --view a scene without puzzles has nothing to disprove: " << none.output;
+    EXPECT_EQ(none.code, 4) << "without --view the room is proven, and a scene without a completion screen is none: "
+                            << none.output;
+    std::filesystem::remove_all(dir);
+}
+
+// One room per mistake an author makes that loads without an error: each is
+// not winnable, and solve names the reason in the scene's terms; the room
+// they are all made from is winnable, and its walkthrough plays to the end.
+TEST(Solve, EachUnwinnableRoomIsNamedWithItsReason) {
+    const std::string rooms = LATCHKEY_SOURCE_DIR "/tests/scenes/rooms/";
+    const struct Case {
+        const char* room;
+        const char* reason;
+    } cases[] = {
+        {"clue_marked_by_nothing",
+         "zoom_container/zoom1/lock: clue 1 (needed by the NumberLock of view 1) is marked by nothing"},
+        {"condition_without_setter", "Bg1/zoom2: zoom_end_conditions condition door4: this room has no door 4"},
+        {"item_after_own_reveal",
+         "Bg1/board1: item 1 is needed by Bg1/board1 but appears only under Bg1/board1/object, which board1 itself "
+         "reveals"},
+        {"target_without_board", "Bg1/exit: has a HitScript but its name has no 'board', so no drop ever reaches it"},
+        {"slots_not_consecutive",
+         "Bg1/board1: hit_arr [1, 3] is not consecutive: the target takes items 1 to 3 and is complete once hit "
+         "numbers 1 to 2 are set"},
+    };
+    const auto dir = test_temp_path("lk_solve_rooms");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.room);
+        const std::string script = (dir / (std::string(c.room) + ".txt")).string();
+        const Outcome o = run("solve " + rooms + c.room + " --script " + script);
+        EXPECT_EQ(o.code, 4) << o.output;
+        EXPECT_NE(o.output.find("room: not winnable"), std::string::npos) << o.output;
+        EXPECT_NE(o.output.find(c.reason), std::string::npos) << o.output;
+        std::ifstream in(script);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_NE(text.str().find("# not in this walkthrough: the completion screen"), std::string::npos);
+        const Outcome json = run("solve " + rooms + c.room + " --json");
+        EXPECT_NE(json.output.find("\"winnable\": false"), std::string::npos) << json.output;
+    }
+    const std::string script = (dir / "winnable.txt").string();
+    const Outcome won = run("solve " + rooms + "winnable --script " + script);
+    EXPECT_EQ(won.code, 0) << won.output;
+    EXPECT_NE(won.output.find("room: winnable"), std::string::npos) << won.output;
+    const Outcome played = run("play " + rooms + "winnable --headless --seed 1 --script " + script + " --data-dir " +
+                               (dir / "data").string());
+    EXPECT_EQ(played.code, 0) << played.output;
+    EXPECT_NE(played.output.find("expect active GameComplete"), std::string::npos) << played.output;
     std::filesystem::remove_all(dir);
 }
 

@@ -48,11 +48,15 @@ def frame(v):
     """The hotspot of view n: a gilded frame with the kind's miniature and its name under it."""
     pic, scale = v.ICON
     zt = dict({"type": "Zoom_Touch"}, **getattr(v, "HOTSPOT", {}))
-    return node("pict%d" % v.NUMBER, pos=frame_pos(v.NUMBER), scale=[85, 85, 1],
-                components=[sprite("plaque.png", S_FRAME), collider(1.9, 1.4), zt], children=[
+    children = [
         node("icon", pos=(0, 0.03), scale=[scale, scale, 1], components=[sprite(pic, S_FRAME + 1)]),
         node("name", pos=(0, -0.98), scale=[0.0118, 0.0118, 1],
-             components=[label(v.TITLE, 24, "#f4ead2", S_FRAME + 1)])])
+             components=[label(v.TITLE, 24, "#f4ead2", S_FRAME + 1)])]
+    if zt.get("char_scale"):
+        # The final goal: its badge grows out of the frame before the completion screen.
+        children.append(node("char", active=False, scale=[0, 0, 1], components=[sprite("badge.png", S_FRAME + 2)]))
+    return node("pict%d" % v.NUMBER, pos=frame_pos(v.NUMBER), scale=[85, 85, 1],
+                components=[sprite("plaque.png", S_FRAME), collider(1.9, 1.4), zt], children=children)
 
 
 def chart_hotspot():
@@ -114,6 +118,9 @@ def walkthrough(views):
         lines += ["expect flag code_arr %d" % n, "wait 0.6", "expect active Bg1",
                   "expect inactive zoom_container/zoom%d" % n]
     lines += ["", "shot solved"]
+    if any(getattr(v, "HOTSPOT", {}).get("char_scale") for v in views):
+        lines += ["", "# the last frame is the final goal: the completion screen follows", "wait 6",
+                  "expect active GameComplete"]
     return "\n".join(lines) + "\n"
 
 

@@ -5,6 +5,8 @@ from common import S_PIECE, caption, collider, node, sprite
 NUMBER = 15
 TITLE = "Ring turn"
 ICON = ("ring.png", 0.8)
+# The last frame ends the gallery: solving it is the final goal.
+HOTSPOT = {"char_scale": 1}
 
 TOKENS = ["token_red.png", "token_red.png", "token_blue.png", "token_blue.png"]
 
