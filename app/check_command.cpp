@@ -2,9 +2,12 @@
 
 #include <cstdio>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "app/cli.h"
 #include "app/game_registry.h"
+#include "app/solve/room_rules.h"
 #include "core/custom_script.h"
 #include "core/global.h"
 #include "platform/base/files.h"
@@ -15,22 +18,26 @@
 
 namespace {
 
-// A node's step in a scene-file path: its name, with its index where an
-// earlier sibling shares it (as the loader names it in errors).
-std::string node_step(const lk::Node& n) {
-    const lk::Node* parent = n.parent();
-    if (!parent) return n.name();
-    const auto index = static_cast<std::size_t>(n.sibling_index());
-    for (std::size_t i = 0; i < index; ++i)
-        if (const lk::Node* c = parent->child(i); c && c->name() == n.name())
-            return n.name() + "[" + std::to_string(index) + "]";
-    return n.name();
-}
-
-std::string node_path(const lk::Node& n) {
-    std::string out;
-    for (const lk::Node* at = &n; at; at = at->parent()) out = "/" + node_step(*at) + out;
-    return "/nodes" + out;
+// Every node's path in the scene file: "/nodes", then each node's name,
+// with its index where an earlier sibling shares it (as the loader names it
+// in errors). One pass over the tree, each node's path built on its parent's.
+std::unordered_map<const lk::Node*, std::string> node_paths(const lk::Node& root) {
+    std::unordered_map<const lk::Node*, std::string> paths;
+    paths[&root] = "/nodes/" + root.name();
+    std::vector<const lk::Node*> todo{&root};
+    while (!todo.empty()) {
+        const lk::Node* n = todo.back();
+        todo.pop_back();
+        const std::string& base = paths[n];
+        std::unordered_set<std::string_view> names;
+        for (std::size_t i = 0; i < n->child_count(); ++i) {
+            const lk::Node* c = n->child(i);
+            const bool shared = !names.insert(c->name()).second;
+            paths[c] = base + "/" + c->name() + (shared ? "[" + std::to_string(i) + "]" : "");
+            todo.push_back(c);
+        }
+    }
+    return paths;
 }
 
 // The component's step: its type, with its index among the node's
@@ -61,7 +68,8 @@ void check_fields(const lk::Component& c, lk::SceneFindings& out) {
 // The final hotspot's view closes and about three seconds pass before the
 // completion badge: without the art set's opening effect and without an
 // animation on the hotspot's panel, nothing moves on screen meanwhile.
-void check_final_sequence(const lk::Node& root, std::vector<CheckFinding>& warnings) {
+void check_final_sequence(const lk::Node& root, const std::unordered_map<const lk::Node*, std::string>& paths,
+                          std::vector<CheckFinding>& warnings) {
     const Global* global = root.get<Global>();
     const Custom_Script* art = global ? global->Custom_Script.get() : nullptr;
     if (art && art->open_eff.get()) return;
@@ -71,7 +79,7 @@ void check_final_sequence(const lk::Node& root, std::vector<CheckFinding>& warni
         if (h->char_scale == 0) continue;
         const lk::Node* panel = h->node().find_child("panel");
         if (panel && panel->get<lk::Animation>()) continue;
-        warnings.push_back({false, node_path(h->node()) + "/components/" + component_step(h->node(), *h),
+        warnings.push_back({false, paths.at(&h->node()) + "/components/" + component_step(h->node(), *h),
                             "the final hotspot's opening shows nothing for 3 s before the completion: give the art "
                             "set an open_eff or the hotspot's \"panel\" an Animation"});
     }
@@ -133,6 +141,7 @@ CheckReport check_scene_folder(const std::string& dir) {
         }
     }
     if (root) {
+        const std::unordered_map<const lk::Node*, std::string> paths = node_paths(*root);
         std::vector<const lk::Node*> todo{root.get()};
         while (!todo.empty()) {
             const lk::Node* n = todo.back();
@@ -143,7 +152,7 @@ CheckReport check_scene_folder(const std::string& dir) {
                 lk::SceneFindings found;
                 check_fields(*c, found);
                 c->check_scene(found);
-                const std::string base = node_path(*n) + "/components/" + component_step(*n, *c);
+                const std::string base = paths.at(n) + "/components/" + component_step(*n, *c);
                 for (const lk::SceneFinding& f : found.list()) {
                     const std::string path = f.field.empty() ? base : base + "/" + f.field;
                     // A field that failed to load is already reported.
@@ -154,7 +163,11 @@ CheckReport check_scene_folder(const std::string& dir) {
             // Children in scene order.
             for (std::size_t i = n->child_count(); i-- > 0;) todo.push_back(n->child(i));
         }
-        check_final_sequence(*root, warnings);
+        check_final_sequence(*root, paths, warnings);
+        // The room's rules that no single field shows (a scene without a
+        // completion screen is a fragment, not a room: the solver says so).
+        for (const solve::RoomFinding& f : solve::room_findings(*root))
+            if (f.at) warnings.push_back({false, paths.at(f.at) + "/components/" + f.component, f.text});
     }
     report.findings = std::move(errors);
     report.findings.insert(report.findings.end(), warnings.begin(), warnings.end());
@@ -174,9 +187,12 @@ std::string check_report_json(const CheckReport& report) {
 int run_check_command(const std::vector<std::string>& args, const std::string& default_scene_dir) {
     std::string dir;
     bool json = false;
+    bool strict = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--json") {
             json = true;
+        } else if (args[i] == "--strict") {
+            strict = true;
         } else if (!args[i].empty() && args[i][0] == '-') {
             std::fprintf(stderr, "latchkey: unknown option '%s'\n\n%s", args[i].c_str(), usage_text().c_str());
             return 2;
@@ -190,9 +206,11 @@ int run_check_command(const std::vector<std::string>& args, const std::string& d
     if (dir.empty()) dir = default_scene_dir;
     const CheckReport report = check_scene_folder(dir);
     const std::size_t errors = report.errors();
+    // --strict: a warning fails the scene as an error does (for authors' CI).
+    const bool failed = errors || (strict && report.warnings());
     if (json) {
         std::printf("%s", check_report_json(report).c_str());
-        return errors ? 3 : 0;
+        return failed ? 3 : 0;
     }
     for (const CheckFinding& f : report.findings)
         std::fprintf(stderr, "%s: %s: %s\n", f.error ? "error" : "warning", f.path.c_str(), f.message.c_str());
@@ -201,6 +219,10 @@ int run_check_command(const std::vector<std::string>& args, const std::string& d
     if (errors) {
         std::fprintf(stderr, "latchkey: bad scene in %s: %zu %s, %s\n", dir.c_str(), errors,
                      errors == 1 ? "error" : "errors", counted.c_str());
+        return 3;
+    }
+    if (failed) {
+        std::fprintf(stderr, "latchkey: %s fails --strict: %s\n", dir.c_str(), counted.c_str());
         return 3;
     }
     std::printf("%s: ok (%zu nodes, %zu components, %s)\n", dir.c_str(), report.nodes, report.components,

@@ -24,6 +24,7 @@ CheckReport check_scene_folder(const std::string& dir);
 // The findings as a JSON list of {"path", "level", "message"} objects.
 std::string check_report_json(const CheckReport& report);
 
-// `latchkey check [SCENE_DIR] [--json]`; args[0] is "check". Exit 0 without
-// errors (warnings or not), 3 with errors, 2 on bad arguments.
+// `latchkey check [SCENE_DIR] [--json] [--strict]`; args[0] is "check". Exit
+// 0 without errors (warnings or not, unless --strict), 3 with errors (or with
+// warnings under --strict), 2 on bad arguments.
 int run_check_command(const std::vector<std::string>& args, const std::string& default_scene_dir);

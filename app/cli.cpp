@@ -10,6 +10,7 @@
 #include "app/play_command.h"
 #include "app/solve_command.h"
 #include "platform/scene/scene_loader.h"
+#include "puzzles/puzzle_frame.h"
 
 #ifndef LATCHKEY_SOURCE_SCENES
 #define LATCHKEY_SOURCE_SCENES "scenes"
@@ -45,12 +46,16 @@ struct Command {
 // In the usage's order.
 constexpr Command kCommands[] = {
     {"play", "[SCENE_DIR] [options]", "", run_play_command},
-    {"check", "[SCENE_DIR] [--json]",
+    {"check", "[SCENE_DIR] [--json] [--strict]",
      "load a scene, running nothing, and report every error, then\n"
-     "every warning, each with its path (exit 3 on errors only)",
+     "every warning, each with its path (exit 3 on errors, and on\n"
+     "warnings too with --strict)",
      run_check_command},
-    {"solve", "[SCENE_DIR] [--view N] [--json] [--script FILE] [--max-states N]",
-     "prove every puzzle solvable: fewest moves and a shortest solution", run_solve},
+    {"solve", "[SCENE_DIR] [--view N] [--json] [--script FILE] [--max-states N] [--max-memory MIB]",
+     "prove every puzzle solvable (fewest moves, a shortest solution)\n"
+     "and the room winnable: a walk from the title to the completion\n"
+     "screen, or why none can reach it",
+     run_solve},
     {"assets", "[SCENE_DIR] [--settings FILE] [--platform P] [--seconds S]",
      "the scene's pictures with their sizes and those its first S seconds\n"
      "draw (JSON; the browser build's packaging reads it)",
@@ -98,6 +103,12 @@ std::string component_reference(const lk::ComponentRegistry& registry) {
         out += name + "\n";
         const std::shared_ptr<lk::Component> fresh = c->create ? c->create() : nullptr;
         const void* obj = fresh ? c->object_of(*fresh) : nullptr;
+        if (const auto* puzzle = dynamic_cast<const PuzzleFrame*>(fresh.get()))
+            out +=
+                puzzle->needs_clue()
+                    ? "  puzzle: completes (and offers its skip) only once its view's clue is seen: seen_arr entry n "
+                      "of view \"zoom\" + n; mark it where the player learns the answer\n"
+                    : "  puzzle: completes without a clue\n";
         for (const auto& f : c->fields) {
             out += "  " + f.name + ": " + f.type_text;
             const std::string shown = obj && f.show ? f.show(obj) : "";

@@ -1,5 +1,6 @@
 // latchkey check over small scenes, each with one mistake an author makes:
-// every error, then every warning, each with its path; exit 3 on errors only.
+// every error, then every warning, each with its path; exit 3 on errors (and
+// on warnings with --strict).
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -50,7 +51,7 @@ std::string base_scene() {
           {"name": "lock1", "components": [{"type": "BoxCollider2D"}, {"type": "Zoom_Touch"}]},
           {"name": "pict2", "components": [{"type": "BoxCollider2D"}, {"type": "Zoom_Touch"}]},
           {"name": "obj3", "components": [{"type": "Object_Collect"}]}]},
-        {"name": "Bg2", "active": false, "components": [{"type": "Bg_Enter", "left_bg_num": 1}]},
+        {"name": "Bg2", "active": false, "components": [{"type": "Bg_Enter", "left_bg_num": 1, "seen_true": "1,2"}]},
         {"name": "inventory", "components": [{"type": "box_add"}], "children": [{"name": "Boxes"}]},
         {"name": "templates", "active": false, "children": [{"name": "iBox", "children": [)" +
            faces(4) + R"(]}]},
@@ -78,12 +79,12 @@ struct Checked {
     std::string raw;
 };
 
-Checked check(const std::string& scene) {
+Checked check(const std::string& scene, const std::string& options = "") {
     const auto dir = test_temp_path("lk_check_case");
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "scene.json") << scene;
-    const Outcome o = run("check --json " + dir.string());
+    const Outcome o = run("check --json " + dir.string() + options);
     std::filesystem::remove_all(dir);
     Checked c;
     c.code = o.code;
@@ -115,7 +116,7 @@ const std::string kBoard = "/nodes/Canvas/zoom_container/zoom2/board/components/
 const std::string kGlobal = "/nodes/Canvas/components/Global";
 
 TEST(Check, TheBaseRoomChecksClean) {
-    const Checked c = check(base_scene());
+    const Checked c = check(base_scene(), " --strict");
     EXPECT_EQ(c.code, 0);
     EXPECT_TRUE(c.findings.empty()) << c.raw;
 }
@@ -169,12 +170,33 @@ TEST(Check, EachSilentMistakeGetsItsWarningAtItsPath) {
         {"an object name whose number is not read", R"({"name": "obj3", "components": [{"type": "Object_Collect"}]})",
          R"({"name": "objX", "components": [{"type": "Object_Collect"}]})", kBg1 + "/objX/components/Object_Collect",
          "object name 'objX' gives no object number"},
+        {"a drop target the drop rule never reaches", R"({"name": "obj3", "components": [{"type": "Object_Collect"}]})",
+         R"({"name": "obj3", "components": [{"type": "Object_Collect"}]}, {"name": "exit", "components": [{"type": "BoxCollider2D"}, {"type": "HitScript", "hit_arr": [3]}]})",
+         kBg1 + "/exit/components/HitScript",
+         "has a HitScript but its name has no 'board', so no drop ever reaches it"},
+        {"slots that are not consecutive", R"({"name": "obj3", "components": [{"type": "Object_Collect"}]})",
+         R"({"name": "obj3", "components": [{"type": "Object_Collect"}]}, {"name": "board4", "components": [{"type": "HitScript", "hit_arr": [1, 3]}], "children": [{"name": "panel", "children": [{"name": "1"}, {"name": "3"}]}]})",
+         kBg1 + "/board4/components/HitScript", "hit_arr [1, 3] is not consecutive"},
+        {"an item that shows only once its own target is complete",
+         R"({"name": "obj3", "components": [{"type": "Object_Collect"}]})",
+         R"({"name": "board4", "components": [{"type": "BoxCollider2D"}, {"type": "HitScript", "hit_arr": [3]}], "children": [{"name": "object", "active": false, "children": [{"name": "obj3", "components": [{"type": "Object_Collect"}]}]}]})",
+         kBg1 + "/board4/components/HitScript",
+         "item 3 is needed by Bg1/board4 but appears only under Bg1/board4/object, which board4 itself reveals"},
+        {"a clue nothing marks", R"("seen_true": "1,2")", R"("seen_true": "2")",
+         "/nodes/Canvas/zoom_container/zoom1/lock/components/NumberLock",
+         "clue 1 (needed by the NumberLock of view 1) is marked by nothing"},
+        {"a condition on a door the room lacks", R"({"type": "Zoom_Touch"}]},
+          {"name": "pict2")",
+         R"({"type": "Zoom_Touch", "zoom_end_conditions": "door4"}]},
+          {"name": "pict2")",
+         kBg1 + "/lock1/components/Zoom_Touch", "zoom_end_conditions condition door4: this room has no door 4"},
         {"an arrow to a missing background", R"("right_bg_num": 2)", R"("right_bg_num": 5)",
          kBg1 + "/components/Bg_Enter/right_bg_num", "the arrow leads to 'Bg5', which is not a child of the canvas"},
     };
     for (const Case& k : cases) {
         const Checked c = check(replaced(base_scene(), k.from, k.to));
         EXPECT_EQ(c.code, 0) << k.what << ": warnings alone pass\n" << c.raw;
+        EXPECT_EQ(check(replaced(base_scene(), k.from, k.to), " --strict").code, 3) << k.what << ": but not --strict";
         bool found = false;
         for (const Finding& f : c.findings)
             found =

@@ -8,6 +8,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "tests/support/child_process.h"
@@ -125,6 +126,13 @@ TEST(Cli, ComponentsListsTypesFieldsAndMethods) {
           "Find_The_Difference\n", "  total_differences: int = ", "FindSame\n", "count_puzzle\n", "Count_Equal_Swap\n",
           "  left_bg_rot: int = 180\n", "    ItemClicked(node)"})
         EXPECT_NE(r.output.find(line), std::string::npos) << line;
+    // Each puzzle kind says whether it waits for its view's clue.
+    for (const auto& [kind, rule] : {std::pair{"NumberLock\n", "  puzzle: completes (and offers its skip) only once"},
+                                     std::pair{"FindSame\n", "  puzzle: completes without a clue\n"}}) {
+        const std::size_t at = r.output.find(kind);
+        ASSERT_NE(at, std::string::npos) << kind;
+        EXPECT_EQ(r.output.find("  puzzle: ", at), r.output.find(rule, at)) << kind;
+    }
 }
 
 TEST(Cli, ShotsWithoutAShotsFolderGoUnderTheDataFolder) {
