@@ -539,24 +539,26 @@ testCase("text_drawn", async (t) => {
 // held upright gets the "turn your device" hint over the game.
 // The open menu panel's frame is drawn whole, not cut by a band: down its
 // right side (between the corner rivets) the frame's brown shows, and the
-// right corners' rivets their gold. The demo's panel (art/menu_panel.png) is
-// 400 x 600 around its node, its frame 4 to 22 pixels in from the picture's
-// edge, its rivets centred 22 in; the walkthrough button is 200 wide, which
-// gives the canvas pixels per scene pixel.
+// right corners' rivets their gold. The demo's panel (art/menu_panel.png,
+// 400 x 600) is drawn 400 x 720 around its node (the screen's height), its
+// frame 4 to 22 pixels in from the picture's edge, its rivets centred 22 in
+// (stretched down with the picture); the walkthrough button is 200 wide,
+// which gives the canvas pixels per scene pixel.
 function expectWholeMenuFrame(img, panel, walkthroughRect, label) {
   const unit = (walkthroughRect[2] - walkthroughRect[0]) / 200;
-  const right = panel.screen_x + 200 * unit, top = panel.screen_y - 300 * unit;
+  const stretch = 720 / 600;
+  const right = panel.screen_x + 200 * unit, top = panel.screen_y - 360 * unit;
   const frame = ([r, g, b]) => r > g && g > b && r - b > 30 && r < 200;
   const gold = ([r, g, b]) => r > 140 && r - b > 60;
   const x = Math.round(right - 12 * unit);
   const misses = [];
-  for (let y = top + 60 * unit; y < top + 540 * unit; y += 20 * unit) {
+  for (let y = top + 60 * stretch * unit; y < top + 540 * stretch * unit; y += 20 * unit) {
     const px = img.at(x, Math.round(y));
     if (!frame(px)) misses.push(`(${x}, ${Math.round(y)}) [${px.slice(0, 3)}]`);
   }
   assert.deepEqual(misses, [], `${label}: the open menu's right frame edge is drawn, not cut (x ${x}, window ${img.width} wide)`);
   for (const ry of [22, 574]) {
-    const cx = right - 22 * unit, cy = top + ry * unit;
+    const cx = right - 22 * unit, cy = top + ry * stretch * unit;
     let all = 0, golden = 0;
     for (let y = Math.round(cy - 4 * unit); y <= cy + 4 * unit; y++)
       for (let x = Math.round(cx - 4 * unit); x <= cx + 4 * unit; x++, all++)
