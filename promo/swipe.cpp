@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/global.h"
+#include "platform/base/approach.h"
 #include "platform/base/log.h"
 #include "platform/draw/sprite.h"
 #include "platform/draw/text.h"
@@ -13,9 +14,20 @@
 #include "room/room_nodes.h"
 
 namespace {
-float lerp(float a, float b, float t) { return a + (b - a) * t; }
+// The list closes about 10 % of its gap to the slot each 1/60 s (a tab's
+// transition a little faster), the tabs their scale's likewise.
+constexpr float kSnapRate = 6.32f;
+constexpr float kTransitionRate = kSnapRate + 1;
+// A scale is settled within 1/1000 (half a pixel of a 500-pixel tab); the
+// list within 1/10000 of its length (under half a pixel of a five-item list
+// on a screen 3840 pixels wide).
+constexpr float kScaleTolerance = 0.001f;
+constexpr float kValueTolerance = 0.0001f;
 
-lk::Vec3 towards(lk::Vec3 s, float to, float t) { return {lerp(s.x, to, t), lerp(s.y, to, t), s.z}; }
+lk::Vec3 towards(lk::Vec3 s, float to, float dt) {
+    return {lk::approach(s.x, to, dt, kSnapRate, kScaleTolerance),
+            lk::approach(s.y, to, dt, kSnapRate, kScaleTolerance), s.z};
+}
 }  // namespace
 
 void swipe::describe(lk::Fields<swipe>& f) {
@@ -99,11 +111,12 @@ void swipe::update(float dt) {
     const float d = 1.0f / static_cast<float>(n - 1);
     for (std::size_t k = 0; k < n; ++k) pos[k] = static_cast<float>(k) * d;
 
+    // A transition's target is its slot, which scroll_pos holds: the ease
+    // below takes the list there.
+    const bool transition = runIt && slot_of(scroll_pos) >= 0 && static_cast<std::size_t>(btnNumber) < n;
     if (runIt) {
-        if (slot_of(scroll_pos) >= 0 && static_cast<std::size_t>(btnNumber) < n) {
-            view->set_value(lerp(view->value(), pos[static_cast<std::size_t>(btnNumber)], dt));
+        if (transition)
             if (lk::Node* b = takeTheBtn.get()) b->set_name(".");
-        }
         time += dt;
         if (time > 1) {
             time = 0;
@@ -122,10 +135,11 @@ void swipe::update(float dt) {
         }
         clicked = true;
     } else if (const int k = shown_slot(slot_of(scroll_pos)); k >= 0) {
-        view->set_value(lerp(view->value(), pos[static_cast<std::size_t>(k)], 0.1f));
+        view->set_value(lk::approach(view->value(), pos[static_cast<std::size_t>(k)], dt,
+                                     transition ? kTransitionRate : kSnapRate, kValueTolerance));
     }
 
-    if (const int k = shown_slot(slot_of(scroll_pos)); k >= 0) centre_on(k, *view);
+    if (const int k = shown_slot(slot_of(scroll_pos)); k >= 0) centre_on(k, dt);
     fade_items();
 
     // A tab's click arrives with the release that ends its press: the
@@ -148,7 +162,7 @@ void swipe::update(float dt) {
     if (tab_transition) clicked = false;
 }
 
-void swipe::centre_on(int k, lk::ScrollView&) {
+void swipe::centre_on(int k, float dt) {
     ::Global* g = find_global(node());
     current_level = k;
     ::Global::popup_current_level = k;
@@ -159,14 +173,12 @@ void swipe::centre_on(int k, lk::ScrollView&) {
         if (auto* t = label ? label->get<lk::TextLabel>() : nullptr) t->set_text(caption);
     }
     current_text = caption;
-    if (lk::Node* item = node().child(static_cast<std::size_t>(k)))
-        item->set_local_scale(towards(item->local_scale(), 1, 0.1f));
     lk::Node* tabs = imageContent.get();
     if (!tabs) return;
     for (std::size_t i = 0; i < tabs->child_count(); ++i) {
         lk::Node* tab = tabs->child(i);
         const bool centred = static_cast<int>(i) == k;
-        tab->set_local_scale(towards(tab->local_scale(), centred ? 1.2f : 0.8f, 0.1f));
+        tab->set_local_scale(towards(tab->local_scale(), centred ? 1.2f : 0.8f, dt));
         const std::size_t c = centred ? 1 : 0;
         if (auto* s = tab->get<lk::Sprite>(); s && c < colors.size()) s->set_color(colors[c]);
     }

@@ -1,7 +1,7 @@
 // swipe: the more-games list that snaps to one centred item. Each frame,
 // while the popup is shown, it eases the list (a ScrollView, value 0 to 1
 // from the first item to the last) onto the nearest item once the pointer
-// is up, moves one item on for a short swipe, enlarges the centred item and
+// is up, by time and ending on it, moves one item on for a short swipe, enlarges the centred item and
 // its tab, shows its name in the caption and fades the items further out.
 // Only the items shown count: the list never rests past the last of them,
 // and the tabs beyond it are hidden.
@@ -55,7 +55,9 @@ private:
     int shown_slot(int slot) const;
     void show_tabs(int last);
     void start_transition(int slot);
-    void centre_on(int slot, lk::ScrollView& view);
+    // The centred item's caption and level, and the tabs' sizes and colours.
+    // The items' own sizes are fade_items' alone.
+    void centre_on(int slot, float dt);
     void fade_items();
     std::uint64_t transition_frame_ = 0;
 };

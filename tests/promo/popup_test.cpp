@@ -1,6 +1,7 @@
 // The more-games popup against a real HTTP server on 127.0.0.1: the
 // spreadsheet's modes, the fallback chain of feeds, the "Stop" entry, short
 // feeds, opening and closing the panel, the snapping list and taps on items.
+#include "platform/draw/draw_model.h"
 #include "platform/input/scroll_view.h"
 #include "promo/android_game_popup.h"
 #include "promo/swipe.h"
@@ -346,17 +347,46 @@ protected:
         global().popup_open();
         runner->advance(3);
     }
-    // A drag along the list by `px` canvas pixels (negative: to the left), then time to settle.
-    void drag(float px) {
+    // A drag along the list by `px` canvas pixels (negative: to the left), then `then` s to settle.
+    void drag(float px, double then = 3) {
         const lk::Vec2 a = *pointer->screen_point_of(*item(1));
         const lk::Vec2 b = *pointer->screen_point_of(*item(2));
         const float k = (b.x - a.x) / 350.0f;
         const lk::Vec2 centre = *pointer->screen_point_of(*find("Game_Popup/Scroll View/Viewport"));
         const lk::Vec2 from{centre.x, centre.y + 175 * k};  // inside the view, below the items
         pointer->drag(from, lk::Vec2{from.x + px * k, from.y}, 6);
-        runner->advance(3);
+        runner->advance(then);
     }
+    std::uint64_t rebuilds() { return lk::draw_model(runner->world())->rebuild_count(); }
 };
+
+// The list's ease runs by time and ends: after a release it has closed the
+// same share of its gap in the same time at 60 and 30 frames a second, then
+// rests exactly on its slot, and from then on nothing visible changes (no
+// frame is drawn) with the popup open.
+TEST_F(SwipeTest, TheEaseRunsByTimeAtAnyFrameRateAndEndsOnItsSlot) {
+    std::vector<double> shares;
+    for (double fps : {60.0, 30.0}) {
+        SCOPED_TRACE(fps);
+        frame_rate = fps;
+        open_list();
+        drag(-20, 0);  // too short to move an item: it eases back onto the third
+        const double released = view().value() - 0.5;
+        ASSERT_GT(std::abs(released), 0.003) << "the drag moved the list";
+        runner->advance(0.2);
+        shares.push_back((view().value() - 0.5) / released);
+        runner->advance(3);
+        EXPECT_EQ(view().value(), 0.5f) << "at rest on its slot, not drifting towards it";
+        EXPECT_EQ(find("Game_Popup/tabs")->child(2)->local_scale().x, 1.2f);
+        EXPECT_EQ(find("Game_Popup/tabs")->child(0)->local_scale().x, 0.8f);
+        const std::uint64_t before = rebuilds();
+        runner->advance(2);
+        EXPECT_EQ(rebuilds(), before) << "the popup at rest draws nothing";
+    }
+    // exp(-6.32 * 0.2): about 28 % of the gap is left 0.2 s on at either rate.
+    EXPECT_NEAR(shares[0], 0.28, 0.03);
+    EXPECT_NEAR(shares[1], shares[0], 0.02);
+}
 
 TEST_F(SwipeTest, TheListSnapsToTheCentredItemAndShortSwipesMoveOneItem) {
     open_list();

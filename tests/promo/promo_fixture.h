@@ -223,6 +223,7 @@ protected:
         o.platform = platform;
         o.data_dir = data_dir.string();
         o.seed = seed;
+        o.frame_rate = frame_rate;
         runner = std::make_unique<lk::HeadlessRunner>(o);
         settings(runner->world().settings());
         runner->load_text(scene, scene_dir.string());
@@ -273,6 +274,8 @@ protected:
     lk::HeadlessDevice& device() { return *runner->device_services().device; }
 
     std::string application_id = "com.example.TVL.quellmoor";
+    // Virtual frames a second of the next launch.
+    double frame_rate = 60;
     // Settings to change ("" removes one), and work between loading the scene
     // and its first frame (class-wide values, HTTP options).
     std::map<std::string, std::string> overrides;
