@@ -1511,6 +1511,49 @@ testCase("more_games_popup", async (t) => {
   g.noErrors();
 });
 
+// A still screen presents nothing: 2 s after the title's first frame the page
+// draws no frame while nothing changes, on the title and with the more-games
+// popup open over it (its list eases by time and comes to rest). A frame
+// counts when the page made a WebGL draw or clear call in it.
+function countDrawnFrames() {
+  let drawn = false, frames = 0;
+  for (const C of [window.WebGLRenderingContext, window.WebGL2RenderingContext]) {
+    if (!C) continue;
+    for (const name of ["clear", "drawArrays", "drawElements"]) {
+      const f = C.prototype[name];
+      C.prototype[name] = function (...a) { drawn = true; return f.apply(this, a); };
+    }
+  }
+  const tick = () => { if (drawn) frames++; drawn = false; requestAnimationFrame(tick); };
+  requestAnimationFrame(tick);
+  window.lkFramesDrawn = () => frames;
+}
+
+testCase("frames_at_rest", async (t) => {
+  const still = async (g, what) => {
+    await g.settle(2);
+    const before = await g.on.evaluate(() => window.lkFramesDrawn());
+    await g.settle(3);
+    const drawn = (await g.on.evaluate(() => window.lkFramesDrawn())) - before;
+    t.report(`frames drawn in 3 s at rest, ${what}`, drawn);
+    assert.equal(drawn, 0, `${what} at rest draws no frame (${drawn} in 3 s)`);
+  };
+  const title = await t.open();
+  await title.page.addInitScript(countDrawnFrames);
+  await title.goto(`${t.origin}/`);
+  await still(title, "the title");
+  t.step("the title at rest draws nothing");
+
+  const popup = await t.open({ feeds: true });
+  await popup.page.addInitScript(countDrawnFrames);
+  await popup.goto(`${t.origin}/`);
+  await popup.until("the popup over the title", () => !window.lkTest.node("Title").active_in_hierarchy, null, 20000);
+  await still(popup, "the more-games popup");
+  t.step("the popup at rest over the title draws nothing");
+  title.noErrors();
+  popup.noErrors();
+});
+
 // The site the page reports through portal_call picks the advertisement
 // provider at Play, from the ad-controller JSON the game read at start-up
 // (answered inside the browser context at the distributor's address): three
