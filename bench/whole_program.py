@@ -305,6 +305,10 @@ def start_xvfb():
     raise RuntimeError("no Xvfb display could be started")
 
 
+def ratio(a, b):
+    return "%.2f x" % (a / b) if b > 0 else "-"
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--build", default=os.path.join(ROOT, "build"))
@@ -421,9 +425,11 @@ def main():
         for a, b in [p for pair in pairs for p in (pair, (pair[0] + "@base", pair[1]))]:
             if a in results and b in results:
                 ra, rb = results[a], results[b]
-                print("%s / %s: first frame %.2f x, peak RSS %+.1f MiB, exit %+.1f ms"
-                      % (a, b, ra["first_ms"] / rb["first_ms"], ra["rss_mib"] - rb["rss_mib"],
-                         ra["exit_ms"] - rb["exit_ms"]))
+                print("%s / %s: first frame %s, peak RSS %s (%+.1f MiB), exit %s, idle %.2f %% / %.2f %%"
+                      "  (load %.2f)"
+                      % (a, b, ratio(ra["first_ms"], rb["first_ms"]), ratio(ra["rss_mib"], rb["rss_mib"]),
+                         ra["rss_mib"] - rb["rss_mib"], ratio(ra["exit_ms"], rb["exit_ms"]), ra["idle_pct"],
+                         rb["idle_pct"], os.getloadavg()[0]), flush=True)
         print("load average at the end: %.2f %.2f %.2f" % os.getloadavg())
     finally:
         if xvfb:
