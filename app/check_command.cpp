@@ -1,17 +1,22 @@
 #include "app/check_command.h"
 
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "app/cli.h"
 #include "app/game_registry.h"
+#include "app/solve/game_sounds.h"
 #include "app/solve/room_rules.h"
+#include "core/audio_manager.h"
 #include "core/custom_script.h"
 #include "core/global.h"
 #include "platform/base/files.h"
 #include "platform/draw/animation.h"
+#include "platform/draw/text.h"
 #include "platform/scene/component.h"
 #include "platform/scene/scene_loader.h"
 #include "room/zoom_touch.h"
@@ -83,6 +88,62 @@ void check_final_sequence(const lk::Node& root, const std::unordered_map<const l
                             "the final hotspot's opening shows nothing for 3 s before the completion: give the art "
                             "set an open_eff or the hotspot's \"panel\" an Animation"});
     }
+}
+
+// Each sound name the scene's components play that its AudioManager (the
+// first in the scene, as the game takes it) has no entry for: one warning a
+// name, at the first component playing it.
+void check_sounds(lk::Node& root, const std::unordered_map<const lk::Node*, std::string>& paths,
+                  std::vector<CheckFinding>& warnings) {
+    // The scene is loaded, not started: the active flags are read as the
+    // game's search will find them.
+    std::function<const AudioManager*(const lk::Node&)> first = [&](const lk::Node& n) -> const AudioManager* {
+        if (const auto* a = n.get<AudioManager>()) return a;
+        for (std::size_t i = 0; i < n.child_count(); ++i)
+            if (const lk::Node* c = n.child(i); c->active_self())
+                if (const AudioManager* a = first(*c)) return a;
+        return nullptr;
+    };
+    const AudioManager* audio = first(root);
+    if (!audio) return;
+    std::set<std::string, std::less<>> known;
+    for (const Sound& s : audio->sounds) known.insert(s.name);
+    struct Missing {
+        const lk::Node* first;
+        std::string component;
+        int more = 0;
+    };
+    std::map<std::string_view, Missing> missing;
+    std::vector<const lk::Node*> todo{&root};
+    while (!todo.empty()) {
+        const lk::Node* n = todo.back();
+        todo.pop_back();
+        for (const auto& c : n->components())
+            for (std::string_view name : sounds_played_by(*c)) {
+                if (known.count(name)) continue;
+                const auto [it, added] = missing.try_emplace(name, Missing{n, component_step(*n, *c)});
+                if (!added && it->second.first != n) ++it->second.more;
+            }
+        for (std::size_t i = n->child_count(); i-- > 0;) todo.push_back(n->child(i));
+    }
+    for (const auto& [name, m] : missing)
+        warnings.push_back({false, paths.at(m.first) + "/components/" + m.component,
+                            "plays the sound '" + std::string(name) + "', which the AudioManager at " +
+                                paths.at(&audio->node()) + " has no entry for, so it stays silent" +
+                                (m.more ? " (and " + std::to_string(m.more) + " more components play it)" : "")});
+}
+
+// The title's version label shows the build's own text: whatever the scene
+// writes there is replaced at start, and no scene field sets it.
+void check_version_text(const lk::Node& root, const std::unordered_map<const lk::Node*, std::string>& paths,
+                        std::vector<CheckFinding>& warnings) {
+    const lk::Node* version = root.find("Title/version");
+    const auto* label = version ? version->get<lk::TextLabel>() : nullptr;
+    if (!label || label->text().empty() || label->text() == Global::current_version) return;
+    warnings.push_back({false, paths.at(version) + "/components/TextLabel/text",
+                        "the game replaces this text with its own version text '" + Global::current_version +
+                            "' at start (Global's current_version; no scene field sets it), so '" + label->text() +
+                            "' is never shown"});
 }
 
 std::string json_text(const std::string& s) {
@@ -164,6 +225,8 @@ CheckReport check_scene_folder(const std::string& dir) {
             for (std::size_t i = n->child_count(); i-- > 0;) todo.push_back(n->child(i));
         }
         check_final_sequence(*root, paths, warnings);
+        check_sounds(*root, paths, warnings);
+        check_version_text(*root, paths, warnings);
         // The room's rules that no single field shows (a scene without a
         // completion screen is a fragment, not a room: the solver says so).
         for (const solve::RoomFinding& f : solve::room_findings(*root))

@@ -1,17 +1,20 @@
 // latchkey check over small scenes, each with one mistake an author makes:
 // every error, then every warning, each with its path; exit 3 on errors (and
 // on warnings with --strict).
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <set>
 #include <string>
 #include <sys/wait.h>
 #include <utility>
 #include <vector>
 
+#include "app/solve/game_sounds.h"
 #include "platform/base/json.h"
 #include "tests/support/temp_path.h"
 
@@ -190,6 +193,13 @@ TEST(Check, EachSilentMistakeGetsItsWarningAtItsPath) {
          R"({"type": "Zoom_Touch", "zoom_end_conditions": "door4"}]},
           {"name": "pict2")",
          kBg1 + "/lock1/components/Zoom_Touch", "zoom_end_conditions condition door4: this room has no door 4"},
+        {"a sound the scene's components play that its AudioManager lacks", R"({"name": "Bg2", )",
+         R"({"name": "sounds", "components": [{"type": "AudioManager", "sounds": [{"name": "Clk_snd"}, {"name": "clk_snd"}, {"name": "Dooropen_snd"}, {"name": "objtake_snd"}, {"name": "move_btn_snd"}]}]}, {"name": "Bg2", )",
+         kBoard, "plays the sound 'wrong_clk_snd', which the AudioManager at /nodes/Canvas/sounds has no entry for"},
+        {"a version text the game replaces", R"({"name": "Bg2", )",
+         R"({"name": "Title", "children": [{"name": "version", "components": [{"type": "TextLabel", "text": "v2.1"}]}]}, {"name": "Bg2", )",
+         "/nodes/Canvas/Title/version/components/TextLabel/text",
+         "the game replaces this text with its own version text 'Current version 0.0.33' at start"},
         {"an arrow to a missing background", R"("right_bg_num": 2)", R"("right_bg_num": 5)",
          kBg1 + "/components/Bg_Enter/right_bg_num", "the arrow leads to 'Bg5', which is not a child of the canvas"},
     };
@@ -343,6 +353,34 @@ TEST(Check, BundledScenesCheckClean) {
         const Outcome o = run(std::string("check --json ") + LATCHKEY_SOURCE_DIR + "/scenes/" + scene);
         EXPECT_EQ(o.code, 0) << scene;
         EXPECT_EQ(o.out, "[]\n") << scene;
+    }
+}
+
+// Every sound name the game's code plays is one check knows, and the
+// authors' guide lists it.
+TEST(Check, KnowsEverySoundTheGamePlays) {
+    std::set<std::string> played;
+    for (const char* folder : {"core", "room", "puzzles", "promo", "ads", "device"}) {
+        const std::filesystem::path root = std::filesystem::path(LATCHKEY_SOURCE_DIR) / folder;
+        if (!std::filesystem::exists(root)) continue;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+            if (entry.path().extension() != ".cpp") continue;
+            std::ifstream in(entry.path());
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::string call = "Play_Sound(\"";
+            for (std::size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+                const std::size_t from = at + call.size();
+                played.insert(text.substr(from, text.find('"', from) - from));
+            }
+        }
+    }
+    EXPECT_GE(played.size(), 10u);
+    std::ifstream in(std::string(LATCHKEY_SOURCE_DIR) + "/docs/authoring.md");
+    const std::string guide((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::string_view>& known = game_sound_names();
+    for (const std::string& name : played) {
+        EXPECT_NE(std::find(known.begin(), known.end(), name), known.end()) << name;
+        EXPECT_NE(guide.find("\"" + name + "\""), std::string::npos) << name << " is not in the authors' guide";
     }
 }
 
