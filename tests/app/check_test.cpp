@@ -356,6 +356,30 @@ TEST(Check, BundledScenesCheckClean) {
     }
 }
 
+// An item in a view whose only hotspot the item's own target reveals can
+// never be taken: the target waits for the item, the item for the target.
+TEST(Check, AnItemBehindItsOwnTargetsRevealIsWarnedOf) {
+    std::string scene = replaced(
+        base_scene(), R"({"name": "obj3", "components": [{"type": "Object_Collect"}]})",
+        R"({"name": "board4", "components": [{"type": "BoxCollider2D"}, {"type": "HitScript", "hit_arr": [3], "show_arr": ["/Bg1/pict2"]}]})");
+    scene = replaced(
+        scene, R"("children": [{"name": "b1"}, {"name": "b2"}, {"name": "b3"}]})",
+        R"("children": [{"name": "b1"}, {"name": "b2"}, {"name": "b3"}]}, {"name": "obj3", "components": [{"type": "Object_Collect"}]})");
+    const Checked c = check(scene);
+    bool found = false;
+    for (const Finding& f : c.findings)
+        found = found || (f.path == kBg1 + "/board4/components/HitScript" &&
+                          f.message ==
+                              "item 3 is needed by Bg1/board4 but appears only after view 2, which board4 "
+                              "itself reveals");
+    EXPECT_TRUE(found) << c.raw;
+    // Another way into the view breaks the knot.
+    const Checked open = check(replaced(
+        scene, R"({"name": "Bg2", "active": false, "components": [)",
+        R"({"name": "Bg2", "active": false, "children": [{"name": "pict2", "components": [{"type": "BoxCollider2D"}, {"type": "Zoom_Touch"}]}], "components": [)"));
+    EXPECT_EQ(open.raw.find("which board4 itself reveals"), std::string::npos) << open.raw;
+}
+
 // Every sound name the game's code plays is one check knows, and the
 // authors' guide lists it.
 TEST(Check, KnowsEverySoundTheGamePlays) {
