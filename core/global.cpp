@@ -63,8 +63,6 @@ void Global::reset_class_state() {
     my_ads_approved = my_Ita_ads_loaded = my_Bta_ads_loaded = false;
     myad_json_url.clear();
     popup_json_url.clear();
-    my_bta_ad_arr.clear();
-    my_ita_ad_arr.clear();
     Popup_allGames.clear();
 }
 

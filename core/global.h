@@ -111,9 +111,6 @@ public:
     static inline bool my_Bta_ads_loaded = false;
     static inline std::string myad_json_url;
     static inline std::string popup_json_url;
-    // The "Bta" and "Ita" rows of the own-ads account sheet, in sheet order.
-    static inline std::vector<std::vector<std::string>> my_bta_ad_arr;
-    static inline std::vector<std::vector<std::string>> my_ita_ad_arr;
     static inline std::vector<Popup_Game> Popup_allGames;
 
     // Puts every class-wide field of the game back to its initial value, as

@@ -16,6 +16,14 @@
 namespace {
 const ProgramStartReset my_ads_reset(&My_Ads::reset_class_state);
 
+// Cells of the control sheet (sheet 0).
+struct ControlCell {
+    std::size_t row, column;
+};
+constexpr ControlCell kStatusWord{0, 0};       // A1: "Start", "Stop", "ShowOnly", "StopOnly"
+constexpr ControlCell kIdentifierList{0, 1};   // B1: application identifiers, by containment
+constexpr ControlCell kAccountOverride{1, 0};  // A2: an account word, or "None"
+
 bool contains(const std::string& text, const std::string& word) { return text.find(word) != std::string::npos; }
 
 std::string application_id(lk::World& w) {
@@ -25,10 +33,6 @@ std::string application_id(lk::World& w) {
 
 void show_picture(lk::Node* at, const lk::Picture& pic) {
     if (auto* s = at ? at->get<lk::Sprite>() : nullptr) s->set_picture(pic);
-}
-
-void show_text(lk::Node* at, const std::string& text) {
-    if (auto* t = at ? at->get<lk::TextLabel>() : nullptr) t->set_text(text);
 }
 
 // The own interstitial shows over the room.
@@ -44,6 +48,7 @@ void My_Ads::reset_class_state() {
     sheet_num = -1;
     hide_ads = false;
     myad_jdata_arr.clear();
+    my_ita_ad_arr.clear();
 }
 
 void My_Ads::describe(lk::Fields<My_Ads>& f) {
@@ -110,7 +115,7 @@ lk::Routine My_Ads::feed_routine() {
         ad_hide_fun();
         co_return;
     }
-    choose_ad = sheet->text(0, 1, 0);
+    choose_ad = sheet->text(0, kAccountOverride.row, kAccountOverride.column);
     if (choose_ad.empty()) choose_ad = "None";  // a blank override keeps the identifier's sheet
     const std::string id = application_id(w);
     lk::log_info("identy.." + id + "ad...condtion" + choose_ad);
@@ -126,13 +131,13 @@ lk::Routine My_Ads::feed_routine() {
             if (lk::Node* n = slot.get()) n->set_active(false);
         co_return;
     }
-    sheet->read_rows(static_cast<std::size_t>(sheet_num), 50, myad_jdata_arr, [](const std::vector<std::string>& row) {
-        const std::string& kind = promo::column(row, 0);
-        if (kind == "Bta") ::Global::my_bta_ad_arr.push_back(row);
-        else if (kind == "Ita") ::Global::my_ita_ad_arr.push_back(row);
-    });
-    if (std::optional<std::vector<std::string>> row = ita_choose_row(*sheet))
-        start_routine(ita_routine(std::move(*row)));
+    sheet->read_rows(static_cast<std::size_t>(sheet_num), 50, myad_jdata_arr,
+                     [](const std::vector<std::string>& cells) {
+                         const std::string& kind = promo::column(cells, 0);
+                         if (kind == "Bta") Random_Bta::my_bta_ad_arr.push_back(OwnAdRow::from_cells(cells));
+                         else if (kind == "Ita") my_ita_ad_arr.push_back(OwnAdRow::from_cells(cells));
+                     });
+    if (const int row = ita_choose_row(*sheet); row >= 0) start_routine(ita_routine(row));
     if (!Bta_clip_arr.empty()) {
         lk::Node* first = Bta_clip_arr.front().get();
         if (Random_Bta* bta = first ? first->get<Random_Bta>() : nullptr) bta->call_bta_ad_fun();
@@ -140,10 +145,10 @@ lk::Routine My_Ads::feed_routine() {
     }
 }
 
-std::optional<std::vector<std::string>> My_Ads::ita_choose_row(const promo::Spreadsheet& sheet) {
+int My_Ads::ita_choose_row(const promo::Spreadsheet& sheet) {
     const bool phone = world()->platform() == lk::PlatformKind::phone;
-    const std::string status = sheet.text(0, 0, 0);
-    const std::string packages = sheet.text(0, 0, 1);
+    const std::string status = sheet.text(0, kStatusWord.row, kStatusWord.column);
+    const std::string packages = sheet.text(0, kIdentifierList.row, kIdentifierList.column);
     lk::log_info("g_packages..." + packages);
     const std::string id = application_id(*world());
     if (status == "Start") ::Global::my_ads_approved = true;
@@ -154,32 +159,31 @@ std::optional<std::vector<std::string>> My_Ads::ita_choose_row(const promo::Spre
         lk::log_info(status + "..hide...ad");
         node().set_active(false);
         lk::log_info(std::string("..ad..status...") + lk::bool_text(::Global::my_ads_approved));
-        return std::nullopt;
+        return -1;
     }
-    const auto& rows = ::Global::my_ita_ad_arr;
-    if (rows.empty()) {
+    if (my_ita_ad_arr.empty()) {
         lk::log_info("My_Ads: the account sheet has no Ita row; no own interstitial");
-        return std::nullopt;
+        return -1;
     }
     // Every row can be drawn, the last one included.
-    return rows[static_cast<std::size_t>(world()->random().range(0, static_cast<int>(rows.size())))];
+    return world()->random().range(0, static_cast<int>(my_ita_ad_arr.size()));
 }
 
-lk::Routine My_Ads::ita_routine(std::vector<std::string> row) {
+lk::Routine My_Ads::ita_routine(int index) {
     auto* http = world()->service<lk::HttpClient>();
     if (!http) co_return;
     lk::Node* ita = node().find_child("My_Ita");
-    const lk::PictureResponse icon = co_await http->get_picture(promo::column(row, 3));
+    const lk::PictureResponse icon = co_await http->get_picture(own_ad_row(my_ita_ad_arr, index).icon);
     if (!icon.ok()) {
         lk::log_error("error_image_load");
     } else {
         Icon = icon.picture;
         show_picture(ita ? ita->find_child("Game_Icon") : nullptr, Icon);
-        show_text(ita ? ita->find_child("Game_Name") : nullptr, promo::column(row, 2));
-        show_text(ita ? ita->find_child("Acc_Name") : nullptr, promo::column(row, 1));
-        Ita_Ad_Link = promo::column(row, 5);
+        const OwnAdRow& row = own_ad_row(my_ita_ad_arr, index);
+        show_own_ad_names(ita, row);
+        Ita_Ad_Link = row.link;
     }
-    const lk::PictureResponse large = co_await http->get_picture(promo::column(row, 4));
+    const lk::PictureResponse large = co_await http->get_picture(own_ad_row(my_ita_ad_arr, index).picture);
     if (!large.ok()) {
         lk::log_error("error_image_load");
     } else {

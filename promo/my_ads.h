@@ -15,6 +15,7 @@
 #include "platform/base/assets.h"
 #include "platform/scene/component.h"
 #include "platform/scene/routine.h"
+#include "promo/own_ad_row.h"
 #include "promo/sheet_feed.h"
 
 class Global;
@@ -34,6 +35,9 @@ public:
     static inline int sheet_num = -1;
     static inline bool hide_ads = false;
     static inline promo::RowTable myad_jdata_arr;
+    // The "Ita" rows of the chosen account sheet, in sheet order (the "Bta"
+    // rows go to the banner slots, Random_Bta::my_bta_ad_arr).
+    static inline std::vector<OwnAdRow> my_ita_ad_arr;
     static void reset_class_state();
 
     void my_ita_ad_call();
@@ -49,10 +53,10 @@ protected:
 
 private:
     lk::Routine feed_routine();
-    // The own interstitial's steps before its first download; the row to
-    // show, or nothing when the interstitial ends here.
-    std::optional<std::vector<std::string>> ita_choose_row(const promo::Spreadsheet& sheet);
-    lk::Routine ita_routine(std::vector<std::string> row);
+    // The own interstitial's steps before its first download; the index of
+    // the row to show in my_ita_ad_arr, or -1 when the interstitial ends here.
+    int ita_choose_row(const promo::Spreadsheet& sheet);
+    lk::Routine ita_routine(int index);
     lk::Node& canvas() const;
     bool shown(const char* path) const;
 };

@@ -26,6 +26,7 @@ void Random_Bta::reset_class_state() {
     Global = nullptr;
     current_bta_ads = 0;
     current_bta_mc = lk::NodeRef();
+    my_bta_ad_arr.clear();
 }
 
 void Random_Bta::describe(lk::Fields<Random_Bta>& f) {
@@ -56,7 +57,7 @@ void Random_Bta::call_bta_ad_fun() {
     current_bta_mc = all[static_cast<std::size_t>(current_bta_ads)];
     lk::Node* slot = current_bta_mc.get();
     lk::log_info("Bta..ad...call..." + (slot ? slot->name() : std::string("(gone)")));
-    const auto& rows = ::Global::my_bta_ad_arr;
+    const std::vector<OwnAdRow>& rows = my_bta_ad_arr;
     if (rows.empty()) {
         lk::log_info("Random_Bta: the account sheet has no Bta row; the slots keep their promotion");
         return;
@@ -70,11 +71,12 @@ void Random_Bta::call_bta_ad_fun() {
 lk::Routine Random_Bta::GoogleSheetGamesIcones() {
     ::Global::my_ads_approved = true;
     auto* http = world()->service<lk::HttpClient>();
-    if (!http || bta_num >= static_cast<int>(::Global::my_bta_ad_arr.size())) co_return;
-    const std::vector<std::string> row = ::Global::my_bta_ad_arr[static_cast<std::size_t>(bta_num)];
+    if (!http || bta_num >= static_cast<int>(my_bta_ad_arr.size())) co_return;
+    const int index = bta_num;
     const lk::NodeRef target = current_bta_mc;
 
-    const lk::PictureResponse icon = co_await http->get_picture(promo::column(row, 3), lk::kIconPictureMaxSide);
+    const lk::PictureResponse icon =
+        co_await http->get_picture(own_ad_row(my_bta_ad_arr, index).icon, lk::kIconPictureMaxSide);
     lk::Node* slot = target.get();
     if (!icon.ok()) {
         lk::log_error("error_json_load");
@@ -84,12 +86,12 @@ lk::Routine Random_Bta::GoogleSheetGamesIcones() {
         if (auto* s = pic ? pic->get<lk::Sprite>() : nullptr) s->set_picture(Icon);
     }
     // A slot whose icon failed still takes the row's texts and link.
-    if (lk::TextLabel* name = label_of(slot, "Game_Name")) name->set_text(promo::column(row, 2));
-    if (lk::TextLabel* acc = label_of(slot, "Acc_Name")) acc->set_text(promo::column(row, 1));
-    if (Random_Bta* bta = slot ? slot->get<Random_Bta>() : nullptr) bta->Bta_Ad_Link = promo::column(row, 5);
+    const OwnAdRow& row = own_ad_row(my_bta_ad_arr, index);
+    show_own_ad_names(slot, row);
+    if (Random_Bta* bta = slot ? slot->get<Random_Bta>() : nullptr) bta->Bta_Ad_Link = row.link;
 
-    lk::log_info("acc..name" + promo::column(row, 1));
-    const lk::PictureResponse large = co_await http->get_picture(promo::column(row, 4));
+    lk::log_info("acc..name" + row.account);
+    const lk::PictureResponse large = co_await http->get_picture(row.picture);
     if (!large.ok()) {
         lk::log_error("error_json_load");
     } else {

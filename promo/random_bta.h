@@ -10,6 +10,7 @@
 #include "platform/base/assets.h"
 #include "platform/scene/component.h"
 #include "platform/scene/routine.h"
+#include "promo/own_ad_row.h"
 
 class Global;
 
@@ -23,6 +24,9 @@ public:
     static inline ::Global* Global = nullptr;
     static inline int current_bta_ads = 0;
     static inline lk::NodeRef current_bta_mc;
+    // The "Bta" rows of the chosen account sheet, in sheet order, as My_Ads
+    // read them; bta_num indexes them.
+    static inline std::vector<OwnAdRow> my_bta_ad_arr;
     static void reset_class_state();
 
     void call_bta_ad_fun();

@@ -67,9 +67,9 @@ TEST_F(OwnAdsTest, StartShowsTheAccountSheetsInterstitialOverTheTitleAndFillsThe
     EXPECT_EQ(ads().choose_ad, "None");
     EXPECT_TRUE(lk::log().contains("identy..com.example.TVL.quellmoorad...condtionNone"));
     // Rows of the TVL sheet, kinds sorted out in sheet order; the row of another kind is skipped.
-    ASSERT_EQ(Global::my_bta_ad_arr.size(), 3u);
-    ASSERT_EQ(Global::my_ita_ad_arr.size(), 1u);
-    EXPECT_EQ(Global::my_bta_ad_arr[2][2], "Banner13");
+    ASSERT_EQ(Random_Bta::my_bta_ad_arr.size(), 3u);
+    ASSERT_EQ(My_Ads::my_ita_ad_arr.size(), 1u);
+    EXPECT_EQ(Random_Bta::my_bta_ad_arr[2].name, "Banner13");
     EXPECT_EQ(My_Ads::myad_jdata_arr.size(), 6u);
     // The interstitial: on the browser build's title, both pictures in place.
     EXPECT_TRUE(Global::my_Ita_ads_loaded);
