@@ -7,6 +7,7 @@
 #include "app/assets_command.h"
 #include "app/check_command.h"
 #include "app/game_registry.h"
+#include "app/new_command.h"
 #include "app/play_command.h"
 #include "app/solve_command.h"
 #include "platform/scene/scene_loader.h"
@@ -61,6 +62,10 @@ constexpr Command kCommands[] = {
      "draw (JSON; the browser build's packaging reads it)",
      run_assets_command},
     {"components", "", "the component types a scene can use, their fields and methods", run_components_command},
+    {"new", "DIR",
+     "write a room to start from in DIR (a new or empty folder): title,\n"
+     "one wall, a puzzle, an item, its target and the completion screen",
+     run_new_command},
 };
 
 bool is_help(const std::string& arg) { return arg == "--help" || arg == "-h" || arg == "help"; }

@@ -135,6 +135,36 @@ TEST(Cli, ComponentsListsTypesFieldsAndMethods) {
     }
 }
 
+// latchkey new writes a room an author starts from: it checks clean even
+// under --strict, solve proves it winnable and the walkthrough solve writes
+// plays to the completion screen. It never writes over a folder in use.
+TEST(Cli, NewWritesAWinnableRoomAndNeverOverwrites) {
+    const auto dir = test_temp_path("lk_new_room");
+    std::filesystem::remove_all(dir);
+    const std::string room = (dir / "room").string();
+    const Outcome made = run("new " + room);
+    ASSERT_EQ(made.code, 0) << made.output;
+    const Outcome checked = run("check " + room + " --strict");
+    EXPECT_EQ(checked.code, 0) << checked.output;
+    EXPECT_NE(checked.output.find("0 warnings"), std::string::npos) << checked.output;
+    const std::string script = (dir / "walk.txt").string();
+    const Outcome solved = run("solve " + room + " --script " + script);
+    EXPECT_EQ(solved.code, 0) << solved.output;
+    EXPECT_NE(solved.output.find("room: winnable"), std::string::npos) << solved.output;
+    const Outcome played =
+        run("play " + room + " --headless --seed 1 --script " + script + " --data-dir " + (dir / "data").string());
+    EXPECT_EQ(played.code, 0) << played.output;
+    EXPECT_NE(played.output.find("expect active GameComplete"), std::string::npos) << played.output;
+
+    const Outcome again = run("new " + room);
+    EXPECT_EQ(again.code, 2) << again.output;
+    EXPECT_NE(again.output.find("is not an empty folder"), std::string::npos) << again.output;
+    std::ofstream(dir / "file") << "an author's notes";
+    EXPECT_EQ(run("new " + (dir / "file").string()).code, 2);
+    EXPECT_EQ(run("new").code, 2);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Cli, ShotsWithoutAShotsFolderGoUnderTheDataFolder) {
     const auto dir = test_temp_path("lk_cli_shots");
     std::filesystem::remove_all(dir);
