@@ -6,6 +6,7 @@
 #include "platform/backend/headless/headless_device_services.h"
 #include "platform/backend/headless/headless_input.h"
 #include "platform/services/dialog_panel.h"
+#include "platform/services/host_page.h"
 
 namespace {
 
@@ -101,7 +102,12 @@ std::string run_device_step(lk::HeadlessRunner& r, const std::vector<std::string
     }
     if (w[0] == "ad") return ad_step(r, w);
     if (w[0] == "dialog") return dialog_step(r, w);
-    const auto& urls = r.device_services().device->opened_urls();
+    // A phone or desktop build opens links with the device, the browser
+    // build in a new tab of the page.
+    std::vector<std::string> urls = r.device_services().device->opened_urls();
+    if (const auto& page = r.device_services().host_page)
+        for (const std::string& script : page->scripts())
+            if (script == lk::new_tab_script(w[2])) urls.push_back(w[2]);
     if (std::find(urls.begin(), urls.end(), w[2]) != urls.end()) return "";
     std::string opened;
     for (const auto& u : urls) opened += (opened.empty() ? "" : ", ") + u;

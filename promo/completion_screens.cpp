@@ -73,7 +73,8 @@ lk::Routine GameComplete::games_routine() {
         co_return;
     }
     const lk::HttpResponse r = co_await http->get_text(address);
-    if (r.error == lk::HttpError::network) {
+    // An error page is a failed fetch, never a games list.
+    if (!r.ok()) {
         lk::log_info("GameComplete: " + feeds::loggable(w, r.message));
         co_return;
     }

@@ -1,6 +1,7 @@
 #include "platform/services/http.h"
 
 #include <cctype>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -70,6 +71,8 @@ PictureResponse picture_from_response(const HttpResponse& r, int max_side) {
 struct HttpClient::DecodedPictures {
     std::mutex mutex;
     std::vector<std::pair<std::uint64_t, PictureResponse>> done;
+    int decoding = 0;  // threads not yet done
+    std::condition_variable finished;
 };
 
 Async<PictureResponse> HttpClient::get_picture(const std::string& url, int max_side) {
@@ -89,14 +92,26 @@ Async<PictureResponse> HttpClient::get_picture(const std::string& url, int max_s
         std::lock_guard<std::mutex> lock(shared->mutex);
         shared->done.emplace_back(id, std::move(p));
 #else
+        {
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            ++shared->decoding;
+        }
         std::thread([shared, id, r, max_side] {
             PictureResponse p = picture_from_response(r, max_side);
             std::lock_guard<std::mutex> lock(shared->mutex);
             shared->done.emplace_back(id, std::move(p));
+            --shared->decoding;
+            shared->finished.notify_all();
         }).detach();
 #endif
     });
     return out;
+}
+
+bool HttpClient::wait_for_decodes(std::chrono::steady_clock::time_point deadline) {
+    if (!decoded_) return true;
+    std::unique_lock<std::mutex> lock(decoded_->mutex);
+    return decoded_->finished.wait_until(lock, deadline, [this] { return decoded_->decoding == 0; });
 }
 
 void HttpClient::finish_picture_decodes() {

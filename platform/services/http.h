@@ -12,6 +12,7 @@
 // error that still carries the status and the body.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -87,6 +88,9 @@ public:
     // Pictures asked for and not yet handed over: their transfer is in
     // flight or their decode, on a thread that wakes nothing, is not done.
     std::size_t pictures_pending() const { return decoding_.size(); }
+    // For a run on a virtual clock, between frames: waits until no picture
+    // is still decoding, or until `deadline`. False when time ran out first.
+    bool wait_for_decodes(std::chrono::steady_clock::time_point deadline);
     // Ends every pending request with a network error "cancelled", resolved
     // by the next poll like any other completion.
     virtual void cancel_all() = 0;

@@ -1,5 +1,6 @@
 #include "platform/backend/curl/curl_http.h"
 
+#include <thread>
 #include <utility>
 
 #include "platform/backend/curl/curl_library.h"
@@ -167,6 +168,19 @@ HttpResponse CurlHttpClient::finish(Request& req, int curl_code) {
         r.message += " (" + req.url + ")";
     }
     return r;
+}
+
+bool CurlHttpClient::wait_for_transfers(std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        // Started here, they end as they would in poll(): errors go to the
+        // next poll with the rest.
+        start_waiting(settled_);
+        int running = 0;
+        if (waiting_.empty() && !requests_.empty()) api_->multi_perform(as_multi(multi_), &running);
+        if (waiting_.empty() && running == 0) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 std::size_t CurlHttpClient::pending() const { return requests_.size() + settled_.size() + waiting_.size(); }

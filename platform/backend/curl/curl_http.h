@@ -14,6 +14,7 @@
 // "cancelled".
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -37,6 +38,10 @@ public:
     void poll() override;
     std::size_t pending() const override;
     void cancel_all() override;
+    // For a run on a virtual clock, between frames: moves the transfers on
+    // until every request made has its answer ready for the next poll(), or
+    // until `deadline`. False when time ran out first.
+    bool wait_for_transfers(std::chrono::steady_clock::time_point deadline);
 
     struct Request;  // one transfer; defined with the libcurl code
 

@@ -1,13 +1,16 @@
 #include "platform/backend/headless/headless.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/backend/headless/headless_device_services.h"
 #include "platform/backend/headless/headless_services.h"
+#include "platform/base/log.h"
 #include "platform/draw/draw_model.h"
 #include "platform/draw/drawn_pictures.h"
 #include "platform/engine/engine.h"
 #include "platform/scene/scene_loader.h"
+#include "platform/services/http.h"
 
 namespace lk {
 
@@ -54,7 +57,24 @@ float HeadlessRunner::next_step() {
     return static_cast<float>(0.1 + 0.4 * unit);
 }
 
+void HeadlessRunner::wait_for_http() {
+    HttpClient* http = world_.service<HttpClient>();
+    if (!http || (http->pending() == 0 && http->pictures_pending() == 0)) return;
+    // A transfer ends by the client's own timeouts; the wait is held to the
+    // longest of them in case one never does.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(http->options().total_timeout_seconds));
+    if (services_->http && http == services_->http.get() && !services_->http->wait_for_transfers(deadline))
+        log_warning("headless: HTTP requests still in flight after the wait for them");
+    if (!http->wait_for_decodes(deadline)) log_warning("headless: pictures still decoding after the wait for them");
+}
+
 void HeadlessRunner::step_one(float dt) {
+    // The virtual clock stands still while a request or a picture decode is
+    // under way, so that what a feed brings arrives in the same frame
+    // however long the network takes.
+    wait_for_http();
     world_.step(dt);
     if (check_drawn_pictures_)
         if (const DrawModel* d = draw_model(world_); d && d->frame_changed()) verify_drawn_pictures(d->draw_list());

@@ -76,6 +76,9 @@ private:
     bool check_drawn_pictures_ = false;
     // The next frame's length: the frame step, or now and then a hitch.
     float next_step();
+    // Waits in real time (bounded by the HTTP timeouts) until no request is
+    // in flight and no picture decoding.
+    void wait_for_http();
     void step_one(float dt);
 };
 
