@@ -55,7 +55,9 @@ private:
 };
 
 // Short runs with every feed set end as the program ends them: exit while
-// the library is still loading crashed about one run in four.
+// the library is still loading crashed about one run in four. One frame, the
+// one that asks for the feeds: a headless run waits for requests in flight
+// before each later frame, and with it for the load.
 TEST(CurlLibrary, ShortRunsWithFeedsEndCleanly) {
     const SilentPort feeds;
     ASSERT_NE(feeds.port(), 0);
@@ -67,7 +69,7 @@ TEST(CurlLibrary, ShortRunsWithFeedsEndCleanly) {
         "distributor_url": ")" << base << R"(/gd", "completion_games_url": ")"
                                       << base << R"(/c.json"})";
     const std::string command = std::string(LATCHKEY_BINARY) + " play " + LATCHKEY_SOURCE_DIR +
-                                "/scenes/demo --headless --frames 3 --data-dir '" + (dir / "data").string() +
+                                "/scenes/demo --headless --frames 1 --data-dir '" + (dir / "data").string() +
                                 "' --settings '" + (dir / "feeds.json").string() + "' 2>&1";
     for (int run = 0; run < 20; ++run) {
         FILE* p = ::popen(command.c_str(), "r");
