@@ -173,7 +173,8 @@ lk::Routine My_Ads::ita_routine(int index) {
     auto* http = world()->service<lk::HttpClient>();
     if (!http) co_return;
     lk::Node* ita = node().find_child("My_Ita");
-    const lk::PictureResponse icon = co_await http->get_picture(own_ad_row(my_ita_ad_arr, index).icon);
+    const lk::PictureResponse icon =
+        co_await http->get_picture(own_ad_row(my_ita_ad_arr, index).icon, lk::kIconPictureMaxSide);
     if (!icon.ok()) {
         lk::log_error("error_image_load");
     } else {
