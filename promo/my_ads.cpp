@@ -165,8 +165,13 @@ int My_Ads::ita_choose_row(const promo::Spreadsheet& sheet) {
         lk::log_info("My_Ads: the account sheet has no Ita row; no own interstitial");
         return -1;
     }
-    // Every row can be drawn, the last one included.
-    return world()->random().range(0, static_cast<int>(my_ita_ad_arr.size()));
+    const int index = draw_own_ad_row(world()->random(), my_ita_ad_arr);
+    if (!my_ita_ad_arr[static_cast<std::size_t>(index)].complete()) {
+        lk::log_warning("My_Ads: Ita row " + std::to_string(index + 1) +
+                        " lacks its game name, icon or link; no own interstitial");
+        return -1;
+    }
+    return index;
 }
 
 lk::Routine My_Ads::ita_routine(int index) {

@@ -1,5 +1,6 @@
 #include "promo/own_ad_row.h"
 
+#include "platform/base/random.h"
 #include "platform/draw/text.h"
 #include "platform/scene/node.h"
 #include "promo/sheet_feed.h"
@@ -24,4 +25,10 @@ void show_own_ad_names(lk::Node* panel, const OwnAdRow& row) {
 const OwnAdRow& own_ad_row(const std::vector<OwnAdRow>& rows, int index) {
     static const OwnAdRow none;
     return index >= 0 && static_cast<std::size_t>(index) < rows.size() ? rows[static_cast<std::size_t>(index)] : none;
+}
+
+int draw_own_ad_row(lk::Random& random, const std::vector<OwnAdRow>& rows) {
+    if (rows.empty()) return -1;
+    if (rows.size() == 1) return 0;
+    return random.range(0, static_cast<int>(rows.size()) - 1);
 }

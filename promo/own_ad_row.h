@@ -9,7 +9,8 @@
 
 namespace lk {
 class Node;
-}
+class Random;
+}  // namespace lk
 
 struct OwnAdRow {
     std::string account;  // B: the account's display name
@@ -20,7 +21,15 @@ struct OwnAdRow {
 
     // A row list of the sheet; a cell past its end reads as empty.
     static OwnAdRow from_cells(const std::vector<std::string>& cells);
+    // Whether the row can be shown: it has the game's name, its icon and its link.
+    bool complete() const { return !name.empty() && !icon.empty() && !link.empty(); }
 };
+
+// The row a draw takes from `rows`: a whole number from 0 up to but not
+// including the count less one, so that of two or more rows the last is
+// never drawn (the studios' sheets end with a row not meant to be shown);
+// of a single row, that row. -1 when there is none.
+int draw_own_ad_row(lk::Random& random, const std::vector<OwnAdRow>& rows);
 
 // Row `index` of `rows`, or an empty row when there is none (the list is
 // reset at program start, so a routine looks its row up again after each wait).

@@ -62,8 +62,15 @@ void Random_Bta::call_bta_ad_fun() {
         lk::log_info("Random_Bta: the account sheet has no Bta row; the slots keep their promotion");
         return;
     }
-    // Every row can be drawn, the last one included.
-    bta_num = world()->random().range(0, static_cast<int>(rows.size()));
+    bta_num = draw_own_ad_row(world()->random(), rows);
+    if (!rows[static_cast<std::size_t>(bta_num)].complete()) {
+        // A half-filled banner is never shown; the chain goes on as after a filled slot.
+        lk::log_warning("Random_Bta: Bta row " + std::to_string(bta_num + 1) + " lacks its game name, icon or link; " +
+                        (slot ? slot->name() : std::string("the slot")) + " keeps its promotion");
+        ++current_bta_ads;
+        invoke("call_bta_ad_fun", 1);
+        return;
+    }
     start_routine(GoogleSheetGamesIcones());
     ++current_bta_ads;
 }

@@ -284,24 +284,69 @@ TEST_F(OwnAdsTest, TheInterstitialWaitsForItsLargePictureAndOnlyShowsOverTheTitl
     EXPECT_FALSE(Global::my_Ita_ads_loaded);
 }
 
-TEST_F(OwnAdsTest, EveryInterstitialRowCanBeDrawnAndNoRowShowsNothing) {
+TEST_F(OwnAdsTest, TheDrawLeavesOutTheLastOfTwoOrMoreRowsAndNoRowShowsNothing) {
     serve_pictures();
-    server().json(own_ads_path(), own_ads_json("Start", "", "None", [this](int k) { return account_rows(k, 2); }));
-    std::set<std::string> drawn;
-    for (std::uint64_t seed = 1; seed <= 12; ++seed) {
-        launch_ads(lk::PlatformKind::browser, seed);
-        settle(0.2);
-        drawn.insert(text_of("ads/My_Ita/Game_Name"));
+    // Interstitial rows in the sheet -> the rows drawn over a dozen seeds.
+    const std::vector<std::pair<int, std::set<std::string>>> cases = {
+        {1, {"Inter1_0"}}, {2, {"Inter1_0"}}, {3, {"Inter1_0", "Inter1_1"}}};
+    for (const auto& [itas, expected] : cases) {
+        server().json(own_ads_path(),
+                      own_ads_json("Start", "", "None", [this, n = itas](int k) { return account_rows(k, n); }));
+        std::set<std::string> drawn, banners;
+        for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+            launch_ads(lk::PlatformKind::browser, seed);
+            settle(0.2);
+            drawn.insert(text_of("ads/My_Ita/Game_Name"));
+            banners.insert(text_of("slot1/Game_Name"));
+        }
+        EXPECT_EQ(drawn, expected) << itas << " Ita rows";
+        EXPECT_EQ(banners, (std::set<std::string>{"Banner11", "Banner12"})) << "of three Bta rows";
     }
-    EXPECT_EQ(drawn, (std::set<std::string>{"Inter1_0", "Inter1_1"}));
 
     server().json(own_ads_path(), own_ads_json("Start", "", "None", [this](int k) { return account_rows(k, 0); }));
     launch_ads(lk::PlatformKind::browser);
     settle();
     EXPECT_TRUE(Global::my_ads_approved);
     EXPECT_FALSE(active("ads/My_Ita"));
-    EXPECT_TRUE(lk::log().contains("My_Ads: the account sheet has no Ita row; no own interstitial"));
+    EXPECT_EQ(lk::log().count("My_Ads: the account sheet has no Ita row; no own interstitial"), 1u);
     EXPECT_EQ(text_of("slot1/Acc_Name"), "Acc1") << "the banners still fill";
+}
+
+TEST_F(OwnAdsTest, ARowWithoutItsNameIconOrLinkIsNeverShown) {
+    serve_pictures();
+    const std::string pic = server().url("/pic/");
+    // Which cell the first row of each kind lacks; of two rows only the first is drawn.
+    for (const char* missing : {"name", "icon", "link"}) {
+        auto row = [&](const std::string& kind, const std::string& name, const std::string& icon) {
+            const std::string m = missing;
+            return ad_row(kind, "Acc1", m == "name" ? "" : name, m == "icon" ? "" : pic + icon, pic + "ita1_large.png",
+                          m == "link" ? "" : "https://games.example/" + name);
+        };
+        server().json(own_ads_path(), own_ads_json("Start", "", "None", [&](int) {
+                          return std::vector<Row>{{"Kind", "Account", "Game", "Icon", "Large", "Link"},
+                                                  row("Ita", "Inter", "ita1_icon.png"),
+                                                  ad_row("Ita", "Acc1", "Whole", pic + "ita1_icon.png",
+                                                         pic + "ita1_large.png", "https://games.example/whole"),
+                                                  row("Bta", "Banner", "bta11.png"),
+                                                  ad_row("Bta", "Acc1", "WholeBanner", pic + "bta12.png",
+                                                         pic + "ita1_large.png", "https://games.example/wb")};
+                      }));
+        launch_ads(lk::PlatformKind::browser);
+        settle(2.5);
+        EXPECT_FALSE(active("ads/My_Ita")) << missing;
+        EXPECT_FALSE(Global::my_Ita_ads_loaded) << missing;
+        EXPECT_EQ(lk::log().count("My_Ads: Ita row 1 lacks its game name, icon or link; no own interstitial"), 1u)
+            << missing;
+        // Every slot drew the half-filled row: each keeps this game's promotion, and the chain still ran.
+        for (const char* s : {"slot1", "slot2", "slot3"}) {
+            EXPECT_EQ(text_of(std::string(s) + "/Game_Name"), "Quellmoor") << missing << " " << s;
+            EXPECT_EQ(lk::log().count(std::string("Random_Bta: Bta row 1 lacks its game name, icon or link; ") + s +
+                                      " keeps its promotion"),
+                      1u)
+                << missing << " " << s;
+        }
+        EXPECT_EQ(Random_Bta::current_bta_ads, 3) << missing;
+    }
 }
 
 TEST_F(OwnAdsTest, BannersFillOneAfterAnotherAndTheChainStopsAtAFailedLargePicture) {
