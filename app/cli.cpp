@@ -9,6 +9,7 @@
 #include "app/game_registry.h"
 #include "app/new_command.h"
 #include "app/play_command.h"
+#include "app/replay/replay_command.h"
 #include "app/solve_command.h"
 #include "platform/scene/scene_loader.h"
 #include "puzzles/puzzle_frame.h"
@@ -47,6 +48,10 @@ struct Command {
 // In the usage's order.
 constexpr Command kCommands[] = {
     {"play", "[SCENE_DIR] [options]", "", run_play_command},
+    {"replay", "FILE [--scene DIR] [--data-dir DIR] [--state-hash]",
+     "play a run's record (play --record FILE) headless, exactly as it went,\n"
+     "and name the first frame where its state parts from the record",
+     run_replay_command},
     {"check", "[SCENE_DIR] [--json] [--strict]",
      "load a scene, running nothing, and report every error, then\n"
      "every warning, each with its path (exit 3 on errors, and on\n"

@@ -26,6 +26,7 @@ struct PlayOptions {
     bool hitches = false;  // long frames mixed in, from hitch_seed
     unsigned long long hitch_seed = 0;
     bool state_hash = false;  // end with the line "state hash " and 16 hex digits
+    std::string record_file;  // write what the run took from outside here (app/replay)
 };
 
 // Exit codes of every command; a run ended by SIGINT or SIGTERM exits with 128 + the signal.

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <vector>
 
+#include "app/replay/outside_call.h"
 #include "core/global.h"
 #include "core/title.h"
 #include "platform/base/log.h"
@@ -81,8 +82,7 @@ void MonkeyPlayer::begin(bool resume) {
         return;
     }
     // Resumed when the title offers it, as a player coming back would.
-    if (resume && Global::resume) title->resume_fun();
-    else title->play_fun();
+    call_from_outside(runner_->world(), "Title", "Title", resume && Global::resume ? "resume_fun" : "play_fun");
     runner_->frames(2);
 }
 

@@ -9,10 +9,12 @@
 #include <memory>
 #include <random>
 #include <string_view>
+#include <unistd.h>
 
 #include "app/game_data_dir.h"
 #include "app/game_registry.h"
 #include "app/monkey.h"
+#include "app/replay/run_record.h"
 #include "app/script_player.h"
 #include "app/script_window.h"
 #include "app/state_hash.h"
@@ -155,6 +157,10 @@ constexpr PlayOption kPlayOptions[] = {
      "headless, script, monkey: end with the line \"state hash \" and 16 hex digits,\n"
      "one hash of the state that matters to the player (docs/scripts.md)",
      take_flag<&PlayOptions::state_hash>},
+    {"--record", "FILE",
+     "write what the run takes from outside (input, frame steps) to FILE as it goes;\n"
+     "latchkey replay FILE plays it again (docs/replay.md)",
+     take_text<&PlayOptions::record_file>},
     {"--first-frame-report", "", "in a window: log when the first frame was shown and its pictures",
      take_flag<&PlayOptions::first_frame_report>},
 };
@@ -205,7 +211,8 @@ struct HeadlessPlay {
     const PlayOptions& o;
     lk::HeadlessOptions options;
     lk::Settings settings;
-    ScriptWindow* window = nullptr;  // draws the screenshots (and shows the run) when there is one
+    ScriptWindow* window = nullptr;   // draws the screenshots (and shows the run) when there is one
+    RunRecorder* recorder = nullptr;  // records every start when the run is recorded
 
     // One program start: a fresh runner with the scene loaded.
     std::unique_ptr<lk::HeadlessRunner> start() const {
@@ -217,6 +224,7 @@ struct HeadlessPlay {
             shots->set_folder(o.shots_dir);
         if (window) window->attach(*runner);
         runner->load_folder(o.scene_dir);
+        if (recorder) recorder->start(runner->world());
         return runner;
     }
     std::function<std::unique_ptr<lk::HeadlessRunner>()> starter() const {
@@ -245,6 +253,35 @@ std::optional<int> prepare_headless(HeadlessPlay& play) {
     return std::nullopt;
 }
 
+// Opens the run's record in `file` (none when empty); false when it cannot.
+bool open_run_record(HeadlessPlay& play, RunRecorder& recorder, const std::string& file, const char* mode) {
+    if (file.empty()) return true;
+    const PlayOptions& o = play.o;
+    const RecordedRun run{o.scene_dir,
+                          o.platform,
+                          mode,
+                          play.options.seed,
+                          static_cast<double>(o.frame_rate),
+                          o.hitches,
+                          o.hitch_seed,
+                          o.settings_file,
+                          play.options.data_dir};
+    std::string why;
+    if (!open_record(recorder, file, run, &why)) {
+        std::fprintf(stderr, "latchkey: --record: %s\n", why.c_str());
+        return false;
+    }
+    play.recorder = &recorder;
+    return true;
+}
+
+// Where a monkey run without --record keeps its record, for a failure's replay.
+std::string monkey_record_file(std::uint64_t seed) {
+    return (std::filesystem::temp_directory_path() /
+            ("latchkey-monkey-" + std::to_string(seed) + "-" + std::to_string(::getpid()) + ".record"))
+        .string();
+}
+
 int play_monkey(HeadlessPlay& play) {
     const PlayOptions& o = play.o;
     // The monkey never plays on the player's own saves.
@@ -260,12 +297,19 @@ int play_monkey(HeadlessPlay& play) {
     }
     const auto claim = claim_data_dir(play.options.data_dir);
     if (!claim) return kExitFailed;
+    // Every monkey run is recorded, so that a failure is one command to reproduce.
+    RunRecorder recorder;
+    const std::string record = o.record_file.empty() ? monkey_record_file(play.options.seed) : o.record_file;
+    if (!open_run_record(play, recorder, record, "monkey")) return kExitFailed;
     const int rc = play_mode(o, [&] {
         MonkeyPlayer monkey(play.starter(), play.options.seed, std::cout);
         const bool ok = monkey.run(o.monkey);
+        recorder.end();
         print_state_hash(o, monkey.runner());
         return ok ? kExitOk : kExitFailed;
     });
+    if (rc == kExitFailed && !lk::stop_signal()) std::cout << "replay it: latchkey replay " << record << std::endl;
+    else if (o.record_file.empty()) std::filesystem::remove(record);
     if (!temporary.empty()) std::filesystem::remove_all(temporary);
     return rc;
 }
@@ -301,18 +345,23 @@ int play_script(HeadlessPlay& play) {
     play.window = window.get();
     std::vector<ScriptStep> steps;
     if (const std::optional<int> rc = read_script(o.script_file, steps)) return *rc;
+    RunRecorder recorder;
+    if (!open_run_record(play, recorder, o.record_file, "script")) return kExitFailed;
     return play_mode(o, [&] {
         ScriptPlayer player(play.starter(), std::cout);
         const bool ok = player.run(steps).ok;
+        recorder.end();
         print_state_hash(o, player.runner());
         return ok ? kExitOk : kExitFailed;
     });
 }
 
-int play_headless(const HeadlessPlay& play) {
+int play_headless(HeadlessPlay& play) {
     const PlayOptions& o = play.o;
     const auto claim = claim_data_dir(play.options.data_dir);
     if (!claim) return kExitFailed;
+    RunRecorder recorder;
+    if (!open_run_record(play, recorder, o.record_file, "headless")) return kExitFailed;
     return play_mode(o, [&] {
         const std::unique_ptr<lk::HeadlessRunner> runner = play.start();
         lk::log_info("playing " + o.scene_dir + " (" + o.platform + ", headless)");
@@ -322,6 +371,7 @@ int play_headless(const HeadlessPlay& play) {
             while (!runner->world().quit_requested()) runner->frames(1);
         }
         lk::log_info("stopped after " + std::to_string(runner->world().frame()) + " frames");
+        recorder.end();
         print_state_hash(o, *runner);
         return kExitOk;
     });

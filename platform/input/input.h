@@ -69,6 +69,11 @@ public:
     void push_back_key();
     void set_screen_size(float width, float height);
 
+    // What the backends pushed, in order, for a record of the run: the point
+    // in screen pixels (a screen size's width and height).
+    enum class Pushed { down, up, move, leave, back, screen_size };
+    void set_push_observer(std::function<void(Pushed, Vec2)> observer) { push_observer_ = std::move(observer); }
+
     // A screen-space control (ScreenUi) may claim a press before any
     // collider: the claimed press, its drags and its release then reach no
     // collider and no per-frame press test. The pointer still counts as held.
@@ -111,7 +116,7 @@ public:
 
 private:
     struct RawEvent {
-        enum class Kind { down, up, move, leave, back } kind;
+        enum class Kind { down, up, move, leave, back } kind;  // in Pushed's order
         Vec2 screen;
     };
     // Colliders in contact; `first` is the one whose handlers hear first.
@@ -125,6 +130,7 @@ private:
         std::shared_ptr<Component> first, second;
     };
 
+    void push(RawEvent::Kind kind, Vec2 screen);
     void handle(const RawEvent& e);
     void update_hover();
     bool above(const BoxCollider2D& a, const BoxCollider2D& b) const;
@@ -149,6 +155,7 @@ private:
     bool back_went_down_ = false;
     bool claimed_ = false;
     std::function<bool(Vec2)> press_claimer_;
+    std::function<void(Pushed, Vec2)> push_observer_;
     bool press_is_click_ = true;
     ComponentRef<BoxCollider2D> pressed_;
     ComponentRef<BoxCollider2D> hovered_;

@@ -50,6 +50,8 @@ public:
     void load_text(const std::string& json_text, const std::string& asset_folder = ".");
 
     void frames(int n);
+    // One frame of exactly `dt` seconds (a replay's recorded steps).
+    void step(float dt) { step_one(dt); }
     // Steps whole frames until `seconds` of virtual time have passed (to the
     // nearest frame; the remainder is carried to the next call). A hitch
     // never runs past the time asked for.
