@@ -7,6 +7,7 @@
 
 #include "app/game_data_dir.h"
 #include "app/game_registry.h"
+#include "app/replay/run_record.h"
 #include "platform/backend/sdl/sdl_runner.h"
 #include "platform/backend/sdl/sdl_services.h"
 #include "platform/backend/sdl/sdl_window.h"
@@ -57,8 +58,29 @@ int run_windowed(const PlayOptions& o) {
         std::fprintf(stderr, "latchkey: bad scene in %s\n  %s\n", o.scene_dir.c_str(), e.what());
         return 3;
     }
+    // The last run's record stays in the data folder, so that a player's
+    // report of what went wrong can carry it.
+    RunRecorder recorder;
+    const std::string& data_dir = options.services.data_dir;
+    const std::string record = !o.record_file.empty() ? o.record_file
+                               : data_dir.empty()     ? ""
+                                                      : data_dir + "/last-run.record";
+    if (!record.empty()) {
+        const RecordedRun run{o.scene_dir, o.platform, "window", seed, 60, false, 0, o.settings_file, data_dir};
+        std::string why;
+        if (!open_record(recorder, record, run, &why)) {
+            if (!o.record_file.empty()) {
+                std::fprintf(stderr, "latchkey: --record: %s\n", why.c_str());
+                return 2;
+            }
+            lk::log_warning("this run is not recorded: " + why);
+        } else {
+            recorder.start(runner->world());
+        }
+    }
     lk::log_info("playing " + o.scene_dir + " (" + o.platform + ", window, " + runner->window().gl_renderer() + ")");
     runner->run();
+    recorder.end();
     if (o.first_frame_report)
         if (const lk::DrawModel* dm = lk::draw_model(runner->world())) lk::log_last_frame(dm->draw_list());
     const lk::SdlRunStats& s = runner->stats();

@@ -20,6 +20,7 @@
 #include "platform/base/log.h"
 #include "platform/base/settings.h"
 #include "platform/base/stop_signal.h"
+#include "platform/draw/draw_model.h"
 #include "platform/input/input.h"
 #include "platform/scene/scene_loader.h"
 
@@ -238,8 +239,9 @@ private:
         else if (w[0] == "move") input->push_pointer_move(at);
         else if (w[0] == "leave") input->push_pointer_leave();
         else if (w[0] == "back") input->push_back_key();
-        else if (w[0] == "screen") input->set_screen_size(at.x, at.y);
-        else return false;
+        else if (w[0] != "screen") return false;
+        else if (lk::DrawModel* draw = lk::draw_model(runner_->world())) draw->set_screen_size(at);
+        else input->set_screen_size(at.x, at.y);
         return true;
     }
 

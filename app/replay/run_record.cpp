@@ -8,6 +8,7 @@
 #include "app/replay/outside_call.h"
 #include "app/state_hash.h"
 #include "platform/base/files.h"
+#include "platform/draw/camera.h"
 #include "platform/input/input.h"
 #include "platform/scene/world.h"
 
@@ -33,7 +34,6 @@ const char* pushed_name(lk::Input::Pushed kind) {
         case lk::Input::Pushed::move: return "move";
         case lk::Input::Pushed::leave: return "leave";
         case lk::Input::Pushed::back: return "back";
-        case lk::Input::Pushed::screen_size: return "screen";
     }
     return "";
 }
@@ -55,7 +55,9 @@ bool open_record(RunRecorder& recorder, const std::string& file, const RecordedR
     recorder.header("platform", run.platform);
     recorder.header("seed", std::to_string(run.seed));
     recorder.header("mode", run.mode);
-    recorder.header("frame-rate", std::to_string(run.frame_rate));
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%g", run.frame_rate);
+    recorder.header("frame-rate", rate);
     if (run.hitches) recorder.header("hitches", std::to_string(run.hitch_seed));
     if (!settings.empty()) recorder.block("settings", settings);
     if (!run.data_dir.empty()) recorder.data_folder(run.data_dir);
@@ -101,8 +103,10 @@ void RunRecorder::data_folder(const std::string& folder) {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
         const std::string name = entry.path().filename().string();
-        // Only plain names fit on the line.
-        if (!entry.is_regular_file(ec) || name.find_first_of(" \n") != std::string::npos) continue;
+        // Only plain names fit on the line; an earlier run's record is no save.
+        if (!entry.is_regular_file(ec) || name.find_first_of(" \n") != std::string::npos ||
+            entry.path().extension() == ".record")
+            continue;
         const lk::FileResult<lk::Bytes> bytes = lk::read_whole_file(entry.path().string(), lk::kSaveFile);
         if (bytes.value) block("file " + name, std::string(bytes.value->begin(), bytes.value->end()));
     }
@@ -139,9 +143,23 @@ void RunRecorder::start(lk::World& world) {
                 text += " " + exact(at.x) + " " + exact(at.y);
             line(text);
         });
+    // The screen the backend set up before the record began (a window's size).
+    screen_ = {-1, -1};
+    note_screen(world, world.frame() + 1);
+}
+
+void RunRecorder::note_screen(lk::World& world, std::uint64_t frame) {
+    const lk::CameraService* cameras = world.service<lk::CameraService>();
+    if (!cameras || (cameras->screen_size().x == screen_.x && cameras->screen_size().y == screen_.y)) return;
+    screen_ = cameras->screen_size();
+    flush_frames();
+    line("screen " + std::to_string(frame) + " " + exact(screen_.x) + " " + exact(screen_.y));
 }
 
 void RunRecorder::on_frame(lk::World& world) {
+    // A size set between frames (a window resized) is seen at the end of
+    // the frame that had it: it is written as that frame's.
+    note_screen(world, world.frame());
     if (world.delta_time() != dt_) {
         flush_frames();
         dt_ = world.delta_time();

@@ -13,7 +13,7 @@
 //   dt 0.0166666675             the length of the frames that follow
 //   frames 58                   that many frames stepped
 //   down 61 640 360             an input event and the frame that takes it:
-//   move, up (the same), leave 61, back 61, screen 61 1280 720
+//   move, up (the same), leave 61, back 61, screen 61 1280 720 (its size in pixels)
 //   call 3 Title play_fun Title a method called directly (app/replay/outside_call.h)
 //   hash 120 1f0c...            the state hash after that frame (every 60 frames)
 //   end 1f0c...                 the state hash the run ended in
@@ -76,6 +76,8 @@ private:
     void line(const std::string& text);
     void flush_frames();
     void on_frame(lk::World& world);
+    // The screen's size, when it changed, as that of `frame`.
+    void note_screen(lk::World& world, std::uint64_t frame);
 
     std::FILE* out_ = nullptr;
     std::string file_;
@@ -83,4 +85,5 @@ private:
     int start_serial_ = 0;  // systems of an earlier start no longer write
     float dt_ = -1;
     std::uint64_t pending_frames_ = 0;
+    lk::Vec2 screen_{-1, -1};  // the screen size last written
 };

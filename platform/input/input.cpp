@@ -49,10 +49,7 @@ void Input::push_pointer_up(Vec2 screen) { push(RawEvent::Kind::up, screen); }
 void Input::push_pointer_move(Vec2 screen) { push(RawEvent::Kind::move, screen); }
 void Input::push_pointer_leave() { push(RawEvent::Kind::leave, {}); }
 void Input::push_back_key() { push(RawEvent::Kind::back, {}); }
-void Input::set_screen_size(float width, float height) {
-    cameras_->set_screen_size(width, height);
-    if (push_observer_) push_observer_(Pushed::screen_size, {width, height});
-}
+void Input::set_screen_size(float width, float height) { cameras_->set_screen_size(width, height); }
 
 Vec2 Input::screen_to_world(Vec2 screen) const { return cameras_->screen_to_world(screen); }
 Vec2 Input::world_to_screen(Vec2 world) const { return cameras_->world_to_screen(world); }

@@ -70,8 +70,8 @@ public:
     void set_screen_size(float width, float height);
 
     // What the backends pushed, in order, for a record of the run: the point
-    // in screen pixels (a screen size's width and height).
-    enum class Pushed { down, up, move, leave, back, screen_size };
+    // in screen pixels.
+    enum class Pushed { down, up, move, leave, back };
     void set_push_observer(std::function<void(Pushed, Vec2)> observer) { push_observer_ = std::move(observer); }
 
     // A screen-space control (ScreenUi) may claim a press before any

@@ -193,6 +193,60 @@ TEST_F(SdlPlayTest, AnIdleWindowEndsOnSigterm) {
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
 }
 
+// A window session with real input (the X server's pointer, moved and
+// clicked by xdotool) is recorded and replays headless to the same state.
+TEST_F(SdlPlayTest, ARecordedWindowSessionReplaysHeadlessToTheSameState) {
+    if (!have_xvfb() || std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    Xvfb x("1280x720x24");
+    ASSERT_FALSE(x.display.empty()) << "Xvfb gave no display";
+    const fs::path record = dir_ / "window.record";
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    Child game;
+    game.pid = spawn({LATCHKEY_BINARY, "play", LATCHKEY_SOURCE_DIR "/scenes/tutorial", "--data-dir",
+                      (dir_ / "data").string(), "--record", record.string(), "--first-frame-report"},
+                     {"DISPLAY=" + x.display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"}, fds[1]);
+    ::close(fds[1]);
+    const bool drew = read_until(fds[0], "first frame:");
+    // The title's Play, then a tap on the first wall.
+    const auto click = [&](const char* at) {
+        return std::system(("DISPLAY=" + x.display + " xdotool mousemove " + at + " click 1").c_str()) == 0;
+    };
+    const auto recorded = [&](const std::string& text) {
+        std::ifstream in(record);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        const std::string all = ss.str();
+        int found = 0;
+        for (std::size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++found;
+        return found;
+    };
+    const bool clicked = drew && click("640 380") && click("580 390");
+    // The game takes the clicks when it gets to them; their releases in the record say it has.
+    while (clicked && recorded("\nup ") < 2 && ::kill(game.pid, 0) == 0) ::usleep(1000);
+    ::kill(game.pid, SIGTERM);
+    for (char c = 0; ::read(fds[0], &c, 1) == 1;) {}
+    ::close(fds[0]);
+    ASSERT_TRUE(drew) << "the game ended before its first frame";
+    ASSERT_TRUE(clicked) << "xdotool failed";
+    const int status = game.wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    EXPECT_EQ(recorded("\nup "), 2) << "both clicks are in the record";
+    ASSERT_EQ(recorded("\nend "), 1) << "the record has its end";
+
+    const fs::path out = dir_ / "replay.txt";
+    const std::string cmd =
+        std::string(LATCHKEY_BINARY) + " replay " + record.string() + " --state-hash >" + out.string() + " 2>&1";
+    const int replayed = std::system(cmd.c_str());
+    std::ifstream in(out);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    EXPECT_TRUE(WIFEXITED(replayed) && WEXITSTATUS(replayed) == 0) << ss.str();
+    EXPECT_EQ(ss.str().find("replay: "), std::string::npos) << ss.str();
+}
+
 // Any window shape shows the whole reference rectangle, and what the scene
 // parks beside it (a closed menu, a popup waiting) stays under the bands: a
 // marker in each corner of the 1280 x 720 rectangle must be on screen and the
