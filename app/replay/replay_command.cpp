@@ -1,5 +1,6 @@
 #include "app/replay/replay_command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>

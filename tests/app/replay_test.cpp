@@ -117,6 +117,20 @@ TEST_F(Replay, AMonkeyRunReplaysToTheSameState) {
     EXPECT_EQ(replayed.last_line, played.last_line);
 }
 
+TEST_F(Replay, AMonkeyRunThatFailsPrintsItsReplayAndKeepsTheRecord) {
+    // No Title to start play from: the monkey's first promise breaks.
+    std::filesystem::create_directories(dir_ / "scene");
+    std::ofstream(dir_ / "scene" / "scene.json") << R"({"nodes": {"name": "Canvas"}})";
+    const Outcome played = latchkey("play " + path("scene") + " --monkey 5 --seed 2");
+    EXPECT_EQ(played.code, 1) << played.output;
+    const std::string prefix = "replay it: latchkey replay ";
+    ASSERT_EQ(played.last_line.rfind(prefix, 0), 0u) << played.output;
+    const std::string record = played.last_line.substr(prefix.size());
+    const Outcome replayed = latchkey("replay " + record);
+    EXPECT_EQ(replayed.code, 0) << replayed.output;
+    std::filesystem::remove(record);
+}
+
 TEST_F(Replay, ARecordCutShortReplaysUpToWhereItEnds) {
     ASSERT_EQ(record_script(path("run.record"), path("played")).code, 0);
     const std::string record = read(path("run.record"));
