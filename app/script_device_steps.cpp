@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/replay/outside_call.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/backend/headless/headless_device_services.h"
 #include "platform/backend/headless/headless_input.h"
@@ -32,13 +33,6 @@ const lk::Alert* newest_alert(lk::World& w, bool* picker) {
     return nullptr;
 }
 
-bool press_button(lk::World& w, int index) {
-    lk::Dialogs* d = w.service<lk::Dialogs>();
-    if (auto* h = dynamic_cast<lk::HeadlessDialogs*>(d)) return h->answer(lk::DialogAnswer::press(index));
-    if (auto* p = dynamic_cast<lk::DialogPanel*>(d)) return p->press(index);
-    return false;
-}
-
 std::string dialog_step(lk::HeadlessRunner& r, const std::vector<std::string>& w) {
     bool picker = false;
     const lk::Alert* alert = newest_alert(r.world(), &picker);
@@ -54,7 +48,7 @@ std::string dialog_step(lk::HeadlessRunner& r, const std::vector<std::string>& w
         for (const auto& l : b) labels += (labels.empty() ? "" : ", ") + quoted(l);
         return "expected a button " + quoted(w[2]) + " in " + quoted(alert->title) + ", found " + labels;
     }
-    if (!press_button(r.world(), static_cast<int>(it - b.begin()))) return "the dialog took no answer";
+    if (!answer_dialog_from_outside(r.world(), static_cast<int>(it - b.begin()))) return "the dialog took no answer";
     r.frames(kAnswerFrames);
     return "";
 }
@@ -69,7 +63,7 @@ std::string ad_step(lk::HeadlessRunner& r, const std::vector<std::string>& w) {
         return "";
     }
     if (!shown) return "expected an advertisement shown to " + w[1] + ", found none";
-    shown->finish(w[1] == "finish");
+    end_ad_from_outside(r, w[1] == "finish");
     r.frames(kAnswerFrames);
     return "";
 }

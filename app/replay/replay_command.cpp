@@ -276,6 +276,15 @@ private:
                 const std::size_t path_at = l->find(' ', l->find(w[3]) + w[3].size()) + 1;
                 if (!call_from_outside(runner_->world(), std::string(l->substr(path_at)), w[2], w[3]))
                     return bad_line("no " + w[2] + "." + w[3] + " to call at " + where());
+            } else if ((w[0] == "dialog" || w[0] == "ad") && w.size() == 3 && to_count(w[1], n)) {
+                if (n != runner_->world().frame() + 1)
+                    return bad_line("a " + w[0] + " for frame " + w[1] + " at " + where());
+                std::uint64_t index = 0;
+                const bool made =
+                    w[0] == "dialog"
+                        ? to_count(w[2], index) && answer_dialog_from_outside(runner_->world(), static_cast<int>(index))
+                        : (w[2] == "finish" || w[2] == "close") && end_ad_from_outside(*runner_, w[2] == "finish");
+                if (!made) return bad_line("no " + w[0] + " to answer at " + where());
             } else if (!push_event(w)) {
                 return bad_line("'" + std::string(*l) + "' at " + where());
             }

@@ -128,10 +128,10 @@ void RunRecorder::start(lk::World& world) {
         if (serial == start_serial_) on_frame(w);
     });
     auto calls = std::make_shared<OutsideCalls>();
-    calls->heard = [this, serial, &world](const std::string& call) {
+    calls->heard = [this, serial, &world](const std::string& kind, const std::string& words) {
         if (serial != start_serial_) return;
         flush_frames();
-        line("call " + std::to_string(world.frame() + 1) + " " + call);
+        line(kind + " " + std::to_string(world.frame() + 1) + " " + words);
     };
     world.set_service(calls);
     if (lk::Input* input = lk::input_service(world))

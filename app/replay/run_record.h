@@ -14,7 +14,8 @@
 //   frames 58                   that many frames stepped
 //   down 61 640 360             an input event and the frame that takes it:
 //   move, up (the same), leave 61, back 61, screen 61 1280 720 (its size in pixels)
-//   call 3 Title play_fun Title a method called directly (app/replay/outside_call.h)
+//   call 3 Title play_fun Title a method called directly (app/replay/outside_call.h),
+//   dialog 90 1, ad 95 finish   a dialog's button pressed, the ad shown ended (or close)
 //   hash 120 1f0c...            the state hash after that frame (every 60 frames)
 //   end 1f0c...                 the state hash the run ended in
 //

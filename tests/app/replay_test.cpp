@@ -93,6 +93,20 @@ TEST_F(Replay, AScriptRunReplaysToTheSameStateLogAndSaves) {
             EXPECT_EQ(read(save.path()), read(path("again") / save.path().filename())) << save.path();
 }
 
+TEST_F(Replay, APhoneScriptsDialogAnswersAndAdvertisementsReplay) {
+    const std::string demo = LATCHKEY_SOURCE_DIR "/scenes/demo";
+    const Outcome played = latchkey("play " + demo + " --headless --seed 1 --platform phone --settings " + demo +
+                                    "/phone.settings.json --script " + demo + "/phone.txt --state-hash --data-dir " +
+                                    path("played") + " --record " + path("phone.record"));
+    ASSERT_EQ(played.code, 0) << played.output;
+    const std::string record = read(path("phone.record"));
+    EXPECT_NE(record.find("\ndialog "), std::string::npos);
+    EXPECT_NE(record.find("\nad "), std::string::npos);
+    const Outcome replayed = latchkey("replay " + path("phone.record") + " --state-hash");
+    ASSERT_EQ(replayed.code, 0) << replayed.output;
+    EXPECT_EQ(replayed.last_line, played.last_line);
+}
+
 TEST_F(Replay, ARunOnAnEarlierSaveReplaysFromThatSave) {
     ASSERT_EQ(record_script(path("first.record"), path("played")).code, 0);
     // The second run starts from the first one's save, which the record carries.
