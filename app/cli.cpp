@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/assets_command.h"
+#include "app/chart_command.h"
 #include "app/check_command.h"
 #include "app/game_registry.h"
 #include "app/new_command.h"
@@ -62,6 +63,12 @@ constexpr Command kCommands[] = {
      "and the room winnable: a walk from the title to the completion\n"
      "screen, or why none can reach it",
      run_solve},
+    {"chart", "[SCENE_DIR] [--out FILE.svg|FILE.dot|FILE.json]",
+     "the room's puzzle dependency chart from the same walk: each goal\n"
+     "below what it needs, the unreachable apart with why, the critical\n"
+     "path marked (DOT on standard output without --out; SVG through\n"
+     "Graphviz's dot)",
+     run_chart},
     {"assets", "[SCENE_DIR] [--settings FILE] [--platform P] [--seconds S]",
      "the scene's pictures with their sizes and those its first S seconds\n"
      "draw (JSON; the browser build's packaging reads it)",

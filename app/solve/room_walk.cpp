@@ -1,6 +1,7 @@
 #include "app/solve/room_walk.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -65,6 +66,8 @@ public:
         line("# shortest solution. Play it with the seed it was walked with (latchkey play --seed " +
              std::to_string(seed_) + ").");
         title();
+        last_ = snapshot();
+        note_available({});
         for (int pass = 0; pass < kMaxPasses && !ending(); ++pass) {
             const std::string before = signature();
             for (int wall : walls()) {
@@ -85,7 +88,12 @@ public:
             for (double waited = 0; waited < kFinalWait && !complete(); waited += kAfterFinal) wait(kAfterFinal);
         WalkResult r;
         r.won = complete();
-        if (r.won) step("expect active " + std::string(complete_screen()));
+        if (r.won) {
+            step("expect active " + std::string(complete_screen()));
+            goals_.push_back({"completion", complete_screen(), "completion", completion_needs_, {}});
+        }
+        r.goals = goals_;
+        add_unreached(r);
         for (const WalkPuzzle& p : puzzles_) {
             if (solved(p.view)) r.solved_views.push_back(p.view);
             else
@@ -334,7 +342,7 @@ private:
             case Thing::object:
                 if (fresh(t.path)) {
                     Try attempt(*this);
-                    tap(t.path, kAfterObject);
+                    if (tap(t.path, kAfterObject)) reached(t.path, "item", {});
                 }
                 break;
             case Thing::door: {
@@ -345,7 +353,7 @@ private:
                                   Global::door_arr[static_cast<std::size_t>(door->door_val)];
                 if (door && !open && fresh(t.path)) {
                     Try attempt(*this);
-                    tap(t.path, kAfterDoor);
+                    if (tap(t.path, kAfterDoor)) reached(t.path, "door", {});
                 }
                 break;
             }
@@ -358,6 +366,7 @@ private:
                     Try attempt(*this);
                     if (!step("drag " + from + " " + onto)) continue;
                     wait(kAfterDrop);
+                    reached(t.path, "target", {"item " + std::to_string(item)});
                     // A refused drop may have opened the item's inner view.
                     if (Global::inner_open) close_view();
                 }
@@ -420,6 +429,9 @@ private:
             return;
         }
         opened_.insert(*view);
+        const std::string outer_hotspot = hotspot_;
+        hotspot_ = path;
+        reached(path, "clue", {});
         // Inside the view: its puzzle once it can be completed, its objects
         // and drop targets, until nothing more changes there.
         for (int round = 0; round < 8 && !solved(*view) && v->active_in_hierarchy(); ++round) {
@@ -433,6 +445,10 @@ private:
                     for (std::size_t i = 0; i < m.taps.size(); ++i)
                         if (step("tap " + m.taps[i])) wait(i + 1 < m.taps.size() ? m.gap : m.settle);
                 wait(0.5);
+                reached(p.node_path, "puzzle",
+                        p.needs_clue && index_.count("clue " + std::to_string(p.view))
+                            ? std::vector<std::string>{"clue " + std::to_string(p.view)}
+                            : std::vector<std::string>{});
                 if (solved(p.view)) {
                     step("expect flag code_arr " + std::to_string(p.view));
                     wait(kAfterSolve);
@@ -443,6 +459,7 @@ private:
                 if (t.kind != Thing::hotspot && shown(t.path) && !ending()) try_thing(t);
             if (signature() == before) break;
         }
+        hotspot_ = outer_hotspot;
         if (!ending()) close_view();
     }
 
@@ -453,9 +470,138 @@ private:
             const std::string path = "inventory/Boxes/iBox/" + std::to_string(item);
             if (!shown(path) || !fresh(path)) continue;
             Try attempt(*this);
-            tap(path, kAfterOpen);
+            if (tap(path, kAfterOpen)) reached(path, "clue", {"item " + std::to_string(item)});
             close_view();
         }
+    }
+
+    // ---- the goal graph. Each flag the walk sets is a goal; it needs what
+    // made the played node available (and, inside a view, its hotspot) and
+    // what the play took.
+    struct Flags {
+        FlagTable hit, obj, seen, code, door;
+    };
+    static Flags snapshot() {
+        return {Global::hit_arr, Global::obj_arr, Global::seen_arr, Global::code_arr, Global::door_arr};
+    }
+
+    // Shown once its wall or view is: every node up to them is active.
+    static bool available(const lk::Node& n) {
+        for (const lk::Node* p = &n; p->parent() && p->parent()->parent(); p = p->parent()) {
+            if (p->parent()->name() == "zoom_container") return true;
+            if (!p->active_self()) return false;
+        }
+        return true;
+    }
+    std::vector<std::pair<const lk::Node*, std::string>> playable() {
+        std::vector<std::pair<const lk::Node*, std::string>> out;
+        std::function<void(const lk::Node&)> visit = [&](const lk::Node& n) {
+            if (n.get<Object_Collect>() || n.get<Door_script>() || n.get<HitScript>() || n.get<Zoom_Touch>())
+                out.emplace_back(&n, path_of(n));
+            for (const auto& c : n.children()) visit(*c);
+        };
+        visit(runner().world().root());
+        for (const WalkPuzzle& p : puzzles_)
+            if (const lk::Node* n = find(p.node_path)) out.emplace_back(n, p.node_path);
+        return out;
+    }
+    // Nodes that became available are put down to `by`, or to the goals
+    // reached last when a delayed reveal showed them after a play that set nothing.
+    void note_available(const std::vector<std::string>& by) {
+        if (!by.empty()) last_goals_ = by;
+        for (const auto& [n, path] : playable())
+            if (!available_.count(path) && available(*n)) available_[path] = last_goals_;
+    }
+    std::vector<std::string> enablers(const std::string& path) const {
+        std::vector<std::string> out;
+        for (const std::string& p : {path, hotspot_})
+            if (auto it = available_.find(p); !p.empty() && it != available_.end())
+                out.insert(out.end(), it->second.begin(), it->second.end());
+        return out;
+    }
+    // A play's own kind of goal (the item of an object, the puzzle of its
+    // board) needs the play's needs; what else the play set needs that goal.
+    void reached(const std::string& path, const std::string& kind, const std::vector<std::string>& took) {
+        std::vector<std::string> needs = enablers(path);
+        for (const std::string& t : took)
+            if (index_.count(t)) needs.push_back(t);
+        std::sort(needs.begin(), needs.end());
+        needs.erase(std::unique(needs.begin(), needs.end()), needs.end());
+        const Flags now = snapshot();
+        std::vector<std::string> fresh_goals, own;
+        const auto add = [&](const FlagTable& before, const FlagTable& after, const std::string& goal_kind,
+                             const std::function<WalkGoal(const std::string&, const std::string&, int)>& make) {
+            for (std::size_t i = 0; i < after.size(); ++i) {
+                const std::string id = goal_kind + " " + std::to_string(i);
+                if (!after[i] || before[i] || index_.count(id)) continue;
+                WalkGoal g = make(goal_kind, id, static_cast<int>(i));
+                g.needs = kind == goal_kind || own.empty() ? needs : own;
+                if (kind == goal_kind) own.push_back(id);
+                g.needs.erase(std::remove(g.needs.begin(), g.needs.end(), id), g.needs.end());
+                index_[id] = goals_.size();
+                goals_.push_back(std::move(g));
+                fresh_goals.push_back(id);
+            }
+        };
+        const std::map<std::string, std::pair<const FlagTable*, const FlagTable*>> tables{
+            {"item", {&last_.obj, &now.obj}},
+            {"door", {&last_.door, &now.door}},
+            {"target", {&last_.hit, &now.hit}},
+            {"clue", {&last_.seen, &now.seen}},
+            {"puzzle", {&last_.code, &now.code}}};
+        const auto make = [&](const std::string& goal_kind, const std::string& id, int i) {
+            if (goal_kind == "puzzle") return puzzle_goal(id, i, path);
+            return WalkGoal{id, path, goal_kind == "item" ? "obj" + std::to_string(i) : id, {}, {}};
+        };
+        // The play's own kind first.
+        if (auto it = tables.find(kind); it != tables.end()) add(*it->second.first, *it->second.second, kind, make);
+        for (const auto& [goal_kind, t] : tables)
+            if (goal_kind != kind) add(*t.first, *t.second, goal_kind, make);
+        last_ = now;
+        note_available(fresh_goals);
+        if (completion_needs_.empty() && ending()) completion_needs_ = last_goals_;
+    }
+    WalkGoal puzzle_goal(const std::string& id, int view, const std::string& path) const {
+        for (const WalkPuzzle& p : puzzles_)
+            if (p.view == view)
+                return {id, p.node_path, "view " + std::to_string(view) + ": " + kind_words(p.kind), {}, {}};
+        return {id, path, "view " + std::to_string(view) + " solved", {}, {}};
+    }
+
+    // The goals the room holds that the walk never reached, and why.
+    void add_unreached(WalkResult& r) {
+        const auto missing = [&](const std::string& id, const std::string& path, const std::string& label,
+                                 const std::string& verb) {
+            if (index_.count(id)) return;
+            index_[id] = r.goals.size();
+            r.goals.push_back({id,
+                               path,
+                               label,
+                               {},
+                               available_.count(path) ? "shown, but the walk could not " + verb + " it"
+                                                      : "never shown to the player"});
+        };
+        for (const WalkPuzzle& p : puzzles_) {
+            const std::string note_start = p.node_path + " (";
+            std::string why = "the walk never solved it";
+            for (const std::string& note : r.notes)
+                if (note.rfind(note_start, 0) == 0) why = note.substr(note.find("): ") + 3);
+            const std::string id = "puzzle " + std::to_string(p.view);
+            if (index_.count(id)) continue;
+            index_[id] = r.goals.size();
+            r.goals.push_back({id, p.node_path, "view " + std::to_string(p.view) + ": " + kind_words(p.kind), {}, why});
+        }
+        for (const auto& [n, path] : playable()) {
+            if (const auto* o = n->get<Object_Collect>(); o && o->object_number() >= 0)
+                missing("item " + std::to_string(o->object_number()), path, n->name(), "collect");
+            if (const auto* d = n->get<Door_script>(); d && d->door_val > 0)
+                missing("door " + std::to_string(d->door_val), path, "door " + std::to_string(d->door_val), "open");
+            if (const auto* h = n->get<HitScript>())
+                for (int slot : h->hit_arr)
+                    missing("target " + std::to_string(slot), path, "target " + std::to_string(slot), "fill");
+        }
+        if (!r.won)
+            r.goals.push_back({"completion", "GameComplete", "completion", {}, "the completion screen never shows"});
     }
 
     std::vector<WalkPuzzle> puzzles_;
@@ -472,9 +618,32 @@ private:
     std::map<std::string, std::string> tried_;
     std::set<int> opened_;
     bool desperate_ = false;
+    Flags last_;
+    std::vector<WalkGoal> goals_;
+    std::map<std::string, std::size_t> index_;
+    std::map<std::string, std::vector<std::string>> available_;
+    std::vector<std::string> last_goals_;
+    std::vector<std::string> completion_needs_;
+    std::string hotspot_;
 };
 
 }  // namespace
+
+std::string kind_words(const std::string& kind) {
+    std::string out;
+    for (std::size_t i = 0; i < kind.size(); ++i) {
+        const char c = kind[i];
+        if (c == '_') {
+            out += ' ';
+        } else if (std::isupper(static_cast<unsigned char>(c))) {
+            if (i > 0 && std::islower(static_cast<unsigned char>(kind[i - 1]))) out += ' ';
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
 
 WalkResult walk_room(const std::string& scene_dir, const std::vector<WalkPuzzle>& puzzles, std::uint64_t seed) {
     // The game's log lines belong to the played run, not to the report.
