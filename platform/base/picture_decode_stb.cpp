@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "platform/base/picture_decoders.h"
 
@@ -117,6 +118,33 @@ bool jpeg_tables_sound(const std::uint8_t* data, std::size_t size) {
 }
 }  // namespace
 
+// The PNG without its empty data chunks, or nothing when it has none. stb
+// copies an empty first data chunk into a buffer it has not made yet (a copy
+// of no bytes from a null pointer: harmless, but undefined); a chunk of no
+// data adds nothing to the picture, so dropping it changes no pixel.
+std::vector<std::uint8_t> without_empty_data_chunks(const std::uint8_t* data, std::size_t size) {
+    constexpr std::size_t kSignature = 8, kChunkFrame = 12;  // length, type, CRC
+    const auto empty_idat = [&](std::size_t at) {
+        return at + kChunkFrame <= size && data[at] == 0 && data[at + 1] == 0 && data[at + 2] == 0 &&
+               data[at + 3] == 0 && std::memcmp(data + at + 4, "IDAT", 4) == 0;
+    };
+    std::vector<std::uint8_t> out;
+    std::size_t at = kSignature, copied = 0;
+    while (at + kChunkFrame <= size) {
+        const std::size_t length = (std::size_t{data[at]} << 24) | (std::size_t{data[at + 1]} << 16) |
+                                   (std::size_t{data[at + 2]} << 8) | data[at + 3];
+        if (length > size - at - kChunkFrame) break;
+        if (empty_idat(at)) {
+            out.insert(out.end(), data + copied, data + at);
+            copied = at + kChunkFrame;
+        }
+        at += kChunkFrame + length;
+    }
+    if (copied == 0) return {};
+    out.insert(out.end(), data + copied, data + size);
+    return out;
+}
+
 bool decode_with_stb(const PictureHeader& header, const std::uint8_t* data, std::size_t size, Image& out,
                      std::string* error) {
     if (size > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
@@ -126,6 +154,12 @@ bool decode_with_stb(const PictureHeader& header, const std::uint8_t* data, std:
     if (header.format == PictureFormat::jpeg && !jpeg_tables_sound(data, size)) {
         if (error) *error = "damaged JPEG: bad Huffman table";
         return false;
+    }
+    const std::vector<std::uint8_t> trimmed =
+        header.format == PictureFormat::png ? without_empty_data_chunks(data, size) : std::vector<std::uint8_t>{};
+    if (!trimmed.empty()) {
+        data = trimmed.data();
+        size = trimmed.size();
     }
     stb_bytes_left = picture_byte_budget();
     int w = 0, h = 0, n = 0;
