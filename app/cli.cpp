@@ -11,6 +11,7 @@
 #include "app/new_command.h"
 #include "app/play_command.h"
 #include "app/replay/replay_command.h"
+#include "app/schema_command.h"
 #include "app/solve_command.h"
 #include "platform/scene/scene_loader.h"
 #include "puzzles/puzzle_frame.h"
@@ -74,6 +75,7 @@ constexpr Command kCommands[] = {
      "draw (JSON; the browser build's packaging reads it)",
      run_assets_command},
     {"components", "", "the component types a scene can use, their fields and methods", run_components_command},
+    {"schema", "", "a JSON Schema of the scene format and its components, for editors", run_schema_command},
     {"new", "DIR",
      "write a room to start from in DIR (a new or empty folder): title,\n"
      "one wall, a puzzle, an item, its target and the completion screen",
@@ -121,11 +123,10 @@ std::string component_reference(const lk::ComponentRegistry& registry) {
         const std::shared_ptr<lk::Component> fresh = c->create ? c->create() : nullptr;
         const void* obj = fresh ? c->object_of(*fresh) : nullptr;
         if (const auto* puzzle = dynamic_cast<const PuzzleFrame*>(fresh.get()))
-            out +=
-                puzzle->needs_clue()
-                    ? "  puzzle: completes (and offers its skip) only once its view's clue is seen: seen_arr entry n "
-                      "of view \"zoom\" + n; mark it where the player learns the answer\n"
-                    : "  puzzle: completes without a clue\n";
+            out += puzzle->needs_clue()
+                       ? "  (a puzzle: it completes, and offers its skip, only once its view's clue is seen: seen_arr "
+                         "entry n of view \"zoom\" + n; mark it where the player learns the answer)\n"
+                       : "  (a puzzle: it completes without a clue)\n";
         for (const auto& f : c->fields) {
             out += "  " + f.name + ": " + f.type_text;
             const std::string shown = obj && f.show ? f.show(obj) : "";

@@ -127,11 +127,12 @@ TEST(Cli, ComponentsListsTypesFieldsAndMethods) {
           "  left_bg_rot: int = 180\n", "    ItemClicked(node)"})
         EXPECT_NE(r.output.find(line), std::string::npos) << line;
     // Each puzzle kind says whether it waits for its view's clue.
-    for (const auto& [kind, rule] : {std::pair{"NumberLock\n", "  puzzle: completes (and offers its skip) only once"},
-                                     std::pair{"FindSame\n", "  puzzle: completes without a clue\n"}}) {
+    for (const auto& [kind, rule] :
+         {std::pair{"NumberLock\n", "  (a puzzle: it completes, and offers its skip, only once its view's clue"},
+          std::pair{"FindSame\n", "  (a puzzle: it completes without a clue)\n"}}) {
         const std::size_t at = r.output.find(kind);
         ASSERT_NE(at, std::string::npos) << kind;
-        EXPECT_EQ(r.output.find("  puzzle: ", at), r.output.find(rule, at)) << kind;
+        EXPECT_EQ(r.output.find("  (a puzzle: ", at), r.output.find(rule, at)) << kind;
     }
 }
 
@@ -163,6 +164,16 @@ TEST(Cli, NewWritesAWinnableRoomAndNeverOverwrites) {
     EXPECT_EQ(run("new " + (dir / "file").string()).code, 2);
     EXPECT_EQ(run("new").code, 2);
     std::filesystem::remove_all(dir);
+}
+
+// latchkey schema describes every component's fields for editors.
+TEST(Cli, SchemaListsTheComponentsAndTheirFields) {
+    const Outcome schema = run("schema");
+    ASSERT_EQ(schema.code, 0) << schema.output;
+    for (const char* part : {R"("component_NumberLock": {)", R"("answer": {)", R"("component_HitScript": {)",
+                             R"("enum": [)", R"("$ref": "#/$defs/node")"})
+        EXPECT_NE(schema.output.find(part), std::string::npos) << part;
+    EXPECT_EQ(run("schema extra").code, 2);
 }
 
 TEST(Cli, ShotsWithoutAShotsFolderGoUnderTheDataFolder) {
