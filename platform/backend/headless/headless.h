@@ -1,6 +1,7 @@
 // Headless backend: a virtual clock and fixed frame steps, no window, no
 // devices. Implements: deterministic frames for tests and scripted runs, at
-// any frame rate, with long frames (hitches) mixed in from a seed.
+// any frame rate, with long frames (hitches) mixed in from a seed; the clock
+// stands still while an HTTP request or a picture decode is under way.
 // Lacks: pixels, sound output, real input devices (input is scripted).
 #pragma once
 
