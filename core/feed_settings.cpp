@@ -56,4 +56,13 @@ std::size_t feed_max_elements(lk::World& world) {
     return n >= 1 && n <= 1e6 ? static_cast<std::size_t>(n) : kDefaultFeedMaxElements;
 }
 
+std::optional<lk::JsonDocument> parse_feed_json(const std::string& text, std::size_t max_elements, std::string* error) {
+    lk::JsonRules rules;
+    rules.max_array_elements = max_elements;
+    lk::JsonParseError why;
+    std::optional<lk::JsonDocument> doc = lk::JsonDocument::parse(text, rules, &why);
+    if (!doc && error) *error = "not JSON: " + why.text();
+    return doc;
+}
+
 }  // namespace feeds

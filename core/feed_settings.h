@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
+
+#include "platform/base/json.h"
 
 namespace lk {
 class World;
@@ -28,6 +31,9 @@ inline constexpr const char* kCompletionGames = "completion_games_url";
 inline constexpr const char* kFeedMaxElements = "feed_max_elements";
 inline constexpr std::size_t kDefaultFeedMaxElements = 200;
 std::size_t feed_max_elements(lk::World& world);
+// A feed's body as JSON, building at most `max_elements` of any array;
+// nothing, with `error` ("not JSON: ..."), when it is not JSON.
+std::optional<lk::JsonDocument> parse_feed_json(const std::string& text, std::size_t max_elements, std::string* error);
 // The home portal's first domain: the site assumed until the hosting page
 // reports its own.
 inline constexpr const char* kHomePortalDomain1 = "home_portal_domain1";

@@ -24,14 +24,8 @@ public:
     static std::optional<std::vector<T>> GetArray(const std::string& text, std::string* error,
                                                   std::vector<std::string>* problems = nullptr,
                                                   std::size_t max_elements = feeds::kDefaultFeedMaxElements) {
-        lk::JsonRules rules;
-        rules.max_array_elements = max_elements;
-        lk::JsonParseError why;
-        auto doc = lk::JsonDocument::parse(text, rules, &why);
-        if (!doc) {
-            if (error) *error = "not JSON: " + why.text();
-            return std::nullopt;
-        }
+        const std::optional<lk::JsonDocument> doc = feeds::parse_feed_json(text, max_elements, error);
+        if (!doc) return std::nullopt;
         const lk::JsonValue data = doc->root();
         if (!data.is_array()) {
             if (error) *error = std::string("expected a JSON array, found ") + lk::JsonValue::kind_name(data.kind());

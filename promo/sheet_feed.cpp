@@ -3,14 +3,8 @@
 namespace promo {
 
 std::optional<Spreadsheet> Spreadsheet::parse(const std::string& text, std::string* error, std::size_t max_elements) {
-    lk::JsonRules rules;
-    rules.max_array_elements = max_elements;
-    lk::JsonParseError why;
-    auto doc = lk::JsonDocument::parse(text, rules, &why);
-    if (!doc) {
-        if (error) *error = "not JSON: " + why.text();
-        return std::nullopt;
-    }
+    std::optional<lk::JsonDocument> doc = feeds::parse_feed_json(text, max_elements, error);
+    if (!doc) return std::nullopt;
     if (!doc->root().is_object()) {
         if (error)
             *error = std::string("expected a JSON object, found ") + lk::JsonValue::kind_name(doc->root().kind());
