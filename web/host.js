@@ -442,13 +442,15 @@
   // scene's pictures, then its sounds, are fetched here once the title
   // shows, a few at a time in the package's order, and written into the
   // game's file system where the engine looks for them. A file that fails
-  // is tried again twice, then reported to the engine (its pictures fail)
-  // and to the player, whose "Try again" fetches it once more. The game
+  // is tried again twice; then a picture is reported to the engine (its
+  // pictures fail) and to the player, whose "Try again" fetches it once
+  // more, and a sound is told in the console and fetched again later while
+  // the game goes on without it. The game
   // holds the player's input until every picture is in; a hint over the
   // title says how far that is.
 
   var hint = document.getElementById("streaming");
-  var stream = { list: null, waiting: {}, queue: [], running: 0, failed: [], bytes: 0, bytesIn: 0 };
+  var stream = { list: null, waiting: {}, byFile: {}, queue: [], running: 0, failed: [], bytes: 0, bytesIn: 0 };
   // As many as a browser opens to one server at once: the files are small,
   // so each round trip, not the link, is what they wait on.
   var kParallel = 6;
@@ -472,6 +474,7 @@
     });
     stream.list.forEach(function (f) {
       stream.waiting[f.file] = [];
+      stream.byFile[f.file] = f;
       if (f.picture) {
         page.stream.pictures++;
         stream.bytes += f.bytes;
@@ -508,7 +511,9 @@
       if (page.stream.picturesIn === page.stream.pictures) page.stream.picturesMs = performance.now();
     }
     if (page.stream.arrived === page.stream.files) page.stream.doneMs = performance.now();
-    waiters.forEach(function (w) { w(); });
+    if (f.missing) console.log("latchkey: " + f.url + " came in after all");
+    f.missing = false;
+    waiters.forEach(function (w) { w(true); });
   }
 
   function fetchLater(f) {
@@ -525,8 +530,25 @@
           return fetchLater(f);
         });
       }
-      // Given up for now: the engine reports its pictures, the player gets a retry.
       f.tries = 0;
+      // A sound is not worth stopping the game for: it is told once, the
+      // game goes on without it, and it is fetched again in the background.
+      if (!f.picture) {
+        if (!f.reported) console.warn("latchkey: " + f.url + " could not be downloaded (" + why +
+          "); the game goes on without it and tries again");
+        f.reported = true;
+        f.missing = true;
+        var waiters = stream.waiting[f.file] || [];
+        stream.waiting[f.file] = [];
+        waiters.forEach(function (w) { w(false); });
+        f.later = Math.min(60000, (f.later || 2500) * 2);
+        setTimeout(function () {
+          stream.queue.push(f);
+          pump();
+        }, f.later);
+        return;
+      }
+      // Given up for now: the engine reports its pictures, the player gets a retry.
       stream.failed.push(f);
       page.stream.failed.push(f.path);
       Module.ccall("lk_web_file_failed", null, ["string", "string"], [f.file, why]);
@@ -585,13 +607,17 @@
         return d;
       },
       setStatus: function () {},
-      // Whether a file of the scene is still being fetched, and when it is in.
+      // Whether a file of the scene is still being fetched, and when it is
+      // in (true) or has failed for now (false; at once for a file that
+      // failed before and is being fetched again, unless `patient`).
       lkStream: {
         waiting: function (file) { streamList(); return !!stream.waiting[file]; },
-        arrival: function (file) {
+        arrival: function (file, patient) {
           return new Promise(function (resolve) {
-            if (stream.waiting[file]) stream.waiting[file].push(resolve);
-            else resolve();
+            var f = stream.byFile[file];
+            if (!stream.waiting[file]) resolve(true);
+            else if (f && f.missing && !patient) resolve(false);
+            else stream.waiting[file].push(resolve);
           });
         },
       },

@@ -41,8 +41,11 @@ public:
     virtual int add_message_handler(std::function<void(const HostMessage&)> handler) = 0;
     virtual void remove_message_handler(int id) = 0;
 
-    // Opens `url` in a new tab; the link travels as an escaped string literal.
-    void open_in_new_tab(const std::string& url);
+    // Opens `url` in a new tab. Here the link travels as an escaped string
+    // literal in a script; a page that can call window.open with the link
+    // itself does that instead, so that a policy refusing scripts made of
+    // strings does not stop links.
+    virtual void open_in_new_tab(const std::string& url);
 };
 
 // `text` as a double-quoted JavaScript string literal that evaluates back to

@@ -54,6 +54,7 @@ const types = {
   ".data": "application/octet-stream",
   ".json": "application/json",
   ".svg": "image/svg+xml",
+  ".css": "text/css; charset=utf-8",
 };
 
 // Routes the probe fetches from the game.
@@ -66,7 +67,7 @@ const probeRoutes = {
   "/probe/slow": () => {}, // never answers; the game cancels it
 };
 
-const compressible = new Set([".html", ".js", ".wasm", ".data", ".json", ".svg"]);
+const compressible = new Set([".html", ".js", ".wasm", ".data", ".json", ".svg", ".css"]);
 const gzipCache = new Map();
 function gzipped(file) {
   const key = `${file}:${fs.statSync(file).mtimeMs}`;
@@ -75,8 +76,8 @@ function gzipped(file) {
 }
 
 // Serves `root`; `routes` maps a path to a handler (req, res) that answers
-// instead of the file.
-function serve(root, routes = {}) {
+// instead of the file; `extra` are headers every file is sent with.
+function serve(root, routes = {}, extra = {}) {
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, "http://127.0.0.1");
     if (routes[url.pathname]) return routes[url.pathname](res, req);
@@ -86,7 +87,8 @@ function serve(root, routes = {}) {
       res.writeHead(404).end("not found");
       return;
     }
-    const headers = { "Content-Type": types[path.extname(file)] || "application/octet-stream", "Cache-Control": "no-store" };
+    const headers = { "Content-Type": types[path.extname(file)] || "application/octet-stream", "Cache-Control": "no-store",
+      ...extra };
     // Compressed as a web server would send it, so that transfers count what a player downloads.
     if (/\bgzip\b/.test(req.headers["accept-encoding"] || "") && compressible.has(path.extname(file))) {
       res.writeHead(200, { ...headers, "Content-Encoding": "gzip" }).end(gzipped(file));
@@ -955,6 +957,51 @@ testCase("page_manners", async (t) => {
   g.noErrors();
 });
 
+// ---- strict page policies -------------------------------------------------------
+
+// Served with a Content-Security-Policy that allows no script made of strings
+// (and then no inline style either): the page keeps its layout (the canvas
+// fills the window, the title is drawn), nothing is refused, and the menu's
+// walkthrough link opens in a new tab.
+testCase("strict_page_policy", async (t) => {
+  const policies = ["script-src 'self' 'wasm-unsafe-eval'",
+    `default-src 'self'; connect-src 'self' http://127.0.0.1:${feedsPort}; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'`];
+  const walkthrough = "https://example.org/latchkey/walkthrough";
+  for (const [i, policy] of policies.entries()) {
+    const server = await t.serve(site, {}, { "Content-Security-Policy": policy });
+    const g = await t.open();
+    // The new tab is answered here: nothing leaves the machine.
+    await g.context.route("https://example.org/**", (route) =>
+      route.fulfill({ status: 200, contentType: "text/html", body: "<title>walkthrough</title>" }));
+    await g.page.addInitScript(() => {
+      window.lkRefused = [];
+      document.addEventListener("securitypolicyviolation", (e) => window.lkRefused.push(`${e.violatedDirective} ${e.blockedURI}`));
+    });
+    await g.goto(`${server.origin}/`, `policy ${i + 1}`);
+    const box = await g.page.locator("#canvas").boundingBox();
+    assert.deepEqual([box.width, box.height], [g.viewport.width, g.viewport.height],
+      `under "${policy}" the canvas fills the window`);
+    const play = await g.node("Title/Play_Page/Play");
+    assert.ok(findColour(await g.shot(`title-policy-${i + 1}`), colours.play, { cx: play.screen_x, cy: play.screen_y, rx: 200, ry: 70 }),
+      "the title's play button is drawn");
+    await g.tap("Title/Play_Page/Play");
+    await g.untilShown("Bg1");
+    await g.settle(0.5);
+    await g.tap("Menu/setting_btn");
+    await g.untilShown("Menu/Walkthrough");
+    await g.settle(0.8);
+    const opened = g.context.waitForEvent("page", { timeout: 8000 }).catch(() => null);
+    await g.tap("Menu/Walkthrough");
+    const tab = await opened;
+    assert.ok(tab, `under "${policy}" the walkthrough link opens a tab`);
+    await tab.waitForLoadState("domcontentloaded").catch(() => {});
+    assert.equal(tab.url(), walkthrough, "the tab shows the walkthrough");
+    assert.deepEqual(await g.page.evaluate(() => window.lkRefused), [], `nothing was refused under "${policy}"`);
+    t.step(`"${policy}": laid out, played, the walkthrough opened`);
+    g.noErrors();
+  }
+});
+
 // ---- the first title frame and the files that follow it -------------------------
 
 // What a player on a 4 Mbit/s link with 100 ms latency downloads before the
@@ -1003,13 +1050,14 @@ testCase("first_title_frame", async (t) => {
 
 // Holds the scene's streamed files (site/scene/...) until `open()` (those
 // `hold` takes, every one by default); `fail` answers a path with a 404
-// instead while it returns true for it.
+// instead while it returns true for it (or with the status it returns).
 async function gateStream(context, { fail = () => false, hold = () => true } = {}) {
   let open, held = 0;
   const opened = new Promise((resolve) => { open = resolve; });
   await context.route(/\/scene\//, async (route) => {
     const p = new URL(route.request().url()).pathname.replace(/^\/scene\//, "");
-    if (fail(decodeURIComponent(p))) return route.fulfill({ status: 404, body: "gone" });
+    const failing = fail(decodeURIComponent(p));
+    if (failing) return route.fulfill({ status: failing === true ? 404 : failing, body: "gone" });
     if (hold(decodeURIComponent(p))) {
       held++;
       await opened;
@@ -1170,6 +1218,56 @@ testCase("missing_streamed_picture", async (t) => {
   const room = await g.shot("room-after-retry");
   assert.ok(litShare(room) > 0.9, "the room's background is drawn after the retry");
   assert.equal((await g.node("Bg1")).pictures_arriving, 0);
+});
+
+// Sounds that cannot be downloaded never stop the game: the music answered
+// with 500 and the click sounds missing for good are each told once in the
+// console, the title and the room play on silent for them with no failure
+// shown, and the music, fetched again in the background, starts once the
+// server gives it.
+testCase("missing_sounds", async (t) => {
+  const g = await t.open();
+  let musicFails = true;
+  const asked = {};
+  await gateStream(g.context, {
+    hold: () => false,
+    fail: (p) => {
+      const name = p.replace(/^.*\//, "");
+      if (!/^(Bg_snd|Clk_snd|clk_snd)\.ogg$/.test(name)) return false;
+      asked[name] = (asked[name] || 0) + 1;
+      if (name === "Bg_snd.ogg") return musicFails ? 500 : false;
+      return 404;
+    },
+  });
+  await g.goto(`${t.origin}/`);
+  await g.until("every picture in", () => window.latchkeyPage.stream.picturesMs !== null, null, 20000);
+  await g.until_(() => asked["Clk_snd.ogg"] >= 3 && asked["Bg_snd.ogg"] >= 3, "three tries of each failing sound", 20000);
+  await g.settle(0.5);
+  assert.equal((await g.record()).failure, null, "no failure is shown for a sound");
+  assert.equal(await g.page.locator("#loading").isVisible(), false, "the title is not covered");
+  assert.ok(await g.shown("Title"), "the title shows");
+  await g.tap("Title/Play_Page/Play");
+  await g.untilShown("Bg1");
+  await g.settle(0.4);
+  await g.tap("Bg1/go_3");
+  await g.untilShown("Bg3");
+  await g.settle(0.4);
+  await g.tap("Bg3/door1");
+  await g.untilFlag("door_arr", 1);
+  await g.settle(0.4);
+  const room = await g.shot("room-without-sounds");
+  assert.ok(litShare(room) > 0.9, "the room is drawn");
+  assert.equal((await g.record()).failure, null, "still no failure after playing");
+  for (const name of ["Bg_snd.ogg", "Clk_snd.ogg", "clk_snd.ogg"]) {
+    const told = g.console.filter((l) => l.includes(`${name} could not be downloaded`));
+    assert.equal(told.length, 1, `${name} is told once in the console: ${told.join(" | ")}`);
+  }
+  // The music comes back on a later try and starts by itself.
+  musicFails = false;
+  await g.page.waitForFunction(() => { const a = window.Module.lkAudio.players.Bg_snd; return a && a.source; }, null, { timeout: 30000 })
+    .catch(() => { throw new Error("the music did not start once the server gave it"); });
+  t.step(`asked ${JSON.stringify(asked)}; the music started once it came in`);
+  g.noErrors();
 });
 
 // The backend probe on its own small scene: HTTP, page functions, links,
@@ -1645,8 +1743,8 @@ async function main() {
         step: (text) => t.steps.push(text),
         report: (key, value) => { summary.figures[`${c.name}: ${key}`] = value; },
         open: (options) => openGame(browser, t, options),
-        serve: async (root, routes) => {
-          const s = await serve(root, routes);
+        serve: async (root, routes, headers) => {
+          const s = await serve(root, routes, headers);
           t.closers.push(() => { s.closeAllConnections(); s.close(); });
           return s;
         },

@@ -69,16 +69,17 @@ EM_JS(int, lk_audio_init, (), {
         return A.buffers[file];
     };
     // A file the page is still fetching (Module.lkStream, web/host.js): the
-    // sound plays once it is in, if it is still wanted then.
+    // sound plays once it is in, if it is still wanted then; one that could
+    // not be fetched for now is skipped (the game goes on silent for it).
     A.told = {};
-    A.arrival = function(file) {
+    A.arrival = function(file, patient) {
         var S = Module.lkStream;
         if (!S || !S.waiting(file)) return Promise.resolve();
         if (!A.told[file]) {
             A.told[file] = true;
             console.log("audio: " + file + " is still downloading; it plays once it is in");
         }
-        return S.arrival(file);
+        return S.arrival(file, patient);
     };
     A.stop = function(name) {
         var p = A.players[name];
@@ -108,8 +109,11 @@ EM_JS(void, lk_audio_play, (const char* name_c, const char* file_c, float volume
     var p = {id : ++A.seq, source : null, gain : null};
     A.players[name] = p;
     A.update(false);
-    A.arrival(file).then(function() {
-        return A.players[name] === p ? A.buffer(file) : null;
+    A.arrival(file, false).then(function(there) {
+        // Music that could not be fetched yet starts when a later try brings it.
+        return there === false && loop && A.players[name] === p ? A.arrival(file, true) : there;
+    }).then(function(there) {
+        return A.players[name] === p && there !== false ? A.buffer(file) : null;
     }).then(function(buf) {
         if (A.players[name] !== p) return;  // stopped or played again while waiting or decoding
         if (!buf) {

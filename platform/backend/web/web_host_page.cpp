@@ -38,6 +38,16 @@ EM_JS(char*, lk_page_run, (const char* name_c, const char* text_c), {
 });
 // clang-format on
 
+// clang-format off
+EM_JS(void, lk_page_open, (const char* url_c), {
+    try {
+        window.open(UTF8ToString(url_c), "_blank");
+    } catch (e) {
+        console.warn("link not opened: " + e);
+    }
+});
+// clang-format on
+
 HostCallResult take_result(char* raw) {
     HostCallResult r;
     const std::string s = raw ? raw : "e";
@@ -80,6 +90,8 @@ void WebHostPage::evaluate(const std::string& script, std::function<void(const H
     if (!r.ok) log_warning("page script failed: " + r.error);
     if (on_result) service_queue(*world_).post([cb = std::move(on_result), r = std::move(r)] { cb(r); });
 }
+
+void WebHostPage::open_in_new_tab(const std::string& url) { lk_page_open(url.c_str()); }
 
 void WebHostPage::receive(HostMessage message) {
     service_queue(*world_).post([this, m = std::move(message)] { handlers_.call(m); });

@@ -3,7 +3,8 @@
 // call() looks the function up on `window` by name and calls it with text
 // arguments; a missing function is logged and reported, a throwing one is
 // reported with its message; neither stops the game. evaluate() runs the
-// script in the page's global scope. Results reach the game on a later
+// script in the page's global scope (refused by a page whose policy forbids
+// eval); links open without it. Results reach the game on a later
 // frame, through the world's ServiceQueue, as on every backend.
 //
 // The page calls into the game through two exported C functions:
@@ -34,6 +35,9 @@ public:
     void call(const std::string& function, const std::vector<std::string>& args = {},
               std::function<void(const HostCallResult&)> on_result = nullptr) override;
     void evaluate(const std::string& script, std::function<void(const HostCallResult&)> on_result = nullptr) override;
+    // window.open with the link as its argument: nothing is evaluated, so a
+    // page whose policy forbids eval still opens links.
+    void open_in_new_tab(const std::string& url) override;
     int add_message_handler(std::function<void(const HostMessage&)> handler) override {
         return handlers_.add(std::move(handler));
     }
