@@ -30,6 +30,8 @@
     // package): how many, how many are in, those that failed for now, and
     // when the last picture and the last file came in (ms since navigation).
     stream: { files: 0, arrived: 0, pictures: 0, picturesIn: 0, failed: [], picturesMs: null, doneMs: null },
+    waiting: false,    // the next screen waits for its pictures, the last frame staying up
+    waits: 0,          // how many times it did
     failure: null,     // the sentence shown to the player when the game cannot run
     errors: [],        // what went wrong, in the engine's words
   });
@@ -445,12 +447,14 @@
   // is tried again twice; then a picture is reported to the engine (its
   // pictures fail) and to the player, whose "Try again" fetches it once
   // more, and a sound is told in the console and fetched again later while
-  // the game goes on without it. The game
-  // holds the player's input until every picture is in; a hint over the
-  // title says how far that is.
+  // the game goes on without it. A screen the game would show with a
+  // picture still missing waits, its last frame staying up: the pictures it
+  // needs are fetched before any other (Module.lkStream.hurry), and a hint
+  // says the game is getting ready.
 
   var hint = document.getElementById("streaming");
-  var stream = { list: null, waiting: {}, byFile: {}, queue: [], running: 0, failed: [], bytes: 0, bytesIn: 0 };
+  var stream = { list: null, waiting: {}, byFile: {}, queue: [], running: 0, failed: [], bytes: 0, bytesIn: 0,
+                 urgent: 0 };
   // As many as a browser opens to one server at once: the files are small,
   // so each round trip, not the link, is what they wait on.
   var kParallel = 6;
@@ -485,8 +489,7 @@
   }
 
   function showHint() {
-    var left = page.stream.pictures - page.stream.picturesIn;
-    if (left <= 0 || page.failure) {
+    if (!page.waiting || page.failure) {
       hint.hidden = true;
       return;
     }
@@ -511,6 +514,7 @@
       if (page.stream.picturesIn === page.stream.pictures) page.stream.picturesMs = performance.now();
     }
     if (page.stream.arrived === page.stream.files) page.stream.doneMs = performance.now();
+    notUrgent(f);
     if (f.missing) console.log("latchkey: " + f.url + " came in after all");
     f.missing = false;
     waiters.forEach(function (w) { w(true); });
@@ -549,6 +553,7 @@
         return;
       }
       // Given up for now: the engine reports its pictures, the player gets a retry.
+      notUrgent(f);
       stream.failed.push(f);
       page.stream.failed.push(f.path);
       Module.ccall("lk_web_file_failed", null, ["string", "string"], [f.file, why]);
@@ -560,9 +565,30 @@
     });
   }
 
+  // The screen waits for this file: it goes before every other, and no other
+  // starts until the waited-for ones are in.
+  function hurry(file) {
+    streamList();
+    var f = stream.byFile[file];
+    if (!f || f.urgent || !stream.waiting[file] || stream.failed.indexOf(f) >= 0) return;
+    f.urgent = true;
+    stream.urgent++;
+    var i = stream.queue.indexOf(f);
+    if (i >= 0) stream.queue.splice(i, 1);
+    if (i >= 0) stream.queue.unshift(f);
+    pump();
+  }
+
+  function notUrgent(f) {
+    if (!f.urgent) return;
+    f.urgent = false;
+    stream.urgent--;
+  }
+
   function pump() {
     showHint();
     while (stream.running < kParallel && stream.queue.length) {
+      if (stream.urgent > 0 && !stream.queue[0].urgent) break;
       var f = stream.queue.shift();
       stream.running++;
       fetchLater(f).then(function () {
@@ -592,6 +618,11 @@
     showFailure(e.detail.kind === "webgl" ? "webgl" : "game", e.detail.message);
   });
   window.addEventListener("latchkey:quit", function () { page.ready = false; });
+  window.addEventListener("latchkey:waiting", function (e) {
+    page.waiting = e.detail.on;
+    if (page.waiting) page.waits++;
+    showHint();
+  });
 
   var started = false;
 
@@ -612,6 +643,7 @@
       // failed before and is being fetched again, unless `patient`).
       lkStream: {
         waiting: function (file) { streamList(); return !!stream.waiting[file]; },
+        hurry: hurry,
         arrival: function (file, patient) {
           return new Promise(function (resolve) {
             var f = stream.byFile[file];

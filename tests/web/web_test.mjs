@@ -20,9 +20,10 @@
 // closed after the case; `t.serve(dir, routes)` another server; `t.step(text)`
 // records what was done; `t.report(key, value)` adds figures to the summary.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
+import net from "node:net";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import zlib from "node:zlib";
@@ -1067,23 +1068,6 @@ async function gateStream(context, { fail = () => false, hold = () => true } = {
   return { open: () => open(), held: () => held };
 }
 
-// Records, on the frame a node first shows, how many of the scene's shown
-// sprites still wait for their picture file.
-function watchShown(g, p) {
-  return g.on.evaluate((q) => {
-    window.lkShown = window.lkShown || {};
-    const poll = () => {
-      const n = window.lkTest.node(q);
-      if (n.active_in_hierarchy) {
-        window.lkShown[q] = { ms: performance.now(), arriving: window.lkTest.node("/").pictures_arriving };
-        return;
-      }
-      requestAnimationFrame(poll);
-    };
-    poll();
-  }, p);
-}
-
 // The share of pixels in the middle of a screenshot that are not black.
 function litShare(img) {
   let lit = 0, all = 0;
@@ -1096,37 +1080,113 @@ function litShare(img) {
   return lit / all;
 }
 
+// Whether the game keeps its last frame up while the next screen waits for
+// its pictures.
+const waiting = (g) => g.on.evaluate(() => window.latchkeyPage.waiting);
+
 // A tap on Play right after the title shows, while the rest of the scene is
-// still on its way: the title says it is getting ready, the tap waits (no
-// room shows with pictures missing), and once the pictures are in the tap
-// takes the player into the room, drawn whole.
+// still on its way: the tap is taken at once, but no room shows with
+// pictures missing: the title stays drawn, with a hint that the game is
+// getting ready, and once the pictures are in the room is drawn whole.
 testCase("tap_while_streaming", async (t) => {
   const g = await t.open({ touch: true });
   const gate = await gateStream(g.context);
   await g.goto(`${t.origin}/`);
   await g.until("the fetch of the scene's other files", () => window.latchkeyPage.stream.files > 0, null);
-  await watchShown(g, "Bg1");
-  await g.tap("Title/Play_Page/Play", "touch");
+  const play = await g.tap("Title/Play_Page/Play", "touch");
   await g.settle(1.0);
   let r = await g.record();
   assert.ok(gate.held() > 0 && r.stream.picturesIn < r.stream.pictures, "the pictures were still on their way");
-  assert.equal(await g.shown("Bg1"), false, "no room shows before its pictures are in");
+  assert.equal(await g.shown("Title"), false, "the tap was taken: the game left the title");
+  assert.ok(await waiting(g), "the room waits for its pictures");
+  const held = await g.shot("held-tap");
+  assert.ok(findColour(held, colours.play, { cx: play.screen_x, cy: play.screen_y, rx: 200, ry: 70 }),
+    "the title's last frame stays up, not a room drawn in part");
   const hint = g.page.locator("#streaming");
-  assert.ok(await hint.isVisible(), "the title says the game is getting ready");
+  assert.ok(await hint.isVisible(), "the page says the game is getting ready");
   assert.match(await hint.innerText(), /ready… \d+ %/);
-  await g.shot("held-tap");
   gate.open();
-  await g.untilShown("Bg1");
-  const shown = await g.on.evaluate(() => window.lkShown.Bg1);
-  assert.equal(shown.arriving, 0, "on the frame the room first shows, every shown picture is in");
+  await g.until("the room drawn", () => window.lkTest.node("Bg1").active_in_hierarchy && !window.latchkeyPage.waiting, null);
   await g.settle(0.4);
   const room = await g.shot("room-after-held-tap");
   assert.ok(litShare(room) > 0.9, `the room is drawn (${(100 * litShare(room)).toFixed(0)} % of the middle lit)`);
   assert.equal(await hint.isVisible(), false, "the hint is gone once the pictures are in");
+  assert.equal((await g.node("Bg1")).pictures_arriving, 0);
   r = await g.record();
-  t.step(`the tap waited ${Math.round(shown.ms - (await g.on.evaluate(() => window.lkTest.titleMs)))} ms after the title; ` +
-    `${r.stream.picturesIn}/${r.stream.pictures} pictures`);
+  t.step(`${r.waits} wait(s); ${r.stream.picturesIn}/${r.stream.pictures} pictures`);
   g.noErrors();
+});
+
+// The demo's feeds from tools/serve_feeds.py on a free port of 127.0.0.1,
+// reached at the address the site's settings give: through the browser's
+// network, so that an emulated link slows them as it slows the site.
+async function serveFeedsProgram(t, context) {
+  const port = await new Promise((resolve) => {
+    const probe = net.createServer().listen(0, "127.0.0.1", () => {
+      const p = probe.address().port;
+      probe.close(() => resolve(p));
+    });
+  });
+  const child = spawn("python3", [fileURLToPath(new URL("../../tools/serve_feeds.py", import.meta.url)),
+    "--port", String(port), "--dir", feedsRoot], { stdio: ["ignore", "pipe", "inherit"] });
+  t.closers.push(() => child.kill());
+  await new Promise((resolve, reject) => {
+    child.stdout.on("data", (d) => { if (/serve_feeds: /.test(String(d))) resolve(); });
+    child.on("exit", (code) => reject(new Error(`serve_feeds.py ended (${code})`)));
+  });
+  await context.route(`http://127.0.0.1:${feedsPort}/**`, (route) =>
+    route.continue({ url: route.request().url().replace(`:${feedsPort}/`, `:${port}/`) }));
+}
+
+// On the browser test's slow link (4 Mbit/s, 100 ms), with and without the
+// demo's feeds served (tools/serve_feeds.py): Play tapped the moment it
+// shows opens the first room, drawn whole, within a second of the tap, and
+// opens nothing else (no tab; on the frame the room is drawn nothing covers
+// it). The game's script is fetched beside the engine and the data, not
+// after them.
+testCase("slow_link_play", async (t) => {
+  for (const feeds of [false, true]) {
+    const label = feeds ? "feeds served" : "no feeds";
+    const g = await t.open();
+    if (feeds) await serveFeedsProgram(t, g.context);
+    const cdp = await g.context.newCDPSession(g.page);
+    await cdp.send("Network.enable");
+    await cdp.send("Network.setCacheDisabled", { cacheDisabled: true });
+    await cdp.send("Network.emulateNetworkConditions",
+      { offline: false, latency: 100, downloadThroughput: 4e6 / 8, uploadThroughput: 1e6 / 8 });
+    await g.page.addInitScript(() => {
+      window.addEventListener("pointerdown", () => { window.lkTapMs = performance.now(); }, true);
+    });
+    await g.page.goto(`${t.origin}/`);
+    await g.page.waitForFunction(() => window.lkTest && window.lkTest.titleMs !== null, null, { timeout: 120000, polling: "raf" });
+    await g.tap("Title/Play_Page/Play", "touch");
+    await g.until("the first room drawn", () => {
+      if (!window.lkTest.node("Bg1").active_in_hierarchy || window.latchkeyPage.waiting) return false;
+      const go = window.lkTest.node("Bg1/go_3");
+      window.lkRoom = { ms: performance.now(), hit: go.hit, path: go.path };
+      return true;
+    }, null, 20000);
+    const room = await g.page.evaluate(() => ({ ...window.lkRoom, ms: window.lkRoom.ms - window.lkTapMs }));
+    const r = await g.record();
+    const js = await g.page.evaluate(() => {
+      const all = performance.getEntriesByType("resource");
+      const of = (n) => all.filter((e) => e.name.endsWith("/" + n));
+      return { js: of("latchkey.js").map((e) => Math.round(e.startTime)), wasmEnd: of("latchkey.wasm").map((e) => Math.round(e.responseEnd)) };
+    });
+    t.report(`Play to the first room, ${label}`, { ms: Math.round(room.ms), waits: r.waits,
+      pictures_in_at_room: r.stream.picturesIn, pictures: r.stream.pictures, script_asked_ms: js.js, engine_in_ms: js.wasmEnd });
+    t.step(`${label}: the room drawn ${Math.round(room.ms)} ms after the tap`);
+    assert.ok(room.ms <= 1000, `${label}: the first room is drawn ${Math.round(room.ms)} ms after the tap, at most 1000`);
+    assert.equal(room.hit, room.path, `${label}: nothing covers the room when it is drawn (a press on its arrow reaches ${room.hit || "nothing"})`);
+    assert.equal((await g.node("Bg1")).pictures_arriving, 0, `${label}: the room's pictures are in`);
+    if (!feeds) assert.ok(litShare(await g.shot("room")) > 0.9, `${label}: the room is drawn whole`);
+    assert.equal(js.js.length, 1, `${label}: the game's script is fetched once`);
+    assert.ok(js.js[0] < js.wasmEnd[0], `${label}: the game's script is asked for before the engine is in`);
+    // Whatever the feeds open by themselves later, the tap opened no tab.
+    await g.settle(feeds ? 3 : 0.3);
+    assert.equal(g.context.pages().length, 1, `${label}: no other tab opened`);
+    g.noErrors();
+  }
 });
 
 // Framed by a portal on another site with no lasting storage, the engine's
@@ -1144,13 +1204,12 @@ testCase("dialog_while_streaming", async (t) => {
   const r = await g.record();
   assert.ok(gate.held() > 0 && r.stream.picturesIn < r.stream.pictures, "the dialog was answered while pictures streamed");
   await g.settle(0.3);
-  await watchShown(g, "Bg1");
   await g.tap("Title/Play_Page/Play");
   await g.settle(0.6);
-  assert.equal(await g.shown("Bg1"), false, "the tap waits for the pictures");
+  assert.ok(await waiting(g), "the room waits for its pictures");
   gate.open();
-  await g.untilShown("Bg1");
-  assert.equal((await g.on.evaluate(() => window.lkShown.Bg1)).arriving, 0);
+  await g.until("the room drawn", () => window.lkTest.node("Bg1").active_in_hierarchy && !window.latchkeyPage.waiting, null);
+  assert.equal((await g.node("Bg1")).pictures_arriving, 0);
   g.noErrors();
 });
 

@@ -6,6 +6,7 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 #include <filesystem>
+#include <utility>
 
 #include "platform/backend/headless/headless_device_services.h"
 #include "platform/backend/web/web_audio.h"
@@ -47,6 +48,18 @@ EM_JS(void, lk_console_line, (int level, const char* text_c), {
     if (level == 2) console.error(text);
     else if (level == 1) console.warn(text);
     else console.log(text);
+});
+// clang-format on
+
+// clang-format off
+EM_JS(void, lk_tell_page_waiting, (int on), {
+    window.dispatchEvent(new CustomEvent("latchkey:waiting", {detail : {on : !!on}}));
+});
+// clang-format on
+
+// clang-format off
+EM_JS(void, lk_stream_hurry, (const char* file_c), {
+    if (Module.lkStream && Module.lkStream.hurry) Module.lkStream.hurry(UTF8ToString(file_c));
 });
 // clang-format on
 
@@ -279,6 +292,7 @@ void WebRunner::use_shipped_font() {
 
 void WebRunner::load_folder(const std::string& folder) {
     use_shipped_font();
+    scene_folder_ = folder;
     if (std::string why; !expect_streamed_files(options_.stream_list, folder, &why)) log_error(why);
     load_scene_folder(world_, folder, component_registry());
     redraw_ = true;
@@ -306,12 +320,18 @@ void WebRunner::step(float dt) {
         files_waiting_ = waiting;
         redraw_ = true;
     }
-    release_held_input();
     world_.step(std::min(dt, static_cast<float>(options_.max_step)));
     DrawModel* dm = draw_model(world_);
     // A cursor the renderer draws moves with the pointer even in a still scene.
     if (dm && dm->draw_list().cursor.picture && pointer_inside_ && !(pointer_ == drawn_pointer_)) redraw_ = true;
-    if (dm && (dm->frame_changed() || redraw_)) draw();
+    if (dm && (dm->frame_changed() || redraw_)) {
+        // No screen is shown in part: the last whole frame stays up until the
+        // pictures are in (the very first frame, with nothing before it, draws).
+        const bool hold = first_frame_told_ && shows_arriving(dm->draw_list());
+        set_waiting(hold);
+        if (hold) redraw_ = true;
+        else draw();
+    }
     if (world_.quit_requested()) {
         stopped_ = true;
         emscripten_cancel_main_loop();
@@ -351,42 +371,35 @@ Image WebRunner::capture(int width, int height) {
     return renderer_.render_to_image(dm->draw_list(), width, height, pointer);
 }
 
-bool WebRunner::input_held() const {
-    return arriving_files().pictures_waiting() > 0 && !(dialogs_ && dialogs_->open_count() > 0);
-}
-
-void WebRunner::take_event(EventKind kind, Vec2 at) {
-    // Behind held events a new one waits its turn, so that none overtakes.
-    if (!held_.empty() || input_held()) {
-        held_.push_back({kind, at});
-        return;
+bool WebRunner::shows_arriving(const DrawList& list) {
+    if (arriving_files().pictures_waiting() == 0) return false;
+    bool arriving = false;
+    for (const auto* items : {&list.items, &list.mask_shapes, &list.overlay}) {
+        for (const DrawItem& item : *items) {
+            const Picture& p = item.picture;
+            if (!p || p->image || !p->file || !p->file->arriving()) continue;
+            arriving = true;
+            lk_stream_hurry((scene_folder_ + "/" + p->name).c_str());
+        }
     }
-    deliver({kind, at});
+    return arriving;
 }
 
-void WebRunner::release_held_input() {
-    if (held_.empty() || input_held()) return;
-    std::vector<HeldEvent> events;
-    events.swap(held_);
-    for (const HeldEvent& e : events) deliver(e);
-}
-
-void WebRunner::deliver(const HeldEvent& e) {
-    Input* in = input_service(world_);
-    if (!in) return;
-    switch (e.kind) {
-        case EventKind::down: in->push_pointer_down(e.at); break;
-        case EventKind::move: in->push_pointer_move(e.at); break;
-        case EventKind::up: in->push_pointer_up(e.at); break;
-        case EventKind::leave: in->push_pointer_leave(); break;
-        case EventKind::back: in->push_back_key(); break;
-    }
+void WebRunner::set_waiting(bool on) {
+    if (on == waiting_) return;
+    waiting_ = on;
+    lk_tell_page_waiting(on ? 1 : 0);
 }
 
 void WebRunner::pointer_down(Vec2 css) {
     pointer_ = to_pixels(css);
     pointer_inside_ = true;
-    take_event(EventKind::down, pointer_);
+    dropping_press_ = waiting_;
+    if (dropping_press_) {
+        log_info("a press while the screen waits for its pictures is not taken");
+        return;
+    }
+    if (Input* in = input_service(world_)) in->push_pointer_down(pointer_);
 }
 
 void WebRunner::pointer_move(Vec2 css) {
@@ -396,19 +409,24 @@ void WebRunner::pointer_move(Vec2 css) {
     if (!inside && !mouse_held_) return;
     pointer_ = p;
     pointer_inside_ = inside;
-    take_event(EventKind::move, p);
+    if (dropping_press_) return;
+    if (Input* in = input_service(world_)) in->push_pointer_move(p);
 }
 
 void WebRunner::pointer_up(Vec2 css) {
     pointer_ = to_pixels(css);
-    take_event(EventKind::up, pointer_);
+    if (std::exchange(dropping_press_, false)) return;
+    if (Input* in = input_service(world_)) in->push_pointer_up(pointer_);
 }
 
 void WebRunner::pointer_leave() {
     pointer_inside_ = false;
-    take_event(EventKind::leave, {});
+    if (Input* in = input_service(world_)) in->push_pointer_leave();
 }
 
-void WebRunner::back_key() { take_event(EventKind::back, {}); }
+void WebRunner::back_key() {
+    if (waiting_) return;
+    if (Input* in = input_service(world_)) in->push_back_key();
+}
 
 }  // namespace lk

@@ -4,8 +4,10 @@
 // requestAnimationFrame, real-time steps of at most max_step), a canvas that
 // follows its CSS size at the device's pixel ratio, mouse and touch as the
 // engine's one pointer (the first finger only), Escape as the back key,
-// player input held (queued, in order) while pictures of the scene are still
-// downloading and no engine dialog is open (web_stream.h), WebAudio, HTTP through emscripten_fetch, the
+// a screen that would show a picture still downloading (web_stream.h) kept
+// back, the last whole frame staying up, until its pictures are in (the
+// page fetches those first; presses made on the old frame meanwhile are
+// dropped), WebAudio, HTTP through emscripten_fetch, the
 // IndexedDB-backed data folder, the hosting page's functions and messages, links in a new tab, engine-drawn dialogs,
 // screenshots rendered offscreen into the data folder. Lacks: advertising SDKs and push notifications (stand-ins
 // answer; the page's own advertisement functions are reached through the host page), vibration, custom system cursors
@@ -17,6 +19,8 @@
 //                           since navigation)
 //   "latchkey:quit"         the game asked to quit
 //   "latchkey:error"        the game cannot start (tell_page_failure)
+//   "latchkey:waiting"      detail.on: the next screen waits for its
+//                           pictures (the last frame stays up), or no more
 // and asks it read-only questions through the query hooks of
 // web_query.h (where a node is drawn, a flag's value), which tests use.
 #pragma once
@@ -24,10 +28,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/base/math.h"
 #include "platform/base/platform_kind.h"
+#include "platform/draw/draw_list.h"
 #include "platform/render/gles2_renderer.h"
 #include "platform/scene/world.h"
 
@@ -97,17 +101,11 @@ private:
     void use_shipped_font();
     void draw();
     Image capture(int width, int height);
-    // Player input waits while pictures are still on their way, so that no
-    // tap leads to a view drawn in part; an engine dialog takes its taps.
-    enum class EventKind { down, move, up, leave, back };
-    struct HeldEvent {
-        EventKind kind;
-        Vec2 at;
-    };
-    bool input_held() const;
-    void take_event(EventKind kind, Vec2 at);
-    void deliver(const HeldEvent& e);
-    void release_held_input();
+    // Whether the frame shows a picture whose file is still on its way; the
+    // page is asked (again on each frame that waits: it keeps no double) to
+    // fetch those before the others.
+    bool shows_arriving(const DrawList& list);
+    void set_waiting(bool on);
     Vec2 to_pixels(Vec2 css) const {
         const auto r = static_cast<float>(pixel_ratio_);
         return {css.x * r, css.y * r};
@@ -136,8 +134,12 @@ private:
     bool pointer_inside_ = false;
     bool mouse_held_ = false;
     Touch touch_;
-    std::vector<HeldEvent> held_;
     int files_waiting_ = -1;
+    std::string scene_folder_ = ".";
+    // The screen waits for its pictures; a press made then is dropped with
+    // its drags and release (it was made on a frame that is gone).
+    bool waiting_ = false;
+    bool dropping_press_ = false;
 };
 
 }  // namespace lk
