@@ -1,5 +1,5 @@
 # The browser site, built with the emscripten toolchain (the "web" preset):
-# site/ holds index.html, host.js, page.css, favicon.svg, the game (latchkey.js, .wasm,
+# site/ holds index.html, host.js, page.css, favicon.svg, sw.js and app.webmanifest (offline play), the game (latchkey.js, .wasm,
 # .data with what the title needs of the scene, preloaded at /scene; scene/
 # with its other pictures and sounds, fetched after the title shows) and
 # manifest.json (the sizes the page's progress bar counts); probe/ holds the backend probe that the
@@ -109,7 +109,8 @@ function(latchkey_web_program target main_source out_dir scene_dir)
                      ${optimize_wasm}
                      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/web/index.html
                              ${CMAKE_SOURCE_DIR}/web/host.js ${CMAKE_SOURCE_DIR}/web/page.css
-                             ${CMAKE_SOURCE_DIR}/web/favicon.svg "${out_dir}/"
+                             ${CMAKE_SOURCE_DIR}/web/favicon.svg ${CMAKE_SOURCE_DIR}/web/sw.js
+                             ${CMAKE_SOURCE_DIR}/web/app.webmanifest "${out_dir}/"
                      COMMAND ${LATCHKEY_PYTHON3} ${CMAKE_SOURCE_DIR}/tools/web_manifest.py sizes "${out_dir}"
                              latchkey.wasm latchkey.data
                      VERBATIM)

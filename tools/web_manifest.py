@@ -4,7 +4,8 @@
     tools/web_manifest.py sizes SITE_DIR FILE...
         Writes SITE_DIR/manifest.json: the byte size of each file the page
         downloads itself, so that its progress bar knows the whole from the
-        start.
+        start; every file of the site and a version made of their contents,
+        for the service worker (web/sw.js).
 
     tools/web_manifest.py assets PROGRAM SCENE_DIR OUT_JSON [SETTINGS]
         Writes what `PROGRAM assets SCENE_DIR` prints (the host latchkey
@@ -21,6 +22,7 @@
         width and height, which the engine needs before the bytes arrive.
         ASSETS_JSON is what `latchkey assets` prints; "-" packages everything.
 """
+import hashlib
 import json
 import os
 import shutil
@@ -32,8 +34,22 @@ SOUND_EXTENSIONS = (".wav", ".ogg", ".oga", ".mp3", ".opus", ".flac")
 
 def sizes(site, names):
     files = {n: os.path.getsize(os.path.join(site, n)) for n in names}
+    # Every file of the site but this one, and a version that changes with
+    # any of them: what the service worker keeps for playing offline.
+    every = []
+    for folder, dirs, found in os.walk(site):
+        dirs.sort()
+        for name in sorted(found):
+            rel = os.path.relpath(os.path.join(folder, name), site).replace(os.sep, "/")
+            if rel != "manifest.json":
+                every.append(rel)
+    digest = hashlib.sha256()
+    for rel in every:
+        digest.update(rel.encode("utf-8") + b"\0")
+        with open(os.path.join(site, rel), "rb") as f:
+            digest.update(hashlib.sha256(f.read()).digest())
     with open(os.path.join(site, "manifest.json"), "w", encoding="utf-8") as out:
-        json.dump({"files": files}, out, indent=1, sort_keys=True)
+        json.dump({"files": files, "version": digest.hexdigest()[:16], "site": every}, out, indent=1, sort_keys=True)
         out.write("\n")
 
 

@@ -32,6 +32,7 @@
     stream: { files: 0, arrived: 0, pictures: 0, picturesIn: 0, failed: [], picturesMs: null, doneMs: null },
     waiting: false,    // the next screen waits for its pictures, the last frame staying up
     waits: 0,          // how many times it did
+    offline: null,     // the copy kept for playing offline: "installing", "ready" or "failed"
     failure: null,     // the sentence shown to the player when the game cannot run
     errors: [],        // what went wrong, in the engine's words
   });
@@ -147,11 +148,13 @@
     });
   }
 
+  var build = "";  // the site's version (manifest.json), for the offline copy
   var downloaded = fetch("manifest.json", { cache: "no-store" })
     .then(function (r) { return r.ok ? r.json() : {}; })
     .catch(function () { return {}; })
     .then(function (m) {
       if (m && m.files) expected = m.files;
+      if (m && typeof m.version === "string") build = m.version;
       return downloadAll();
     });
 
@@ -513,7 +516,10 @@
       stream.bytesIn += f.bytes;
       if (page.stream.picturesIn === page.stream.pictures) page.stream.picturesMs = performance.now();
     }
-    if (page.stream.arrived === page.stream.files) page.stream.doneMs = performance.now();
+    if (page.stream.arrived === page.stream.files) {
+      page.stream.doneMs = performance.now();
+      keepOffline();
+    }
     notUrgent(f);
     if (f.missing) console.log("latchkey: " + f.url + " came in after all");
     f.missing = false;
@@ -601,6 +607,30 @@
   function startStream() {
     stream.queue = streamList().slice();
     pump();
+  }
+
+  // ---- playing offline ------------------------------------------------------------
+  // Once this visit has the whole site, the service worker (sw.js) keeps a
+  // copy of this build for visits without a network; not before, so that it
+  // takes nothing from the first download. Not in a portal's frame: the
+  // portal's page is not the game's to keep.
+
+  function keepOffline() {
+    var sw = navigator.serviceWorker;
+    if (page.offline || !build || !sw || window.top !== window) return;
+    page.offline = "installing";
+    sw.register("sw.js?v=" + encodeURIComponent(build)).then(function (reg) {
+      var worker = reg.installing || reg.waiting || reg.active;
+      var watch = function () {
+        if (worker.state === "activated") page.offline = "ready";
+        else if (worker.state === "redundant") page.offline = "failed";
+      };
+      worker.addEventListener("statechange", watch);
+      watch();
+    }, function (e) {
+      page.offline = "failed";
+      console.log("latchkey: no offline copy: " + (e && e.message ? e.message : e));
+    });
   }
 
   // ---- the game's module --------------------------------------------------------

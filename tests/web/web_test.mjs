@@ -56,6 +56,7 @@ const types = {
   ".json": "application/json",
   ".svg": "image/svg+xml",
   ".css": "text/css; charset=utf-8",
+  ".webmanifest": "application/manifest+json",
 };
 
 // Routes the probe fetches from the game.
@@ -212,8 +213,11 @@ async function openGame(browser, t, options = {}) {
   // `beside`: another tab of the same browser context (the same site's storage).
   let context = options.beside && options.beside.context;
   if (!context) {
+    // The site's service worker only where a case asks for it (context:
+    // {serviceWorkers: "allow"}): elsewhere each visit meets the network and
+    // the routes of its case as a first visit does.
     context = await browser.newContext({ viewport, deviceScaleFactor: scale, hasTouch: options.touch !== false,
-      ...(options.context || {}) });
+      serviceWorkers: "block", ...(options.context || {}) });
     t.closers.push(() => context.close());
     await routeFeeds(context, options.feeds === true);
     if (options.prepare) await options.prepare(context);
@@ -761,6 +765,8 @@ testCase("portal_frame", async (t) => {
   assert.deepEqual(r.portalCalls, ["localhost", "early.example", "games.example"]);
   assert.deepEqual(r.portalRefused.map((x) => x.why), ["the domain is not a host name", "the domain is not a host name",
     "not from the page that frames the game"]);
+  await g.until("the scene's files in", () => window.latchkeyPage.stream.doneMs !== null, null, 20000);
+  assert.equal((await g.record()).offline, null, "framed, the page keeps no offline copy");
   t.step(`portal calls ${JSON.stringify(r.portalCalls)}`);
   g.noErrors();
 });
@@ -1762,6 +1768,71 @@ testCase("portal_ads", async (t) => {
     }
     g.noErrors();
   }
+});
+
+// ---- offline --------------------------------------------------------------------
+
+// After a first visit the site plays without a network: the service worker
+// keeps this build's files in a cache named after it, and a new build
+// (another version in manifest.json) replaces that cache with its own; a
+// visit with the network cut and the server gone starts, resumes the save
+// and draws the room whole.
+testCase("offline_second_visit", async (t) => {
+  let version = null;  // when set, the version manifest.json gives
+  const server = await t.serve(site, {
+    "/manifest.json": (res) => {
+      const m = JSON.parse(fs.readFileSync(path.join(site, "manifest.json"), "utf8"));
+      if (version) m.version = version;
+      res.writeHead(200, { "Content-Type": "application/json", "Cache-Control": "no-store" }).end(JSON.stringify(m));
+    },
+  });
+  const built = JSON.parse(fs.readFileSync(path.join(site, "manifest.json"), "utf8")).version;
+  const g = await t.open({ context: { serviceWorkers: "allow" } });
+  const caches = () => g.page.evaluate(() => caches.keys());
+  await g.goto(`${server.origin}/`, "first visit");
+  await g.until("the offline copy ready", () => window.latchkeyPage.offline === "ready", null, 30000);
+  assert.deepEqual(await caches(), [`latchkey-${built}`], "one cache, named after the build");
+  await g.tap("Title/Play_Page/Play");
+  await g.untilShown("Bg1");
+  await g.settle(0.4);
+  await g.tap("Bg1/go_3");
+  await g.untilShown("Bg3");
+  await g.settle(0.4);
+  const before = await g.record();
+  await g.tap("Bg3/door1");
+  await g.untilFlag("door_arr", 1);
+  await g.expectSynced("opening the drawer", before);
+  t.step("first visit: played to the open drawer; the offline copy is kept");
+
+  version = "nextbuild0000001";
+  await g.load("a new build", () => g.page.reload());
+  await g.until("the new build's copy ready", () => window.latchkeyPage.offline === "ready", null, 30000);
+  let keys = await caches();
+  for (let i = 0; i < 40 && keys.length !== 1; i++) {
+    await g.settle(0.1);
+    keys = await caches();
+  }
+  assert.deepEqual(keys, ["latchkey-nextbuild0000001"], "the new build's cache replaced the old one");
+
+  // The network cut, and the server gone with it.
+  server.closeAllConnections();
+  await new Promise((resolve) => server.close(resolve));
+  await g.context.setOffline(true);
+  await g.load("offline visit", () => g.page.reload());
+  assert.ok(await g.shown("Title/Play_Page/Resume"), "offline, the title offers to resume the save");
+  await g.tap("Title/Play_Page/Resume");
+  await g.untilShown("Bg1");
+  await g.until("the room drawn", () => !window.latchkeyPage.waiting, null);
+  await g.settle(0.5);
+  const room = await g.shot("offline-room");
+  assert.ok(litShare(room) > 0.9, `offline, the room is drawn whole (${(100 * litShare(room)).toFixed(0)} % lit)`);
+  assert.equal(await g.flag("door_arr", 1), 1, "the drawer opened online is open offline");
+  await g.tap("Bg1/go_3");
+  await g.untilShown("Bg3");
+  await g.until("the wall drawn", () => !window.latchkeyPage.waiting, null);
+  assert.equal((await g.node("Bg3")).pictures_arriving, 0, "offline, another wall's pictures come from the copy");
+  t.step("offline: resumed, the room and another wall drawn from the copy");
+  g.noErrors();
 });
 
 // ---- the engine's download -------------------------------------------------------
