@@ -94,7 +94,10 @@ function(latchkey_web_program target main_source out_dir scene_dir)
   add_custom_target(${target}_font DEPENDS "${font}")
   add_dependencies(${target} ${target}_font)
   list(APPEND preload "SHELL:--preload-file '${font}@/fonts/default.ttf'")
-  set(depends ${scene_files} "${font}" "${pack}/stream.json")
+  # The page's own files are copied beside the program after each link: a
+  # change to one of them links again.
+  file(GLOB page_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/web/*")
+  set(depends ${scene_files} "${font}" "${pack}/stream.json" ${page_files})
   if(LATCHKEY_WEB_SETTINGS)
     list(APPEND preload "SHELL:--preload-file '${LATCHKEY_WEB_SETTINGS}@/settings.json'")
     list(APPEND depends "${LATCHKEY_WEB_SETTINGS}")

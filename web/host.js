@@ -389,8 +389,34 @@
     return openWindow.call(window, url, target, features);
   };
   canvas.addEventListener("contextmenu", function (e) { e.preventDefault(); });
+  // The hint to turn the device is for touch screens only (page.css).
+  if (navigator.maxTouchPoints > 0 || "ontouchstart" in window) document.documentElement.classList.add("touch");
   var turn = document.getElementById("turn");
   turn.addEventListener("click", function () { turn.classList.add("dismissed"); });
+
+  // ---- fullscreen --------------------------------------------------------------------
+  // The control and the key F switch the page to fullscreen and back
+  // (leaving it, by either or by the browser's own Escape, restores the
+  // window). Hidden where the browser allows no fullscreen here (a frame
+  // without allow="fullscreen").
+
+  var fullscreen = document.getElementById("fullscreen");
+  function toggleFullscreen() {
+    var done = document.fullscreenElement ? document.exitFullscreen() : document.documentElement.requestFullscreen();
+    if (done && done.catch) done.catch(function (e) { console.log("latchkey: fullscreen: " + (e && e.message ? e.message : e)); });
+  }
+  if (document.fullscreenEnabled && document.documentElement.requestFullscreen) {
+    fullscreen.hidden = false;
+    fullscreen.addEventListener("click", function () {
+      toggleFullscreen();
+      canvas.focus();
+    });
+    document.addEventListener("keydown", function (e) {
+      if (e.repeat || e.ctrlKey || e.metaKey || e.altKey || (e.key !== "f" && e.key !== "F")) return;
+      e.preventDefault();
+      toggleFullscreen();
+    });
+  }
 
   // ---- the site the page runs on (portal_call) -------------------------------------
 
@@ -620,7 +646,11 @@
     if (page.offline || !build || !sw || window.top !== window) return;
     page.offline = "installing";
     sw.register("sw.js?v=" + encodeURIComponent(build)).then(function (reg) {
-      var worker = reg.installing || reg.waiting || reg.active;
+      var worker = reg && (reg.installing || reg.waiting || reg.active);
+      if (!worker) {
+        page.offline = "failed";
+        return;
+      }
       var watch = function () {
         if (worker.state === "activated") page.offline = "ready";
         else if (worker.state === "redundant") page.offline = "failed";

@@ -788,7 +788,17 @@ testCase("two_tabs", async (t) => {
   const note = b.page.locator("#elsewhere");
   await note.waitFor({ state: "visible", timeout: 30000 });
   assert.match(await note.innerText(), /open in another tab/);
-  await b.shot("second-tab");
+  // The note covers the page's loading bar: where the bar's track lies, only
+  // the note's own colour (#111) is drawn.
+  const track = await b.page.locator("#loading .track").boundingBox();
+  const second = await b.shot("second-tab");
+  if (track && await b.page.locator("#loading").isVisible()) {
+    // Its two ends: the note's button lies over the middle.
+    for (const x of [track.x + 6, track.x + track.width - 6]) {
+      const under = second.at(Math.round(x * b.scale), Math.round((track.y + track.height / 2) * b.scale));
+      assert.ok(under.every((v) => Math.abs(v - 17) <= 2), `the loading bar does not show through the note: ${under} at ${x}`);
+    }
+  }
   assert.equal(await b.page.evaluate(() => window.latchkeyPage.ready), false, "the second tab does not start the game");
   t.step("the second tab says the game is open elsewhere");
 
@@ -962,6 +972,45 @@ testCase("page_manners", async (t) => {
   assert.ok(own);
   assert.equal(cursor, "none", "the game draws its cursor, so the system's is hidden over it");
   g.noErrors();
+});
+
+// The comforts of a page: a fullscreen control and the key F switch to
+// fullscreen and back; a narrow desktop window with a mouse gets bands, not
+// the turn-your-device hint, and its clicks reach the game.
+testCase("page_comforts", async (t) => {
+  {
+    const g = await t.open({ touch: false });
+    await g.goto(`${t.origin}/`);
+    const full = () => g.page.evaluate(() => document.fullscreenElement !== null);
+    const untilFull = (on, what) => g.page.waitForFunction((o) => (document.fullscreenElement !== null) === o, on, { timeout: 5000 })
+      .catch(() => { throw new Error(`fullscreen not ${on ? "on" : "off"} after ${what}`); });
+    const control = g.page.locator("#fullscreen");
+    assert.ok(await control.isVisible(), "the page offers a fullscreen control");
+    const size = await g.page.evaluate(() => [innerWidth, innerHeight]);
+    await control.click();
+    await untilFull(true, "a click on the control");
+    await g.page.keyboard.press("f");
+    await untilFull(false, "the key F");
+    await g.page.keyboard.press("F");
+    await untilFull(true, "the key F again");
+    await control.click();
+    await untilFull(false, "a second click on the control");
+    assert.equal(await full(), false);
+    await g.page.waitForFunction((s) => innerWidth === s[0] && innerHeight === s[1], size, { timeout: 5000 })
+      .catch(() => { throw new Error("leaving fullscreen did not restore the window's size"); });
+    assert.ok(await g.shown("Title"), "the game goes on");
+    t.step("fullscreen on and off by the control and by F");
+    g.noErrors();
+  }
+  {
+    const g = await t.open({ touch: false, viewport: { width: 390, height: 844 }, scale: 1 });
+    await g.goto(`${t.origin}/`, "narrow desktop window");
+    assert.equal(await g.page.locator("#turn").isVisible(), false, "no turn-your-device hint without a touch screen");
+    await g.tap("Title/Play_Page/Play");
+    await g.untilShown("Bg1");
+    t.step("a narrow window with a mouse: no hint, the click played");
+    g.noErrors();
+  }
 });
 
 // ---- strict page policies -------------------------------------------------------
