@@ -1013,6 +1013,39 @@ testCase("page_comforts", async (t) => {
   }
 });
 
+// Escape closes what is open on top, as its close button would: a close-up,
+// then the menu; with nothing open it does nothing (no dialog, the room
+// stays).
+testCase("escape_closes_on_top", async (t) => {
+  const g = await t.open();
+  await g.goto(`${t.origin}/`);
+  await g.tap("Title/Play_Page/Play");
+  await g.untilShown("Bg1");
+  await g.settle(0.6);
+  await g.page.keyboard.press("Escape");
+  await g.settle(0.6);
+  assert.ok(await g.shown("Bg1"), "with nothing open, Escape leaves the room as it is");
+  assert.equal(await g.shown("lk_dialog"), false, "and opens no dialog");
+  assert.equal(await g.page.locator("#ad").isVisible(), false, "nor an advertisement");
+  await g.tap("Bg1/pain1");
+  await g.untilShown("zoom_container/zoom1");
+  await g.settle(0.6);
+  await g.page.keyboard.press("Escape");
+  await g.untilShown("zoom_container/zoom1", false);
+  await g.untilShown("Bg1");
+  t.step("Escape closed the close-up");
+  await g.settle(0.6);
+  await g.tap("Menu/setting_btn");
+  await g.untilShown("Menu/bg_sound");
+  await g.settle(0.8);
+  await g.page.keyboard.press("Escape");
+  await g.untilShown("Menu/bg_sound", false);
+  await g.settle(0.6);
+  assert.ok(await g.shown("Bg1"), "the room shows once the menu is closed");
+  t.step("Escape closed the menu");
+  g.noErrors();
+});
+
 // ---- strict page policies -------------------------------------------------------
 
 // Served with a Content-Security-Policy that allows no script made of strings

@@ -6,6 +6,7 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 #include <filesystem>
+#include <optional>
 #include <utility>
 
 #include "platform/backend/headless/headless_device_services.h"
@@ -19,6 +20,7 @@
 #include "platform/base/settings.h"
 #include "platform/draw/draw_model.h"
 #include "platform/engine/engine.h"
+#include "platform/input/collider.h"
 #include "platform/input/input.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/services/device.h"
@@ -424,9 +426,30 @@ void WebRunner::pointer_leave() {
     if (Input* in = input_service(world_)) in->push_pointer_leave();
 }
 
+// A page cannot be left from inside: Escape closes what is open on top, as
+// its close control would, by a press and release on the control named
+// "close" (or "..._close"), or showing a child of that name (a menu button
+// that turns into its close button), that is on screen and that a press at
+// its centre reaches. With nothing open it does nothing.
 void WebRunner::back_key() {
-    if (waiting_) return;
-    if (Input* in = input_service(world_)) in->push_back_key();
+    Input* in = input_service(world_);
+    if (waiting_ || !in) return;
+    std::optional<Vec2> at;
+    for (const BoxCollider2D* c : in->colliders()) {
+        const std::string& name = c->node().name();
+        const Node* face = c->node().find_child("close");
+        const bool close = name == "close" || name == "Close" ||
+                           (name.size() > 6 && name.compare(name.size() - 6, 6, "_close") == 0) ||
+                           (face && face->active_self());
+        if (!close) continue;
+        const Vec2 p = in->world_to_screen(c->world_center());
+        if (p.x >= 0 && p.y >= 0 && p.x < width_ && p.y < height_ && in->hit_test_screen(p) == c) at = p;
+    }
+    if (!at) return;
+    in->push_pointer_down(*at);
+    in->push_pointer_up(*at);
+    if (pointer_inside_) in->push_pointer_move(pointer_);
+    else in->push_pointer_leave();
 }
 
 }  // namespace lk

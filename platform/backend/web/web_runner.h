@@ -3,7 +3,8 @@
 // Implements: the frame loop (emscripten_set_main_loop on
 // requestAnimationFrame, real-time steps of at most max_step), a canvas that
 // follows its CSS size at the device's pixel ratio, mouse and touch as the
-// engine's one pointer (the first finger only), Escape as the back key,
+// engine's one pointer (the first finger only), Escape pressing the close
+// control of what is open on top (no back key: a page is not left from inside),
 // a screen that would show a picture still downloading (web_stream.h) kept
 // back, the last whole frame staying up, until its pictures are in (the
 // page fetches those first; presses made on the old frame meanwhile are
