@@ -328,8 +328,11 @@ void WebRunner::step(float dt) {
     if (dm && dm->draw_list().cursor.picture && pointer_inside_ && !(pointer_ == drawn_pointer_)) redraw_ = true;
     if (dm && (dm->frame_changed() || redraw_)) {
         // No screen is shown in part: the last whole frame stays up until the
-        // pictures are in (the very first frame, with nothing before it, draws).
-        const bool hold = first_frame_told_ && shows_arriving(dm->draw_list());
+        // pictures are in (the very first frame, with nothing before it, draws,
+        // and so does an engine dialog, which covers what is behind it and
+        // must take its answer).
+        const bool dialog = dialogs_ && dialogs_->open_count() > 0;
+        const bool hold = first_frame_told_ && !dialog && shows_arriving(dm->draw_list());
         set_waiting(hold);
         if (hold) redraw_ = true;
         else draw();
