@@ -449,10 +449,12 @@ def view(n, children, comment):
 
 
 def inner(k, pic, caption):
-    # The note's close-up picture (tools/make_demo_assets.sh) at its own size.
+    # The note's close-up picture (tools/make_demo_assets.sh) whole at its own size, centred, whatever
+    # pivot the picture file carries (SimpleRectangle gives it to the sprite as the view opens).
     closeup = "closeup_" + pic[len("obj_"):]
     return node("inner%d" % k, active=False, pos=VIEW_POS, children=[
-        art("note", closeup, (0, 40), S_ZOOM, scale=100),
+        node("note", pos=(0, 40), scale=[100, 100, 1], components=[
+            {"type": "Sprite", "sorting_order": S_ZOOM}, {"type": "SimpleRectangle", "m_Texture": "art/" + closeup}]),
         text_node("caption", caption, (0, -230), 30)])
 
 
@@ -841,8 +843,16 @@ def with_jpeg(value, names):
     return value
 
 
+def demo_scene():
+    """The demo: the shared scene with its own camera on the canvas, which the canvas scaling fits to the
+    window as it does the default view."""
+    s = scene()
+    s["nodes"]["components"].append({"type": "Camera", "half_height": 3.6})
+    return s
+
+
 def main():
-    text = json.dumps(with_jpeg(scene(), jpeg_names()), indent=1, ensure_ascii=False) + "\n"
+    text = json.dumps(with_jpeg(demo_scene(), jpeg_names()), indent=1, ensure_ascii=False) + "\n"
     path = sys.argv[1] if len(sys.argv) > 1 else OUT
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)
