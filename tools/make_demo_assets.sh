@@ -4,6 +4,7 @@
 # (synthesised as WAV, then Ogg Vorbis: a tenth of the download).
 # SCENE is scenes/demo unless given (tools/make_demo_assets.sh scenes/gallery). A scene that shares
 # pictures of the demo lists their names in art-src/shared.txt; they are rendered from the demo's sources.
+# A line with a folder (scenes/gallery/art-src/ring) names another scene's source instead.
 # With --pictures-only after SCENE the sounds are left alone (the tutorial keeps its one silent sound).
 # The outputs are committed, so the game build never runs this; rerunning it reproduces them byte for byte.
 set -euo pipefail
@@ -34,7 +35,11 @@ render() {
 for svg in "$src"/*.svg; do render "$svg"; done
 if [ -f "$src/shared.txt" ]; then
   while read -r name; do
-    [ -n "$name" ] && render "scenes/demo/art-src/$name.svg"
+    case "$name" in
+      "") ;;
+      */*) render "$name.svg" ;;
+      *) render "scenes/demo/art-src/$name.svg" ;;
+    esac
   done < "$src/shared.txt"
 fi
 if [ "${2:-}" = "--pictures-only" ]; then

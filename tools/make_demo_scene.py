@@ -404,6 +404,7 @@ def bg3():
         hotspot("plnt8", (150, 300, 160, 170), comment="the plant pot: the two-tile slider",
                 seen="8", children=[], extra={"show_arr": ["/Bg3/card"]}),
         text_node("card", "II · III · I", room_px(230, 425), 30, "#fff6dc", S_ROOM_OBJ, active=False),
+        hotspot("phot9", (970, 214, 64, 58), comment="the framed photo on the cabinet: find the difference"),
     ])
 
 
@@ -596,6 +597,7 @@ def zoom_views():
                      ("tile_green.png", 0.22, 0), ("tile_red.png", 0.66, 0)])),
                  text_node("sub", "Tap a tile, then a free place next to it.", (-40, -240), 24)],
              "the groove puzzle (multi-empty mode)"),
+        view(9, photo_views(), "the framed photo and its copy (find the difference)"),
         view(12, [
             node("door", pos=(-170, 10), scale=[100, 100, 1], children=[
                 node("pic", scale=[1.35, 1.35, 1], components=[sprite("door_closed.png", S_ZOOM)]),
@@ -609,6 +611,18 @@ def zoom_views():
                       20, box=[360, 50], wrap=True)],
             "the exit door: the key, then the wheels (the final goal)"),
     ]
+
+
+def photo_views():
+    """The framed photo beside the copy it was taken from: the gallery's find-the-difference board, with
+    the study's own caption."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "gallery"))
+    from views import v06_find_the_difference as difference
+
+    board = difference.children()[0]
+    board["position"] = [5, 0]  # the two pictures centred on the felt, clear of the caption
+    return [board, text_node("caption", "The photo on the cabinet and its print: tap the six things that differ",
+                             (0, -222), 26)]
 
 
 NEED_HINT = "Something in the room tells you the code. Find it first."
