@@ -1883,7 +1883,12 @@ testCase("offline_second_visit", async (t) => {
   const before = await g.record();
   await g.tap("Bg3/door1");
   await g.untilFlag("door_arr", 1);
-  await g.expectSynced("opening the drawer", before);
+  // The drawer's save stored: a flush asked for after it has finished.
+  await g.page.waitForFunction((n) => window.latchkeyPage.syncsDone > n, before.syncsDone, { timeout: 10000 });
+  await g.settle(0.5);
+  const stored = (await g.record()).syncsDone;
+  await g.page.evaluate(() => window.SyncFiles());
+  await g.page.waitForFunction((n) => window.latchkeyPage.syncsDone > n, stored, { timeout: 10000 });
   t.step("first visit: played to the open drawer; the offline copy is kept");
 
   version = "nextbuild0000001";
