@@ -142,9 +142,11 @@ def main():
     script = os.path.join(args.scene, "walkthrough.txt")
     save = save_name(args.scene)
 
+    # No --shots: the walkthrough's screenshots then go to the data folder as
+    # plain pictures, instead of each frame being drawn with GL for them,
+    # which only slows the storm (the saves are what it watches).
     def play(data_dir, extra):
-        return [args.binary, "play", args.scene, "--headless", "--data-dir", data_dir, "--seed", "1",
-                "--shots", os.path.join(work, "shots")] + extra
+        return [args.binary, "play", args.scene, "--headless", "--data-dir", data_dir, "--seed", "1"] + extra
 
     # How long a whole walkthrough takes here, and the save it ends with.
     ref = os.path.join(work, "reference")
