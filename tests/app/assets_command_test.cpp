@@ -13,25 +13,12 @@
 
 #include "platform/base/assets.h"
 #include "platform/draw/image_write.h"
+#include "tests/support/run_latchkey.h"
 #include "tests/support/temp_path.h"
 
 namespace {
 
-struct Outcome {
-    int code = -1;
-    std::string out;
-};
-
-Outcome run(const std::string& args) {
-    Outcome r;
-    FILE* p = ::popen((std::string(LATCHKEY_BINARY) + " " + args + " 2>/dev/null").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (std::fgets(buf.data(), buf.size(), p)) r.out += buf.data();
-    const int status = ::pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+ProgramRun run(const std::string& args) { return run_latchkey(args, Printed::standard_output); }
 
 lk::Image blank(int w, int h) {
     lk::Image img;
@@ -62,9 +49,9 @@ TEST(AssetsCommand, NamesThePicturesTheFirstFramesDrawAndTheSizeOfEvery) {
         {"name": "top", "components": [{"type": "Sprite", "picture": "art/top.png"}]},
         {"name": "room", "active": false, "children": [
             {"name": "wall", "components": [{"type": "Sprite", "picture": "art/room.png"}]}]}]}})";
-    const Outcome r = run("assets " + dir.string());
-    ASSERT_EQ(r.code, 0) << r.out;
-    const auto j = nlohmann::json::parse(r.out);
+    const ProgramRun r = run("assets " + dir.string());
+    ASSERT_EQ(r.code, 0) << r.output;
+    const auto j = nlohmann::json::parse(r.output);
     EXPECT_EQ(j["first_frames"], nlohmann::json({"art/shown.png", "art/top.png"}));
     EXPECT_EQ(j["title"], nlohmann::json({"art/resume.png", "art/shown.png", "art/top.png"}));
     EXPECT_EQ(j["pictures"], nlohmann::json({{"art/shown.png", {4, 6}},
@@ -80,9 +67,9 @@ TEST(AssetsCommand, NamesThePicturesTheFirstFramesDrawAndTheSizeOfEvery) {
 }
 
 TEST(AssetsCommand, TheDemosTitleComesWithTheEngine) {
-    const Outcome r = run(std::string("assets ") + LATCHKEY_SOURCE_DIR + "/scenes/demo");
-    ASSERT_EQ(r.code, 0) << r.out;
-    const auto j = nlohmann::json::parse(r.out);
+    const ProgramRun r = run(std::string("assets ") + LATCHKEY_SOURCE_DIR + "/scenes/demo");
+    ASSERT_EQ(r.code, 0) << r.output;
+    const auto j = nlohmann::json::parse(r.output);
     const auto& title = j["title"];
     for (const char* p : {"art/btn_play.png", "art/btn_resume.png"})
         EXPECT_NE(std::find(title.begin(), title.end(), p), title.end()) << p << " in " << title;

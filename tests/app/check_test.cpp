@@ -16,25 +16,13 @@
 
 #include "app/solve/game_sounds.h"
 #include "platform/base/json.h"
+#include "tests/support/run_latchkey.h"
 #include "tests/support/temp_path.h"
 
 namespace {
 
-struct Outcome {
-    int code = -1;
-    std::string out;  // stdout only: the JSON list
-};
-
-Outcome run(const std::string& args) {
-    Outcome r;
-    FILE* p = ::popen((std::string(LATCHKEY_BINARY) + " " + args + " 2>/dev/null").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (std::fgets(buf.data(), buf.size(), p)) r.out += buf.data();
-    const int status = ::pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+// Standard output only: the JSON list.
+ProgramRun run(const std::string& args) { return run_latchkey(args, Printed::standard_output); }
 
 std::string faces(int n) {
     std::string s;
@@ -87,20 +75,20 @@ Checked check(const std::string& scene, const std::string& options = "") {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "scene.json") << scene;
-    const Outcome o = run("check --json " + dir.string() + options);
+    const ProgramRun o = run("check --json " + dir.string() + options);
     std::filesystem::remove_all(dir);
     Checked c;
     c.code = o.code;
-    c.raw = o.out;
+    c.raw = o.output;
     std::string why;
-    auto doc = lk::JsonDocument::parse(o.out, &why);
-    EXPECT_TRUE(doc) << why << "\n" << o.out;
+    auto doc = lk::JsonDocument::parse(o.output, &why);
+    EXPECT_TRUE(doc) << why << "\n" << o.output;
     if (!doc) return c;
     const lk::JsonValue list = doc->root();
-    EXPECT_TRUE(list.is_array()) << o.out;
+    EXPECT_TRUE(list.is_array()) << o.output;
     for (std::size_t i = 0; list.is_array() && i < list.size(); ++i) {
         const lk::JsonValue f = list.at(i);
-        EXPECT_EQ(f.keys(), (std::vector<std::string>{"path", "level", "message"})) << o.out;
+        EXPECT_EQ(f.keys(), (std::vector<std::string>{"path", "level", "message"})) << o.output;
         c.findings.push_back({f.get("path").as_string(), f.get("level").as_string(), f.get("message").as_string()});
     }
     return c;
@@ -350,9 +338,9 @@ TEST(Check, BundledScenesNameTheirGamesEachItsOwn) {
 
 TEST(Check, BundledScenesCheckClean) {
     for (const char* scene : {"demo", "gallery", "tutorial"}) {
-        const Outcome o = run(std::string("check --json ") + LATCHKEY_SOURCE_DIR + "/scenes/" + scene);
+        const ProgramRun o = run(std::string("check --json ") + LATCHKEY_SOURCE_DIR + "/scenes/" + scene);
         EXPECT_EQ(o.code, 0) << scene;
-        EXPECT_EQ(o.out, "[]\n") << scene;
+        EXPECT_EQ(o.output, "[]\n") << scene;
     }
 }
 

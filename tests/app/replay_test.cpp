@@ -10,29 +10,12 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "tests/support/run_latchkey.h"
 #include "tests/support/temp_path.h"
 
 namespace {
 
-struct Outcome {
-    int code = -1;
-    std::string output;
-    std::string last_line;
-};
-
-Outcome latchkey(const std::string& args) {
-    Outcome r;
-    FILE* p = ::popen((std::string(LATCHKEY_BINARY) + " " + args + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (std::fgets(buf.data(), buf.size(), p)) r.output += buf.data();
-    const int status = ::pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::string text = r.output;
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    r.last_line = text.substr(text.rfind('\n') + 1);
-    return r;
-}
+ProgramRun latchkey(const std::string& args) { return run_latchkey(args); }
 
 std::string read(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -63,7 +46,7 @@ protected:
 
     // The tutorial's keypad opened, a wheel turned, closed, and the game
     // restarted from its save.
-    Outcome record_script(const std::string& record, const std::string& data) {
+    ProgramRun record_script(const std::string& record, const std::string& data) {
         std::ofstream(dir_ / "script.txt") << "tap Title/Play_Page/Play\nwait 0.5\ntap Bg1/lock1\nwait 0.5\n"
                                               "tap zoom_container/zoom1/lock/w1\nwait 0.5\n"
                                               "tap zoom_container/zoom_close\nwait 0.5\nrestart\nwait 1\n";
@@ -77,16 +60,16 @@ protected:
 };
 
 TEST_F(Replay, AScriptRunReplaysToTheSameStateLogAndSaves) {
-    const Outcome played = record_script(path("run.record"), path("played"));
+    const ProgramRun played = record_script(path("run.record"), path("played"));
     ASSERT_EQ(played.code, 0) << played.output;
-    ASSERT_EQ(played.last_line.rfind("state hash ", 0), 0u) << played.output;
+    ASSERT_EQ(played.last_line().rfind("state hash ", 0), 0u) << played.output;
     const std::string record = read(path("run.record"));
     EXPECT_NE(record.find("\nstart\n"), record.rfind("\nstart\n")) << "the restart is a second start";
     EXPECT_NE(record.find("\nend "), std::string::npos);
 
-    const Outcome replayed = latchkey("replay " + path("run.record") + " --state-hash --data-dir " + path("again"));
+    const ProgramRun replayed = latchkey("replay " + path("run.record") + " --state-hash --data-dir " + path("again"));
     ASSERT_EQ(replayed.code, 0) << replayed.output;
-    EXPECT_EQ(replayed.last_line, played.last_line);
+    EXPECT_EQ(replayed.last_line(), played.last_line());
     EXPECT_EQ(game_log(replayed.output), game_log(played.output));
     for (const auto& save : std::filesystem::directory_iterator(path("played")))
         if (save.is_regular_file())
@@ -95,52 +78,52 @@ TEST_F(Replay, AScriptRunReplaysToTheSameStateLogAndSaves) {
 
 TEST_F(Replay, APhoneScriptsDialogAnswersAndAdvertisementsReplay) {
     const std::string demo = LATCHKEY_SOURCE_DIR "/scenes/demo";
-    const Outcome played = latchkey("play " + demo + " --headless --seed 1 --platform phone --settings " + demo +
-                                    "/phone.settings.json --script " + demo + "/phone.txt --state-hash --data-dir " +
-                                    path("played") + " --record " + path("phone.record"));
+    const ProgramRun played = latchkey("play " + demo + " --headless --seed 1 --platform phone --settings " + demo +
+                                       "/phone.settings.json --script " + demo + "/phone.txt --state-hash --data-dir " +
+                                       path("played") + " --record " + path("phone.record"));
     ASSERT_EQ(played.code, 0) << played.output;
     const std::string record = read(path("phone.record"));
     EXPECT_NE(record.find("\ndialog "), std::string::npos);
     EXPECT_NE(record.find("\nad "), std::string::npos);
-    const Outcome replayed = latchkey("replay " + path("phone.record") + " --state-hash");
+    const ProgramRun replayed = latchkey("replay " + path("phone.record") + " --state-hash");
     ASSERT_EQ(replayed.code, 0) << replayed.output;
-    EXPECT_EQ(replayed.last_line, played.last_line);
+    EXPECT_EQ(replayed.last_line(), played.last_line());
 }
 
 TEST_F(Replay, ARunOnAnEarlierSaveReplaysFromThatSave) {
     ASSERT_EQ(record_script(path("first.record"), path("played")).code, 0);
     // The second run starts from the first one's save, which the record carries.
-    const Outcome played = record_script(path("second.record"), path("played"));
+    const ProgramRun played = record_script(path("second.record"), path("played"));
     ASSERT_EQ(played.code, 0) << played.output;
     EXPECT_NE(read(path("second.record")).find("\nfile "), std::string::npos);
-    const Outcome replayed = latchkey("replay " + path("second.record") + " --state-hash");
+    const ProgramRun replayed = latchkey("replay " + path("second.record") + " --state-hash");
     ASSERT_EQ(replayed.code, 0) << replayed.output;
-    EXPECT_EQ(replayed.last_line, played.last_line);
+    EXPECT_EQ(replayed.last_line(), played.last_line());
 }
 
 TEST_F(Replay, AMonkeyRunReplaysToTheSameState) {
-    const Outcome played = latchkey("play " LATCHKEY_SOURCE_DIR
-                                    "/scenes/demo --monkey 150 --seed 11 --state-hash"
-                                    " --record " +
-                                    path("monkey.record"));
+    const ProgramRun played = latchkey("play " LATCHKEY_SOURCE_DIR
+                                       "/scenes/demo --monkey 150 --seed 11 --state-hash"
+                                       " --record " +
+                                       path("monkey.record"));
     ASSERT_EQ(played.code, 0) << played.output;
     const std::string record = read(path("monkey.record"));
     EXPECT_NE(record.find("\ncall "), std::string::npos) << "the title's play is in the record";
-    const Outcome replayed = latchkey("replay " + path("monkey.record") + " --state-hash");
+    const ProgramRun replayed = latchkey("replay " + path("monkey.record") + " --state-hash");
     ASSERT_EQ(replayed.code, 0) << replayed.output;
-    EXPECT_EQ(replayed.last_line, played.last_line);
+    EXPECT_EQ(replayed.last_line(), played.last_line());
 }
 
 TEST_F(Replay, AMonkeyRunThatFailsPrintsItsReplayAndKeepsTheRecord) {
     // No Title to start play from: the monkey's first promise breaks.
     std::filesystem::create_directories(dir_ / "scene");
     std::ofstream(dir_ / "scene" / "scene.json") << R"({"nodes": {"name": "Canvas"}})";
-    const Outcome played = latchkey("play " + path("scene") + " --monkey 5 --seed 2");
+    const ProgramRun played = latchkey("play " + path("scene") + " --monkey 5 --seed 2");
     EXPECT_EQ(played.code, 1) << played.output;
     const std::string prefix = "replay it: latchkey replay ";
-    ASSERT_EQ(played.last_line.rfind(prefix, 0), 0u) << played.output;
-    const std::string record = played.last_line.substr(prefix.size());
-    const Outcome replayed = latchkey("replay " + record);
+    ASSERT_EQ(played.last_line().rfind(prefix, 0), 0u) << played.output;
+    const std::string record = played.last_line().substr(prefix.size());
+    const ProgramRun replayed = latchkey("replay " + record);
     EXPECT_EQ(replayed.code, 0) << replayed.output;
     std::filesystem::remove(record);
 }
@@ -152,11 +135,11 @@ TEST_F(Replay, ARecordCutShortReplaysUpToWhereItEnds) {
     const std::size_t hash_at = record.find("\nhash 60 ");
     ASSERT_NE(hash_at, std::string::npos);
     std::ofstream(path("cut.record"), std::ios::binary) << record.substr(0, hash_at + 11);
-    const Outcome replayed = latchkey("replay " + path("cut.record") + " --state-hash");
+    const ProgramRun replayed = latchkey("replay " + path("cut.record") + " --state-hash");
     EXPECT_EQ(replayed.code, 0) << replayed.output;
     EXPECT_NE(replayed.output.find("replay: the record ends at frame 60 of start 1 without its end"), std::string::npos)
         << replayed.output;
-    EXPECT_EQ(replayed.last_line.rfind("state hash ", 0), 0u) << replayed.output;
+    EXPECT_EQ(replayed.last_line().rfind("state hash ", 0), 0u) << replayed.output;
 }
 
 TEST_F(Replay, ATamperedRecordNamesTheFrameWhereTheRunsPart) {
@@ -178,7 +161,7 @@ TEST_F(Replay, ATamperedRecordNamesTheFrameWhereTheRunsPart) {
         ASSERT_NE(at, std::string::npos);
         tampered.replace(at, c.from.size(), c.to);
         std::ofstream(path("tampered.record"), std::ios::binary) << tampered;
-        const Outcome replayed = latchkey("replay " + path("tampered.record"));
+        const ProgramRun replayed = latchkey("replay " + path("tampered.record"));
         EXPECT_EQ(replayed.code, 1) << replayed.output;
         EXPECT_NE(replayed.output.find("replay: the state parts from the record " + c.message), std::string::npos)
             << replayed.output;
@@ -195,7 +178,7 @@ TEST_F(Replay, WhatIsNoRecordIsAnArgumentError) {
         {"replay", "replay takes a record file"},
     };
     for (const auto& c : cases) {
-        const Outcome r = latchkey(c.args);
+        const ProgramRun r = latchkey(c.args);
         EXPECT_EQ(r.code, 2) << c.args << "\n" << r.output;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << "\n" << r.output;
     }

@@ -12,27 +12,14 @@
 #include <unistd.h>
 
 #include "platform/base/files.h"
+#include "tests/support/run_latchkey.h"
 #include "tests/support/temp_path.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int code = -1;
-    std::string output;
-};
-
-Outcome run(const std::string& args) {
-    Outcome r;
-    FILE* p = ::popen((std::string(LATCHKEY_BINARY) + " " + args + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (std::fgets(buf.data(), buf.size(), p)) r.output += buf.data();
-    const int status = ::pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+ProgramRun run(const std::string& args) { return run_latchkey(args); }
 
 TEST(SecondInstance, StopsWithAMessageAndLeavesThePlayingOnesFilesAlone) {
     const fs::path data = test_temp_path("lk_second_instance");
@@ -56,7 +43,7 @@ TEST(SecondInstance, StopsWithAMessageAndLeavesThePlayingOnesFilesAlone) {
         };
         for (const auto& m : modes) {
             SCOPED_TRACE(m.mode);
-            const Outcome second = run(m.args);
+            const ProgramRun second = run(m.args);
             EXPECT_EQ(second.code, 1) << second.output;
             EXPECT_NE(second.output.find("latchkey: this game is already running: its data folder '" + data.string() +
                                          "' is in use by another program"),
@@ -67,7 +54,7 @@ TEST(SecondInstance, StopsWithAMessageAndLeavesThePlayingOnesFilesAlone) {
         }
     }
     // The first one has ended: the next start plays, and sweeps what it left.
-    const Outcome next = run(play);
+    const ProgramRun next = run(play);
     EXPECT_EQ(next.code, 0) << next.output;
     EXPECT_FALSE(fs::exists(in_flight));
     EXPECT_TRUE(fs::exists(data / save));

@@ -16,6 +16,7 @@
 #include "platform/base/assets.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene_loader.h"
+#include "tests/support/run_latchkey.h"
 #include "tests/support/temp_path.h"
 
 namespace {
@@ -430,28 +431,14 @@ TEST(Solve, EveryRegisteredPuzzleKindHasASpaceAndItsClueRule) {
     EXPECT_GE(kinds, 15u);
 }
 
-struct Outcome {
-    int code = -1;
-    std::string output;
-};
-
-Outcome run(const std::string& args) {
-    Outcome r;
-    FILE* p = ::popen((std::string(LATCHKEY_BINARY) + " " + args + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (std::fgets(buf.data(), buf.size(), p)) r.output += buf.data();
-    const int status = ::pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+ProgramRun run(const std::string& args) { return run_latchkey(args); }
 
 TEST(Solve, TheCommandsExitCodesJsonAndAGeneratedWalkthroughThatPlays) {
     const auto dir = test_temp_path("lk_solve_cmd");
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "scene.json") << lock_scene(R"("answer": "1,9,")", button("w1", 4) + "," + button("w2", 4));
-    const Outcome bad = run("solve " + dir.string() + " --json");
+    const ProgramRun bad = run("solve " + dir.string() + " --json");
     EXPECT_EQ(bad.code, 4) << bad.output;
     EXPECT_NE(bad.output.find("\"verdict\": \"unsolvable\""), std::string::npos) << bad.output;
     EXPECT_NE(bad.output.find("outside wheel w2's 4 faces"), std::string::npos) << bad.output;
@@ -459,7 +446,7 @@ TEST(Solve, TheCommandsExitCodesJsonAndAGeneratedWalkthroughThatPlays) {
     // Solvable, but no hotspot opens its view and there is no room around it:
     // the walk says what it left out, and the room is not won.
     std::ofstream(dir / "scene.json") << lock_scene(R"("answer": "1,")", button("w1", 2));
-    const Outcome unreached = run("solve " + dir.string() + " --script " + (dir / "out.txt").string());
+    const ProgramRun unreached = run("solve " + dir.string() + " --script " + (dir / "out.txt").string());
     EXPECT_EQ(unreached.code, 4) << unreached.output;
     EXPECT_NE(unreached.output.find(
                   "the walk leaves out zoom_container/zoom5/lock (NumberLock, view 5): the walk never opened its view"),
@@ -477,10 +464,10 @@ TEST(Solve, TheCommandsExitCodesJsonAndAGeneratedWalkthroughThatPlays) {
     // The tutorial room: the proof's solution played by the scripted player.
     const std::string tutorial = LATCHKEY_SOURCE_DIR "/scenes/tutorial";
     const std::string script = (dir / "walkthrough.txt").string();
-    const Outcome good = run("solve " + tutorial + " --script " + script);
+    const ProgramRun good = run("solve " + tutorial + " --script " + script);
     EXPECT_EQ(good.code, 0) << good.output;
     EXPECT_NE(good.output.find("solvable in 15 moves"), std::string::npos) << good.output;
-    const Outcome played =
+    const ProgramRun played =
         run("play " + tutorial + " --headless --script " + script + " --data-dir " + (dir / "data").string());
     EXPECT_EQ(played.code, 0) << played.output;
     EXPECT_NE(played.output.find("script passed"), std::string::npos) << played.output;
@@ -511,12 +498,12 @@ TEST(Solve, AViewWithoutAPuzzleIsAnArgumentErrorNamingTheViewsThatHaveOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.scene) + " --view " + c.view);
         for (const char* json : {"", " --json"}) {
-            const Outcome o = run("solve " + (dir / c.scene).string() + " --view " + c.view + json);
+            const ProgramRun o = run("solve " + (dir / c.scene).string() + " --view " + c.view + json);
             EXPECT_EQ(o.code, c.code) << o.output;
             if (*json == '\0' || c.code != 0) EXPECT_NE(o.output.find(c.says), std::string::npos) << o.output;
         }
     }
-    const Outcome none = run("solve " + (dir / "empty").string());
+    const ProgramRun none = run("solve " + (dir / "empty").string());
     EXPECT_EQ(none.code, 4) << "without --view the room is proven, and a scene without a completion screen is none: "
                             << none.output;
     std::filesystem::remove_all(dir);
@@ -548,7 +535,7 @@ TEST(Solve, EachUnwinnableRoomIsNamedWithItsReason) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.room);
         const std::string script = (dir / (std::string(c.room) + ".txt")).string();
-        const Outcome o = run("solve " + rooms + c.room + " --script " + script);
+        const ProgramRun o = run("solve " + rooms + c.room + " --script " + script);
         EXPECT_EQ(o.code, 4) << o.output;
         EXPECT_NE(o.output.find("room: not winnable"), std::string::npos) << o.output;
         EXPECT_NE(o.output.find(c.reason), std::string::npos) << o.output;
@@ -556,15 +543,15 @@ TEST(Solve, EachUnwinnableRoomIsNamedWithItsReason) {
         std::stringstream text;
         text << in.rdbuf();
         EXPECT_NE(text.str().find("# not in this walkthrough: the completion screen"), std::string::npos);
-        const Outcome json = run("solve " + rooms + c.room + " --json");
+        const ProgramRun json = run("solve " + rooms + c.room + " --json");
         EXPECT_NE(json.output.find("\"winnable\": false"), std::string::npos) << json.output;
     }
     const std::string script = (dir / "winnable.txt").string();
-    const Outcome won = run("solve " + rooms + "winnable --script " + script);
+    const ProgramRun won = run("solve " + rooms + "winnable --script " + script);
     EXPECT_EQ(won.code, 0) << won.output;
     EXPECT_NE(won.output.find("room: winnable"), std::string::npos) << won.output;
-    const Outcome played = run("play " + rooms + "winnable --headless --seed 1 --script " + script + " --data-dir " +
-                               (dir / "data").string());
+    const ProgramRun played = run("play " + rooms + "winnable --headless --seed 1 --script " + script + " --data-dir " +
+                                  (dir / "data").string());
     EXPECT_EQ(played.code, 0) << played.output;
     EXPECT_NE(played.output.find("expect active GameComplete"), std::string::npos) << played.output;
     std::filesystem::remove_all(dir);

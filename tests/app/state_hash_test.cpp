@@ -15,6 +15,7 @@
 #include "platform/backend/headless/headless.h"
 #include "platform/scene/scene_loader.h"
 #include "room/property.h"
+#include "tests/support/run_latchkey.h"
 #include "tests/support/temp_path.h"
 
 namespace {
@@ -81,25 +82,7 @@ TEST_F(StateHash, ChangesWithWhatThePlayerMeetsAndNotWithTheClock) {
     EXPECT_EQ(state_hash_line(runner_.world()).rfind("state hash ", 0), 0u);
 }
 
-struct Outcome {
-    int code = -1;
-    std::string output;
-    std::string last_line;
-};
-
-Outcome play(const std::string& args) {
-    Outcome r;
-    FILE* p = ::popen((std::string(LATCHKEY_BINARY) + " play " + args + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (std::fgets(buf.data(), buf.size(), p)) r.output += buf.data();
-    const int status = ::pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::string text = r.output;
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    r.last_line = text.substr(text.rfind('\n') + 1);
-    return r;
-}
+ProgramRun play(const std::string& args) { return run_latchkey("play " + args); }
 
 TEST(PlayStateHash, AScriptEndsInTheSameHashAtAnyFrameRateAndWithHitches) {
     const auto dir = test_temp_path("lk_state_hash");
@@ -114,17 +97,18 @@ TEST(PlayStateHash, AScriptEndsInTheSameHashAtAnyFrameRateAndWithHitches) {
     for (const std::string pacing : {"", "--frame-rate 30", "--frame-rate 12", "--hitches 4"}) {
         SCOPED_TRACE(pacing);
         const std::string data = (dir / ("data" + std::to_string(run++))).string();
-        const Outcome r = play(LATCHKEY_SOURCE_DIR "/scenes/tutorial --headless --seed 1 --state-hash --script " +
-                               (dir / "script.txt").string() + " --data-dir " + data + " " + pacing);
+        const ProgramRun r = play(LATCHKEY_SOURCE_DIR "/scenes/tutorial --headless --seed 1 --state-hash --script " +
+                                  (dir / "script.txt").string() + " --data-dir " + data + " " + pacing);
         ASSERT_EQ(r.code, 0) << r.output;
-        ASSERT_EQ(r.last_line.rfind("state hash ", 0), 0u) << r.output;
-        if (want.empty()) want = r.last_line;
-        EXPECT_EQ(r.last_line, want);
+        ASSERT_EQ(r.last_line().rfind("state hash ", 0), 0u) << r.output;
+        if (want.empty()) want = r.last_line();
+        EXPECT_EQ(r.last_line(), want);
     }
-    const Outcome frames = play(LATCHKEY_SOURCE_DIR "/scenes/tutorial --headless --frames 10 --state-hash --data-dir " +
-                                (dir / "frames").string());
+    const ProgramRun frames =
+        play(LATCHKEY_SOURCE_DIR "/scenes/tutorial --headless --frames 10 --state-hash --data-dir " +
+             (dir / "frames").string());
     EXPECT_EQ(frames.code, 0) << frames.output;
-    EXPECT_EQ(frames.last_line.rfind("state hash ", 0), 0u) << frames.output;
+    EXPECT_EQ(frames.last_line().rfind("state hash ", 0), 0u) << frames.output;
     std::filesystem::remove_all(dir);
 }
 
@@ -140,7 +124,7 @@ TEST(PlayStateHash, BadTimingOptionsAreUsageErrors) {
         {"--state-hash", "--frame-rate, --hitches and --state-hash need --headless, --script or --monkey"},
     };
     for (const auto& c : cases) {
-        const Outcome r = play(std::string(LATCHKEY_SOURCE_DIR "/scenes/sample ") + c.args);
+        const ProgramRun r = play(std::string(LATCHKEY_SOURCE_DIR "/scenes/sample ") + c.args);
         EXPECT_EQ(r.code, 2) << c.args << "\n" << r.output;
         EXPECT_NE(r.output.find(std::string("latchkey: ") + c.message), std::string::npos) << c.args << "\n"
                                                                                            << r.output;
